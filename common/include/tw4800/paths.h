@@ -1,0 +1,77 @@
+// Path helpers shared by the deliverables.
+//
+// The separator is '/'. Paths that come from files (XML fields, archive entry names) may use
+// '\', which maps to '/'. A path that comes from a file never reaches outside the folder it
+// belongs to: resolveInside() refuses "..", absolute paths and symbolic links, and looks each
+// component up without regard to case.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tw4800::paths {
+
+namespace fs = std::filesystem;
+
+// Position of the last '/' or '\', or npos.
+size_t lastSeparator(std::string_view p);
+
+// The part after the last separator (the whole text when there is none).
+std::string fileName(std::string_view p);
+
+// The part before the last separator ("" when there is none).
+std::string folderOf(std::string_view p);
+
+// Every '\' replaced by '/'.
+std::string toSlashes(std::string_view p);
+
+// Splits a relative path from a file into its components, refusing anything that could leave
+// its folder: an empty path, an absolute one (leading separator or a drive letter "c:"),
+// and any ".." component. "." and empty components are dropped.
+std::optional<std::vector<std::string>> safeComponents(std::string_view relative);
+
+// Resolves a relative path from a file inside `base`: each component is matched exactly or,
+// failing that, without regard to ASCII case among the entries of its folder. No component
+// may be a symbolic link. With `mustExist` false the last component may be missing (its name is
+// then kept as given). Returns nullopt when the path is unsafe or cannot be resolved.
+std::optional<fs::path> resolveInside(const fs::path& base, std::string_view relative,
+                                      bool mustExist = true);
+
+// Case-insensitive lookup of one name inside a folder (exact match first).
+std::optional<fs::path> findNoCase(const fs::path& folder, std::string_view name);
+
+// Writes `data` to `target` through a temporary file in the same folder that is renamed over
+// it, so a failed write leaves the old file whole. Returns false on any failure (the
+// temporary file is removed).
+bool writeFileAtomic(const fs::path& target, std::string_view data);
+
+// Renames `from` to `to`, failing (false, errno EEXIST) when `to` exists.
+bool renameNoReplace(const fs::path& from, const fs::path& to);
+
+// Reads a whole file; nullopt when it cannot be read or is larger than `maxBytes`.
+std::optional<std::string> readFile(const fs::path& p, std::uintmax_t maxBytes = UINTMAX_MAX);
+
+// The folder of the running executable.
+fs::path executableDir();
+
+// Private per-user folder for temporary files (mode 0700), created on demand:
+// $XDG_RUNTIME_DIR/tw4800 when set, else $XDG_CACHE_HOME/tw4800/tmp (default ~/.cache).
+fs::path userTempDir();
+
+// Per-user state folder for logs, created on demand: $XDG_STATE_HOME/tw4800
+// (default ~/.local/state/tw4800).
+fs::path userStateDir();
+
+// Per-user configuration root: $XDG_CONFIG_HOME (default ~/.config).
+fs::path userConfigDir();
+
+// A file name in `folder` that did not exist when it was made: prefix, a unique part, suffix.
+// The file is created empty (O_EXCL) so that no one else can take the name.
+std::optional<fs::path> createUniqueFile(const fs::path& folder, std::string_view prefix,
+                                         std::string_view suffix);
+
+}  // namespace tw4800::paths

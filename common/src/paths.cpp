@@ -1,0 +1,201 @@
+#include "tw4800/paths.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <system_error>
+
+namespace tw4800::paths {
+namespace {
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto ca = static_cast<unsigned char>(a[i]);
+    auto cb = static_cast<unsigned char>(b[i]);
+    if (ca >= 'A' && ca <= 'Z') ca += 32;
+    if (cb >= 'A' && cb <= 'Z') cb += 32;
+    if (ca != cb) return false;
+  }
+  return true;
+}
+
+fs::path homeDir() {
+  if (const char* h = std::getenv("HOME"); h && *h) return h;
+  return "/tmp";
+}
+
+fs::path envOr(const char* var, const fs::path& fallback) {
+  if (const char* v = std::getenv(var); v && *v && v[0] == '/') return v;
+  return fallback;
+}
+
+fs::path ensurePrivateDir(const fs::path& p) {
+  std::error_code ec;
+  fs::create_directories(p, ec);
+  ::chmod(p.c_str(), 0700);
+  return p;
+}
+
+std::string uniquePart() {
+  static std::atomic<unsigned> counter{0};
+  thread_local std::mt19937_64 rng{std::random_device{}() ^ (static_cast<uint64_t>(::getpid()) << 32)};
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%d-%u-%016llx", static_cast<int>(::getpid()), counter++,
+                static_cast<unsigned long long>(rng()));
+  return buf;
+}
+
+}  // namespace
+
+size_t lastSeparator(std::string_view p) { return p.find_last_of("/\\"); }
+
+std::string fileName(std::string_view p) {
+  const size_t k = lastSeparator(p);
+  return std::string(k == std::string_view::npos ? p : p.substr(k + 1));
+}
+
+std::string folderOf(std::string_view p) {
+  const size_t k = lastSeparator(p);
+  return k == std::string_view::npos ? std::string() : std::string(p.substr(0, k));
+}
+
+std::string toSlashes(std::string_view p) {
+  std::string s(p);
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  return s;
+}
+
+std::optional<std::vector<std::string>> safeComponents(std::string_view relative) {
+  const std::string s = toSlashes(relative);
+  if (s.empty() || s[0] == '/') return std::nullopt;
+  if (s.size() >= 2 && s[1] == ':') return std::nullopt;  // drive letter
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= s.size()) {
+    size_t end = s.find('/', start);
+    if (end == std::string::npos) end = s.size();
+    std::string part = s.substr(start, end - start);
+    if (part == "..") return std::nullopt;
+    if (!part.empty() && part != ".") {
+      if (part.find('\0') != std::string::npos) return std::nullopt;
+      parts.push_back(std::move(part));
+    }
+    start = end + 1;
+  }
+  if (parts.empty()) return std::nullopt;
+  return parts;
+}
+
+std::optional<fs::path> findNoCase(const fs::path& folder, std::string_view name) {
+  std::error_code ec;
+  fs::path exact = folder / std::string(name);
+  if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec) return exact;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string n = it->path().filename().string();
+    if (equalsNoCase(n, name)) return it->path();
+  }
+  return std::nullopt;
+}
+
+std::optional<fs::path> resolveInside(const fs::path& base, std::string_view relative, bool mustExist) {
+  auto parts = safeComponents(relative);
+  if (!parts) return std::nullopt;
+  fs::path cur = base;
+  for (size_t i = 0; i < parts->size(); ++i) {
+    const bool last = i + 1 == parts->size();
+    auto found = findNoCase(cur, (*parts)[i]);
+    if (!found) {
+      if (last && !mustExist) return cur / (*parts)[i];
+      return std::nullopt;
+    }
+    std::error_code ec;
+    const auto st = fs::symlink_status(*found, ec);
+    if (ec || st.type() == fs::file_type::symlink) return std::nullopt;
+    if (!last && st.type() != fs::file_type::directory) return std::nullopt;
+    cur = *found;
+  }
+  return cur;
+}
+
+bool writeFileAtomic(const fs::path& target, std::string_view data) {
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  const fs::path tmp = folder / ("." + target.filename().string() + "." + uniquePart() + ".tmp");
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = true;
+  size_t done = 0;
+  while (ok && done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<size_t>(n);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+bool renameNoReplace(const fs::path& from, const fs::path& to) {
+  return ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+std::optional<std::string> readFile(const fs::path& p, std::uintmax_t maxBytes) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::error_code ec;
+  const auto size = fs::file_size(p, ec);
+  if (ec || size > maxBytes) return std::nullopt;
+  std::string data(static_cast<size_t>(size), '\0');
+  if (size > 0 && !in.read(data.data(), static_cast<std::streamsize>(size))) return std::nullopt;
+  return data;
+}
+
+fs::path executableDir() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return fs::current_path(ec);
+  return exe.parent_path();
+}
+
+fs::path userTempDir() {
+  if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r == '/') {
+    std::error_code ec;
+    if (fs::is_directory(r, ec)) return ensurePrivateDir(fs::path(r) / "tw4800");
+  }
+  return ensurePrivateDir(envOr("XDG_CACHE_HOME", homeDir() / ".cache") / "tw4800" / "tmp");
+}
+
+fs::path userStateDir() {
+  return ensurePrivateDir(envOr("XDG_STATE_HOME", homeDir() / ".local" / "state") / "tw4800");
+}
+
+fs::path userConfigDir() { return envOr("XDG_CONFIG_HOME", homeDir() / ".config"); }
+
+std::optional<fs::path> createUniqueFile(const fs::path& folder, std::string_view prefix, std::string_view suffix) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    fs::path p = folder / (std::string(prefix) + uniquePart() + std::string(suffix));
+    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      return p;
+    }
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tw4800::paths

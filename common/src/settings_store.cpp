@@ -1,0 +1,128 @@
+#include "tw4800/settings_store.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <sstream>
+
+#include "tw4800/paths.h"
+
+namespace tw4800 {
+namespace {
+
+using Map = std::map<std::string, SettingsStore::Value, std::less<>>;
+
+std::optional<std::string> unquote(std::string_view v) {
+  if (v.size() < 2 || v.front() != '"' || v.back() != '"') return std::nullopt;
+  std::string out;
+  for (size_t i = 1; i + 1 < v.size(); ++i) {
+    char c = v[i];
+    if (c == '\\' && i + 2 < v.size()) {
+      c = v[++i];
+      if (c == 'n') c = '\n';
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::string quote(std::string_view v) {
+  std::string out = "\"";
+  for (char c : v) {
+    if (c == '\\' || c == '"') out.push_back('\\');
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
+    out.push_back(c);
+  }
+  out.push_back('"');
+  return out;
+}
+
+Map parse(const std::string& text) {
+  Map values;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#' || line[0] == ';' || line[0] == '[') continue;
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos || eq == 0) continue;
+    std::string name = line.substr(0, eq);
+    std::string_view raw(line.c_str() + eq + 1, line.size() - eq - 1);
+    if (auto s = unquote(raw)) {
+      values[name] = *s;
+      continue;
+    }
+    std::uint32_t n = 0;
+    auto [p, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), n);
+    if (ec == std::errc() && p == raw.data() + raw.size() && !raw.empty()) values[name] = n;
+    else values[name] = std::string(raw);
+  }
+  return values;
+}
+
+std::string format(const Map& values) {
+  std::string out;
+  for (const auto& [name, v] : values) {
+    out += name;
+    out += '=';
+    if (const auto* n = std::get_if<std::uint32_t>(&v)) out += std::to_string(*n);
+    else out += quote(std::get<std::string>(v));
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore(std::string_view productVersion)
+    : file_(paths::userConfigDir() / "Delvian" / "TW4800 Setup" / std::string(productVersion) / "Settings.ini") {}
+
+SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) {}
+
+bool SettingsStore::exists() const { return ::access(file_.c_str(), R_OK | W_OK) == 0; }
+
+std::map<std::string, SettingsStore::Value, std::less<>> SettingsStore::readAll() const {
+  auto text = paths::readFile(file_, 1 << 20);
+  return text ? parse(*text) : Map{};
+}
+
+std::optional<std::uint32_t> SettingsStore::readDword(std::string_view name) const {
+  const auto values = readAll();
+  auto it = values.find(name);
+  if (it == values.end()) return std::nullopt;
+  if (const auto* n = std::get_if<std::uint32_t>(&it->second)) return *n;
+  return std::nullopt;
+}
+
+std::optional<std::string> SettingsStore::readString(std::string_view name) const {
+  const auto values = readAll();
+  auto it = values.find(name);
+  if (it == values.end()) return std::nullopt;
+  if (const auto* n = std::get_if<std::uint32_t>(&it->second)) return std::to_string(*n);
+  return std::get<std::string>(it->second);
+}
+
+bool SettingsStore::writeDword(std::string_view name, std::uint32_t value, bool create) {
+  return write(name, value, create);
+}
+
+bool SettingsStore::writeString(std::string_view name, std::string_view value, bool create) {
+  return write(name, std::string(value), create);
+}
+
+bool SettingsStore::write(std::string_view name, Value v, bool create) {
+  if (name.empty() || name.find_first_of("=\n\r") != std::string_view::npos) return false;
+  std::error_code ec;
+  if (!exists()) {
+    if (!create) return false;
+    std::filesystem::create_directories(file_.parent_path(), ec);
+  }
+  Map values = readAll();
+  values[std::string(name)] = std::move(v);
+  return paths::writeFileAtomic(file_, format(values));
+}
+
+}  // namespace tw4800

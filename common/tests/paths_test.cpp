@@ -1,0 +1,79 @@
+#include "tw4800/paths.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+namespace paths = tw4800::paths;
+
+class PathsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("tw4800-paths-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root / "Bitmaps");
+    std::ofstream(root / "Bitmaps" / "Button.bmp") << "x";
+    std::ofstream(root / "outside.txt") << "y";
+  }
+  void TearDown() override { fs::remove_all(root); }
+  fs::path root;
+};
+
+TEST_F(PathsTest, SplitsAtEitherSeparator) {
+  EXPECT_EQ(paths::fileName("a\\b/c.bmp"), "c.bmp");
+  EXPECT_EQ(paths::fileName("c.bmp"), "c.bmp");
+  EXPECT_EQ(paths::folderOf("a/b\\c.bmp"), "a/b");
+  EXPECT_EQ(paths::folderOf("c.bmp"), "");
+}
+
+TEST_F(PathsTest, RefusesPathsThatLeaveTheFolder) {
+  for (const char* bad : {"", "/etc/passwd", "..\\x", "Bitmaps/../../x", "c:\\x.bmp", "a/..", "\\abs"}) {
+    EXPECT_FALSE(paths::safeComponents(bad).has_value()) << bad;
+    EXPECT_FALSE(paths::resolveInside(root / "Bitmaps", bad).has_value()) << bad;
+  }
+}
+
+TEST_F(PathsTest, ResolvesBackslashesAndCase) {
+  auto p = paths::resolveInside(root, "bitmaps\\BUTTON.BMP");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(*p, root / "Bitmaps" / "Button.bmp");
+  EXPECT_FALSE(paths::resolveInside(root, "Bitmaps/missing.bmp"));
+  auto fresh = paths::resolveInside(root, "bitmaps/new.bmp", false);
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(*fresh, root / "Bitmaps" / "new.bmp");
+}
+
+TEST_F(PathsTest, DoesNotFollowSymbolicLinks) {
+  fs::create_symlink(root / "outside.txt", root / "Bitmaps" / "link.bmp");
+  fs::create_directory_symlink(root, root / "Bitmaps" / "up");
+  EXPECT_FALSE(paths::resolveInside(root / "Bitmaps", "link.bmp"));
+  EXPECT_FALSE(paths::resolveInside(root / "Bitmaps", "up/outside.txt"));
+}
+
+TEST_F(PathsTest, AtomicWriteReplacesWholeOrNotAtAll) {
+  const fs::path f = root / "file.xml";
+  ASSERT_TRUE(paths::writeFileAtomic(f, "first"));
+  ASSERT_TRUE(paths::writeFileAtomic(f, "second"));
+  EXPECT_EQ(*paths::readFile(f), "second");
+  EXPECT_FALSE(paths::writeFileAtomic(root / "no-such-folder" / "f", "x"));
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(root)) ++entries;
+  EXPECT_EQ(entries, 3u);  // Bitmaps, outside.txt, file.xml: no temporary left behind
+}
+
+TEST_F(PathsTest, RenameNoReplaceKeepsAnExistingTarget) {
+  std::ofstream(root / "a") << "a";
+  EXPECT_FALSE(paths::renameNoReplace(root / "a", root / "outside.txt"));
+  EXPECT_EQ(*paths::readFile(root / "outside.txt"), "y");
+  EXPECT_TRUE(paths::renameNoReplace(root / "a", root / "b"));
+}
+
+TEST_F(PathsTest, UniqueFilesDoNotCollide) {
+  auto a = paths::createUniqueFile(root, "pic-", ".dta");
+  auto b = paths::createUniqueFile(root, "pic-", ".dta");
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(*a, *b);
+}
