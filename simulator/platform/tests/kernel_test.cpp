@@ -1,0 +1,310 @@
+#include "tw4800/kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace tw4800;
+
+namespace {
+
+class KernelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kernel::SetClock(kernel::Clock::Virtual);
+    OS_InitKern();
+  }
+  void TearDown() override { kernel::Stop(); }
+
+  std::vector<std::string> log;
+  OS_TASK tasks[4];
+};
+
+}  // namespace
+
+TEST_F(KernelTest, MoreUrgentTasksRunFirst) {
+  const int prios[] = {10, 50, 30, 100};
+  for (int i = 0; i < 4; ++i)
+    kernel::CreateTask(&tasks[i], "t", prios[i], [this, p = prios[i]] { log.push_back(std::to_string(p)); });
+  OS_Start();
+  EXPECT_EQ(log, (std::vector<std::string>{"100", "50", "30", "10"}));
+}
+
+TEST_F(KernelTest, EqualPrioritiesShareTwoTickSlices) {
+  for (int i = 0; i < 2; ++i) {
+    kernel::CreateTask(&tasks[i], i ? "B" : "A", 50, [this, i] {
+      for (int n = 0; n < 3; ++n) {
+        log.push_back(i ? "B" : "A");
+        kernel::Spend(1);
+      }
+    });
+  }
+  kernel::CreateTask(&tasks[2], "low", 10, [this] { log.push_back("low"); });
+  OS_Start();
+  EXPECT_EQ(log, (std::vector<std::string>{"A", "A", "B", "B", "A", "B", "low"}));
+}
+
+TEST_F(KernelTest, ConditionalPutOnFullMailboxFails) {
+  OS_MAILBOX mb;
+  unsigned char buf[2 * 4];
+  OS_CreateMB(&mb, 4, 2, buf);
+  const int values[] = {1, 2, 3};
+  const char expect[] = {0, 0, 1};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(OS_PutMailCond(&mb, &values[i]), expect[i]);
+  EXPECT_EQ(OS_GetMessageCnt(&mb), 2);
+  int v = 0;
+  EXPECT_EQ(OS_GetMailCond(&mb, &v), 0);
+  EXPECT_EQ(v, 1);
+  EXPECT_EQ(OS_GetMailCond(&mb, &v), 0);
+  EXPECT_EQ(v, 2);
+  EXPECT_EQ(OS_GetMailCond(&mb, &v), 1);
+}
+
+TEST_F(KernelTest, BlockingPutWaitsForRoomAndKeepsOrder) {
+  static OS_MAILBOX mb;
+  static unsigned char buf[2 * sizeof(int)];
+  OS_CreateMB(&mb, sizeof(int), 2, buf);
+  kernel::CreateTask(&tasks[0], "producer", 60, [this] {
+    for (int i = 1; i <= 4; ++i) {
+      OS_PutMail(&mb, &i);
+      log.push_back("put" + std::to_string(i));
+    }
+  });
+  kernel::CreateTask(&tasks[1], "consumer", 40, [this] {
+    for (int i = 0; i < 4; ++i) {
+      int v = 0;
+      OS_GetMail(&mb, &v);
+      log.push_back("got" + std::to_string(v));
+      OS_Delay(10);
+    }
+  });
+  OS_Start();
+  // Taking a mail readies the more urgent producer, which runs before the consumer goes on.
+  EXPECT_EQ(log, (std::vector<std::string>{"put1", "put2", "put3", "got1"}));
+  kernel::Advance(100);
+  EXPECT_EQ(log, (std::vector<std::string>{"put1", "put2", "put3", "got1", "put4", "got2", "got3", "got4"}));
+  EXPECT_EQ(OS_GetMessageCnt(&mb), 0);
+}
+
+TEST_F(KernelTest, WaitEventReturnsAndClearsOnlyMaskedBits) {
+  unsigned char got = 0;
+  kernel::CreateTask(&tasks[0], "waiter", 50, [&] { got = OS_WaitEvent(0x0F); });
+  OS_Start();
+  OS_SignalEvent(0x10, &tasks[0]);
+  kernel::RunUntilIdle();
+  EXPECT_EQ(got, 0);
+  EXPECT_TRUE(OS_IsTask(&tasks[0]));
+  OS_SignalEvent(0x03, &tasks[0]);
+  kernel::RunUntilIdle();
+  EXPECT_EQ(got, 0x03);
+  EXPECT_EQ(OS_GetEventsOccurred(&tasks[0]), 0x10);
+  EXPECT_EQ(OS_ClearEvents(&tasks[0]), 0x10);
+  EXPECT_EQ(OS_GetEventsOccurred(&tasks[0]), 0);
+}
+
+TEST_F(KernelTest, TimedEventWaitEndsAtItsDeadline) {
+  long long woke = -1;
+  unsigned char got = 0xFF;
+  kernel::CreateTask(&tasks[0], "waiter", 50, [&] {
+    got = OS_WaitEventTimed(0x01, 300);
+    woke = OS_GetTime();
+  });
+  OS_Start();
+  kernel::Advance(299);
+  EXPECT_EQ(woke, -1);
+  kernel::Advance(1);
+  EXPECT_EQ(woke, 300);
+  EXPECT_EQ(got, 0);
+}
+
+namespace {
+OS_TIMER gTimer;
+int gTicks = 0;
+std::vector<long long> gTickTimes;
+void retriggeringCallback() {
+  ++gTicks;
+  gTickTimes.push_back(OS_GetTime());
+  if (gTicks < 5) OS_RetriggerTimer(&gTimer);
+}
+}  // namespace
+
+TEST_F(KernelTest, TimerRetriggersFromItsOwnCallback) {
+  gTicks = 0;
+  gTickTimes.clear();
+  OS_CreateTimer(&gTimer, retriggeringCallback, 100);
+  EXPECT_EQ(OS_GetTimerStatus(&gTimer), 0);
+  OS_RetriggerTimer(&gTimer);
+  EXPECT_EQ(OS_GetTimerStatus(&gTimer), 1);
+  kernel::Advance(1000);
+  EXPECT_EQ(gTicks, 5);
+  EXPECT_EQ(gTickTimes, (std::vector<long long>{100, 200, 300, 400, 500}));
+  EXPECT_EQ(OS_GetTimerStatus(&gTimer), 0);
+}
+
+TEST_F(KernelTest, TimerStopPeriodAndDelete) {
+  gTicks = 0;
+  gTickTimes.clear();
+  OS_CreateTimer(&gTimer, [] { ++gTicks; }, 100);
+  OS_RetriggerTimer(&gTimer);
+  kernel::Advance(50);
+  EXPECT_EQ(OS_GetTimerValue(&gTimer), 50);
+  OS_RetriggerTimer(&gTimer);  // full period again from now
+  kernel::Advance(99);
+  EXPECT_EQ(gTicks, 0);
+  kernel::Advance(1);
+  EXPECT_EQ(gTicks, 1);
+  OS_SetTimerPeriod(&gTimer, 30);
+  EXPECT_EQ(OS_GetTimerStatus(&gTimer), 0);
+  OS_RetriggerTimer(&gTimer);
+  OS_StopTimer(&gTimer);
+  kernel::Advance(100);
+  EXPECT_EQ(gTicks, 1);
+  OS_RetriggerTimer(&gTimer);
+  kernel::Advance(30);
+  EXPECT_EQ(gTicks, 2);
+  OS_RetriggerTimer(&gTimer);
+  OS_DeleteTimer(&gTimer);
+  kernel::Advance(100);
+  EXPECT_EQ(gTicks, 2);
+}
+
+TEST_F(KernelTest, TerminatingAWaitingTaskUnwindsIt) {
+  struct Guard {
+    std::vector<std::string>* log;
+    const char* what;
+    ~Guard() { log->push_back(what); }
+  };
+  static OS_MAILBOX mb;
+  static unsigned char buf[4];
+  OS_CreateMB(&mb, 4, 1, buf);
+  kernel::CreateTask(&tasks[0], "mail", 50, [this] {
+    Guard g{&log, "mail unwound"};
+    int v;
+    OS_GetMail(&mb, &v);
+    log.push_back("mail got");
+  });
+  kernel::CreateTask(&tasks[1], "delay", 50, [this] {
+    Guard g{&log, "delay unwound"};
+    OS_Delay(1000000);
+    log.push_back("delay woke");
+  });
+  kernel::CreateTask(&tasks[2], "killer", 40, [this] {
+    OS_Delay(10);
+    OS_Terminate(&tasks[1]);
+    log.push_back("killer on");
+  });
+  OS_Start();
+  kernel::Advance(10);
+  EXPECT_EQ(log, (std::vector<std::string>{"delay unwound", "killer on"}));
+  OS_Terminate(&tasks[0]);  // from a thread that is no task
+  kernel::RunUntilIdle();
+  EXPECT_EQ(log.back(), "mail unwound");
+  EXPECT_FALSE(OS_IsTask(&tasks[0]));
+  EXPECT_FALSE(OS_IsTask(&tasks[1]));
+  int v = 7;
+  EXPECT_EQ(OS_PutMailCond(&mb, &v), 0);  // nobody takes it any more
+  kernel::RunUntilIdle();
+  EXPECT_EQ(OS_GetMessageCnt(&mb), 1);
+}
+
+TEST_F(KernelTest, CriticalRegionHoldsOffTheSwitch) {
+  for (bool region : {false, true}) {
+    log.clear();
+    kernel::CreateTask(&tasks[0], "high", 80, [this] {
+      OS_WaitEvent(0x01);
+      log.push_back("high");
+    });
+    kernel::CreateTask(&tasks[1], "low", 20, [this, region] {
+      if (region) OS_EnterRegion();
+      if (region) OS_EnterRegion();
+      OS_SignalEvent(0x01, &tasks[0]);
+      log.push_back("low1");
+      if (region) OS_LeaveRegion();
+      log.push_back("low2");
+      if (region) OS_LeaveRegion();
+      log.push_back("low3");
+    });
+    kernel::RunUntilIdle();
+    if (region) {
+      EXPECT_EQ(log, (std::vector<std::string>{"low1", "low2", "high", "low3"}));
+    } else {
+      EXPECT_EQ(log, (std::vector<std::string>{"high", "low1", "low2", "low3"}));
+    }
+  }
+}
+
+TEST_F(KernelTest, ResourceSemaphoreIsRecursiveAndBlocksOthers) {
+  static OS_RSEMA sema;
+  OS_CreateRSema(&sema);
+  kernel::CreateTask(&tasks[0], "owner", 20, [this] {
+    OS_Use(&sema);
+    EXPECT_EQ(OS_Use(&sema), 2);
+    OS_Delay(50);
+    OS_Unuse(&sema);
+    log.push_back("owner once");
+    OS_Unuse(&sema);
+    log.push_back("owner free");
+  });
+  kernel::CreateTask(&tasks[1], "other", 80, [this] {
+    OS_Delay(10);
+    log.push_back("other asks");
+    EXPECT_EQ(OS_Request(&sema), 0);
+    OS_Use(&sema);
+    log.push_back("other has it");
+    OS_Unuse(&sema);
+  });
+  OS_Start();
+  kernel::Advance(100);
+  EXPECT_EQ(log, (std::vector<std::string>{"other asks", "owner once", "other has it", "owner free"}));
+  EXPECT_EQ(OS_GetSemaValue(&sema), 0);
+}
+
+TEST_F(KernelTest, DelaysWakeInDeadlineOrder) {
+  const int delays[] = {30, 10, 20, 10};
+  for (int i = 0; i < 4; ++i)
+    kernel::CreateTask(&tasks[i], "d", 50, [this, i, d = delays[i]] {
+      OS_Delay(d);
+      log.push_back(std::to_string(i) + "@" + std::to_string(OS_GetTime()));
+    });
+  kernel::Advance(100);
+  EXPECT_EQ(log, (std::vector<std::string>{"1@10", "3@10", "2@20", "0@30"}));
+}
+
+TEST(KernelRealClock, ForeignThreadPostsAndStops) {
+  kernel::SetClock(kernel::Clock::Real);
+  OS_InitKern();
+  static OS_MAILBOX mb;
+  static unsigned char buf[4 * 4];
+  OS_CreateMB(&mb, 4, 4, buf);
+  static OS_TASK task, ticker;
+  std::promise<int> got;
+  kernel::CreateTask(&task, "reader", 50, [&] {
+    int v = 0;
+    OS_GetMail(&mb, &v);
+    got.set_value(v);
+    OS_Delay(1000000);
+  });
+  std::atomic<int> ticks{0};
+  kernel::CreateTask(&ticker, "ticker", 40, [&] {
+    for (;;) {
+      OS_Delay(5);
+      ++ticks;
+    }
+  });
+  std::thread scheduler([] { OS_Start(); });
+  const int v = 42;
+  EXPECT_EQ(OS_PutMailCond(&mb, &v), 0);
+  auto f = got.get_future();
+  ASSERT_EQ(f.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_EQ(f.get(), 42);
+  while (ticks < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  kernel::Stop();
+  scheduler.join();
+  EXPECT_FALSE(OS_IsTask(&task));
+  kernel::SetClock(kernel::Clock::Virtual);
+}
