@@ -1,0 +1,317 @@
+#include "tw4800/gui.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+
+#include "tw4800/kernel.h"
+
+namespace dfont = tw4800::devicefont;
+
+const GUI_FONT GUI_FontDevice11{&dfont::font(0)};
+const GUI_FONT GUI_FontDevice16{&dfont::font(1)};
+const GUI_FONT GUI_FontDevice20{&dfont::font(2)};
+
+namespace tw4800::gui {
+
+namespace {
+
+struct Context {
+  std::mutex frameMutex;  // the pixels, for the window thread
+  std::uint8_t frame[kWidth * kHeight];
+  unsigned long generation = 0;
+  std::uint32_t color = 0x000000;
+  std::uint32_t bkColor = 0xFFFFFF;
+  int penSize = 1;
+  int textMode = GUI_TM_NORMAL;
+  const GUI_FONT* font = &GUI_FontDevice11;
+  OS_RSEMA sema;
+  std::atomic<bool> lcdOn{false};
+  std::atomic<int> lcdSwitches{0};
+  Context() { std::memset(frame, 3, sizeof frame); }
+};
+
+Context& C() {
+  static Context c;
+  return c;
+}
+
+struct Clip {
+  int x0, y0, x1, y1;
+  bool empty() const { return x0 > x1 || y0 > y1; }
+};
+
+Clip clipToScreen(int x0, int y0, int x1, int y1) {
+  return {std::max(x0, 0), std::max(y0, 0), std::min(x1, kWidth - 1), std::min(y1, kHeight - 1)};
+}
+
+void fill(Clip r, int level) {
+  if (r.empty()) return;
+  Context& c = C();
+  std::lock_guard lock(c.frameMutex);
+  for (int y = r.y0; y <= r.y1; ++y) std::memset(c.frame + y * kWidth + r.x0, level, static_cast<size_t>(r.x1 - r.x0 + 1));
+  ++c.generation;
+}
+
+std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t le32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// Draws palette-indexed rows; `levels` maps indices to grey levels, -1 for transparent.
+void drawIndexed(const std::uint8_t* rows, int w, int h, int bytesPerLine, int bpp, const int* levels, int nLevels,
+                 int x, int y) {
+  Context& c = C();
+  std::lock_guard lock(c.frameMutex);
+  const int mask = (1 << bpp) - 1;
+  for (int row = 0; row < h; ++row) {
+    const int py = y + row;
+    if (py < 0 || py >= kHeight) continue;
+    const std::uint8_t* src = rows + static_cast<long>(row) * bytesPerLine;
+    for (int col = 0; col < w; ++col) {
+      const int px = x + col;
+      if (px < 0 || px >= kWidth) continue;
+      const int bit = col * bpp;
+      const int idx = (src[bit >> 3] >> (8 - bpp - (bit & 7))) & mask;
+      if (idx >= nLevels || levels[idx] < 0) continue;
+      c.frame[py * kWidth + px] = static_cast<std::uint8_t>(levels[idx]);
+    }
+  }
+  ++c.generation;
+}
+
+void drawText(std::string_view text, int x, int y, Clip clip) {
+  Context& c = C();
+  const dfont::Font& f = *c.font->font;
+  const int level = LevelOf(c.color);
+  if (c.textMode == GUI_TM_NORMAL) {
+    Clip bg = {std::max(x, clip.x0), std::max(y, clip.y0), std::min(x + dfont::stringWidth(f, text) - 1, clip.x1),
+               std::min(y + f.height - 1, clip.y1)};
+    fill(bg, LevelOf(c.bkColor));
+  }
+  std::lock_guard lock(c.frameMutex);
+  if (c.textMode == GUI_TM_XOR) {
+    for (char ch : text) {
+      const auto b = static_cast<unsigned char>(ch);
+      const int w = dfont::charWidth(f, b);
+      for (int gy = 0; gy < f.height; ++gy)
+        for (int gx = 0; gx < w; ++gx) {
+          const int px = x + gx, py = y + gy;
+          if (px < clip.x0 || px > clip.x1 || py < clip.y0 || py > clip.y1) continue;
+          if (dfont::glyphPixel(f, b, gx, gy)) c.frame[py * kWidth + px] ^= 3;
+        }
+      x += w;
+    }
+  } else {
+    dfont::Surface s{c.frame, kWidth, kHeight, kWidth, dfont::PixelFormat::Grey8};
+    dfont::drawString(s, f, x, y, text, level, clip.x0, clip.y0, clip.x1, clip.y1);
+  }
+  ++c.generation;
+}
+
+}  // namespace
+
+int LevelOf(std::uint32_t rgb) {
+  static const int greys[4] = {0x00, 0x55, 0xAA, 0xFF};
+  const int r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
+  int best = 0;
+  long bestDist = -1;
+  for (int i = 0; i < 4; ++i) {
+    const long d = static_cast<long>(r - greys[i]) * (r - greys[i]) + static_cast<long>(g - greys[i]) * (g - greys[i]) +
+                   static_cast<long>(b - greys[i]) * (b - greys[i]);
+    if (bestDist < 0 || d < bestDist) {
+      best = i;
+      bestDist = d;
+    }
+  }
+  return best;
+}
+
+unsigned long CopyFrame(std::uint8_t* out) {
+  Context& c = C();
+  std::lock_guard lock(c.frameMutex);
+  std::memcpy(out, c.frame, sizeof c.frame);
+  return c.generation;
+}
+
+std::uint8_t PixelAt(int x, int y) {
+  if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return 3;
+  Context& c = C();
+  std::lock_guard lock(c.frameMutex);
+  return c.frame[y * kWidth + x];
+}
+
+unsigned long FrameGeneration() {
+  Context& c = C();
+  std::lock_guard lock(c.frameMutex);
+  return c.generation;
+}
+
+bool LcdIsOn() { return C().lcdOn.load(); }
+int LcdSwitchCount() { return C().lcdSwitches.load(); }
+
+}  // namespace tw4800::gui
+
+using namespace tw4800::gui;
+
+int GUI_Init() {
+  Context& c = C();
+  c.color = 0x000000;
+  c.bkColor = 0xFFFFFF;
+  c.penSize = 1;
+  c.textMode = GUI_TM_NORMAL;
+  c.font = &GUI_FontDevice11;
+  OS_CreateRSema(&c.sema);
+  c.lcdOn = false;
+  c.lcdSwitches = 0;
+  fill({0, 0, kWidth - 1, kHeight - 1}, 3);
+  return 0;
+}
+
+void GUI_Lock() { OS_Use(&C().sema); }
+void GUI_Unlock() { OS_Unuse(&C().sema); }
+
+void GUI_SetColor(std::uint32_t rgb) { C().color = rgb & 0xFFFFFF; }
+void GUI_SetBkColor(std::uint32_t rgb) { C().bkColor = rgb & 0xFFFFFF; }
+std::uint32_t GUI_GetColor() { return C().color; }
+std::uint32_t GUI_GetBkColor() { return C().bkColor; }
+
+int GUI_SetPenSize(int size) {
+  const int old = C().penSize;
+  C().penSize = std::clamp(size, 1, 255);
+  return old;
+}
+int GUI_GetPenSize() { return C().penSize; }
+
+void GUI_Clear() { fill({0, 0, kWidth - 1, kHeight - 1}, LevelOf(C().bkColor)); }
+void GUI_ClearRect(int x0, int y0, int x1, int y1) { fill(clipToScreen(x0, y0, x1, y1), LevelOf(C().bkColor)); }
+void GUI_FillRect(int x0, int y0, int x1, int y1) { fill(clipToScreen(x0, y0, x1, y1), LevelOf(C().color)); }
+
+void GUI_InvertRect(int x0, int y0, int x1, int y1) {
+  const Clip r = clipToScreen(x0, y0, x1, y1);
+  if (r.empty()) return;
+  Context& c = C();
+  std::lock_guard lock(c.frameMutex);
+  for (int y = r.y0; y <= r.y1; ++y)
+    for (int x = r.x0; x <= r.x1; ++x) c.frame[y * kWidth + x] ^= 3;
+  ++c.generation;
+}
+
+void GUI_DrawPixel(int x, int y) { fill(clipToScreen(x, y, x, y), LevelOf(C().color)); }
+void GUI_DrawHLine(int y, int x0, int x1) { fill(clipToScreen(x0, y, x1, y + C().penSize - 1), LevelOf(C().color)); }
+void GUI_DrawVLine(int x, int y0, int y1) { fill(clipToScreen(x, y0, x + C().penSize - 1, y1), LevelOf(C().color)); }
+
+void GUI_DrawRect(int x0, int y0, int x1, int y1) {
+  const int level = LevelOf(C().color);
+  fill(clipToScreen(x0, y0, x1, y0), level);
+  fill(clipToScreen(x0, y1, x1, y1), level);
+  fill(clipToScreen(x0, y0, x0, y1), level);
+  fill(clipToScreen(x1, y0, x1, y1), level);
+}
+
+void GUI_DrawBitmap(const GUI_BITMAP* bm, int x, int y) {
+  if (bm == nullptr || bm->data == nullptr || bm->xSize <= 0 || bm->ySize <= 0) return;
+  const int bpp = bm->bitsPerPixel;
+  if (bpp != 1 && bpp != 2 && bpp != 4 && bpp != 8) return;
+  if (bm->bytesPerLine * 8 < bm->xSize * bpp) return;
+  int levels[256];
+  int n = 1 << bpp;
+  for (int i = 0; i < n; ++i) levels[i] = i * 3 / (n - 1);  // without a palette: index as grey
+  if (bm->palette && bm->palette->colors) {
+    n = std::min(n, bm->palette->numEntries);
+    for (int i = 0; i < n; ++i) levels[i] = LevelOf(bm->palette->colors[i]);
+    if (bm->palette->hasTrans && n > 0) levels[0] = -1;
+  }
+  drawIndexed(bm->data, bm->xSize, bm->ySize, bm->bytesPerLine, bpp, levels, n, x, y);
+}
+
+bool GUI_DrawStreamedBitmapEx(const void* stream, unsigned long size, int x, int y) {
+  const auto* p = static_cast<const std::uint8_t*>(stream);
+  if (p == nullptr || size < 16) return false;
+  const int id = le16(p), w = le16(p + 4), h = le16(p + 6), bpl = le16(p + 8), bpp = le16(p + 10);
+  const int count = le16(p + 12), trans = le16(p + 14);
+  if (id != 0x4D42) return false;
+  if (bpp != 1 && bpp != 2 && bpp != 4 && bpp != 8) return false;
+  if (w == 0 || h == 0 || bpl * 8 < w * bpp || count > 256) return false;
+  const unsigned long need = 16UL + 4UL * static_cast<unsigned long>(count) + static_cast<unsigned long>(h) * bpl;
+  if (need > size) return false;
+  int levels[256];
+  const int n = std::min(count, 1 << bpp);
+  for (int i = 0; i < n; ++i) levels[i] = LevelOf(le32(p + 16 + 4 * i));
+  if (trans && n > 0) levels[0] = -1;
+  drawIndexed(p + 16 + 4 * count, w, h, bpl, bpp, levels, n, x, y);
+  return true;
+}
+
+void GUI_DrawStreamedBitmap(const void* stream, int x, int y) {
+  const auto* p = static_cast<const std::uint8_t*>(stream);
+  if (p == nullptr) return;
+  const unsigned long need = 16UL + 4UL * le16(p + 12) + static_cast<unsigned long>(le16(p + 6)) * le16(p + 8);
+  GUI_DrawStreamedBitmapEx(stream, need, x, y);
+}
+
+const GUI_FONT* GUI_SetFont(const GUI_FONT* font) {
+  const GUI_FONT* old = C().font;
+  if (font && font->font) C().font = font;
+  return old;
+}
+const GUI_FONT* GUI_GetFont() { return C().font; }
+
+int GUI_SetTextMode(int mode) {
+  const int old = C().textMode;
+  C().textMode = mode;
+  return old;
+}
+
+void GUI_DispStringAt(const char* text, int x, int y) {
+  if (text == nullptr) return;
+  drawText(text, x, y, {0, 0, kWidth - 1, kHeight - 1});
+}
+
+void GUI_DispStringInRect(const char* text, const GUI_RECT* rect, int align) {
+  if (text == nullptr) return;
+  GUI_RECT r = rect ? *rect : GUI_RECT{0, 0, kWidth - 1, kHeight - 1};
+  Clip clip = clipToScreen(r.x0, r.y0, r.x1, r.y1);
+  if (clip.empty()) return;
+  const dfont::Font& f = *C().font->font;
+  std::string_view all(text);
+  int lines = 1;
+  for (char ch : all) lines += ch == '\n';
+  const int textHeight = lines * f.height;
+  int y = r.y0;
+  if ((align & GUI_TA_VCENTER) == GUI_TA_VCENTER) {
+    y = r.y0 + (r.y1 - r.y0 + 1 - textHeight) / 2;
+  } else if (align & GUI_TA_BOTTOM) {
+    y = r.y1 + 1 - textHeight;
+  }
+  size_t start = 0;
+  for (;;) {
+    const size_t nl = all.find('\n', start);
+    const std::string_view line = all.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    const int w = dfont::stringWidth(f, line);
+    int x = r.x0;
+    if (align & GUI_TA_HCENTER) {
+      x = r.x0 + (r.x1 - r.x0 + 1 - w) / 2;
+    } else if (align & GUI_TA_RIGHT) {
+      x = r.x1 + 1 - w;
+    }
+    drawText(line, x, y, clip);
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+    y += f.height;
+  }
+}
+
+int GUI_GetStringDistX(const char* text) { return text ? dfont::stringWidth(*C().font->font, text) : 0; }
+int GUI_GetCharDistX(unsigned short c) { return c > 0xFF ? 0 : dfont::charWidth(*C().font->font, static_cast<unsigned char>(c)); }
+int GUI_GetFontDistY() { return C().font->font->height; }
+
+void LCD_On() {
+  if (!C().lcdOn.exchange(true)) ++C().lcdSwitches;
+}
+void LCD_Off() {
+  if (C().lcdOn.exchange(false)) ++C().lcdSwitches;
+}
