@@ -1,0 +1,35 @@
+// The working folders DATA and DATA_UPLOAD under the application folder, and the folder
+// helpers of the configuration archive.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tw4800::config {
+
+// The application folder: the program's folder unless a test set another one.
+std::filesystem::path applicationFolder();
+// Overrides the application folder (empty: the program's folder again). For tests and tools.
+void setApplicationFolder(const std::filesystem::path& folder);
+
+std::filesystem::path dataFolder();        // <application folder>/DATA
+std::filesystem::path dataUploadFolder();  // <application folder>/DATA_UPLOAD
+
+inline constexpr const char kXmlFileName[] = "panelsmith.xml";
+inline constexpr const char kCfFileName[] = "panelsmith.cf";
+inline constexpr const char kBinFileName[] = "panelsmith.bin";
+inline constexpr const char kBitmapsFolder[] = "Bitmaps";
+
+// Deletes every file and sub-folder inside `folder`; the folder itself stays. A symbolic link
+// inside is removed as a link, never followed. Errors are ignored; a missing folder is fine.
+void cleanUpDir(const std::filesystem::path& folder);
+
+// The number of three characters after the first `key` in an archive comment ("Type:",
+// "Version:"): -1 for an empty comment or one without the key; leading digits only, no digits 0.
+int commentNumber(std::string_view comment, std::string_view key);
+
+// The comment of an archive of the given edition type: "Type:%03d\nVersion:001.000\n".
+std::string archiveComment(int type);
+
+}  // namespace tw4800::config

@@ -1,0 +1,8 @@
+// Trace hook of the configuration code: forwards to the editor's trace log.
+#pragma once
+
+#include <string_view>
+
+namespace tw4800::config {
+void trace(int level, std::string_view text);
+}
