@@ -1,0 +1,81 @@
+// The firmware's 16-bit event codes: bits 12-15 name the receiving task, bits 8-11 the
+// source, bits 0-7 the event's number within that pair.
+#pragma once
+
+#include <cstdint>
+
+namespace tw4800::firmware {
+
+enum EventCode : std::uint16_t {
+  EvClockMinute = 0x8104,
+  EvClockDay = 0x8105,
+  EvBatteryEmpty = 0x8106,
+  EvBatteryLevel = 0x8107,
+  EvScreenTouch = 0x8201,
+  EvScreenRelease = 0x8202,
+  EvCalibrationPoint1 = 0x8203,
+  EvCalibrationPoint2 = 0x8204,
+  EvKeyDown = 0x8301,
+  EvKeyUp = 0x8302,
+  EvReceiverStop = 0x8801,
+  EvKeyCombo12 = 0x8802,
+  EvKeyCombo13 = 0x8803,
+  EvModeTimeout = 0x8804,
+  EvActionListDone = 0x8901,
+  EvJumpAlias = 0x8902,
+  EvJump17 = 0x8903,
+  EvJump18 = 0x8904,
+  EvPlayerNotify = 0x8905,
+  EvIrLearned = 0x8A01,
+  EvIrLearnFailed = 0x8A02,
+  EvIrLearn3 = 0x8A03,
+  EvTwoWayData = 0x8A04,
+  EvSciSTDM = 0x8B01,
+  EvSciSTRT = 0x8B02,
+  EvSciCBPR = 0x8B03,
+  EvSciSCON = 0x8B04,
+  EvSciGPOW = 0x8B05,
+  EvSciSBLT = 0x8B06,
+  EvSciSKPD = 0x8B07,
+  EvSciSLCD = 0x8B08,
+  EvSciSLEE = 0x8B09,
+  EvSciSTPN = 0x8B0A,
+  EvSciSTSC = 0x8B0B,
+  EvSciGCON = 0x8B0C,
+  EvSciCOLE = 0x8B0D,
+  EvSciCORE = 0x8B0E,
+  EvSciGTIL = 0x8B0F,
+  EvSciSFCC = 0x8B10,
+  EvSci11 = 0x8B11,
+  EvSciSTEX = 0x8B12,
+  EvPlayList = 0x9801,
+  EvStopList = 0x9802,
+  EvIrSent = 0x9A01,
+  EvIrSent2 = 0x9A02,
+  EvLearnCode = 0xA101,
+  EvLearnFail = 0xA102,
+  EvLearn3 = 0xA103,
+  EvIrSendStart = 0xA104,
+  EvIrSendEnd = 0xA105,
+  EvIrSend7 = 0xA107,
+  EvTwoWayRx = 0xA10D,
+  EvTwoWayEnd = 0xA10E,
+  EvAppLearn = 0xA801,
+  EvSendCode = 0xA901,
+  EvSendStop = 0xA902,
+  EvSendDbCode = 0xA903,
+  EvSciIrSend = 0xAB01,
+  EvSciIrStop = 0xAB02,
+  EvSciIrLearn = 0xAB03,
+  EvSciIrSendDb = 0xAB04,
+  EvSerial1 = 0xB101,
+  EvSerial2 = 0xB102,
+  EvSerial3 = 0xB103,
+  EvIrToSci = 0xBA01,
+  EvShutdown = 0xFFFF,
+};
+
+// The destination nibble that the Dispatcher routes by.
+constexpr unsigned DestinationOf(std::uint32_t code) { return (code >> 12) & 0xF; }
+
+}  // namespace tw4800::firmware
