@@ -1,0 +1,687 @@
+#include "cf_translator.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <new>
+
+#include "image_passes.h"
+#include "tw4800/bitmap/device_bitmap.h"
+#include "tw4800/cp1252.h"
+#include "tw4800/paths.h"
+#include "tw4800/ui.h"
+
+namespace tw4800::translator {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- Values ----------------------------------------------------------------------------------
+//
+// A number's digits are read up to the first character that is not a digit; leading blanks and
+// a sign are allowed, text without digits reads 0. The value saturates far beyond any field, so
+// a long digit string cannot wrap into a small number.
+
+constexpr std::int64_t kSaturate = std::int64_t{1} << 40;
+
+int digitValue(char c, int radix) {
+  int d = -1;
+  if (c >= '0' && c <= '9') d = c - '0';
+  else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+  return d < radix ? d : -1;
+}
+
+std::int64_t parseNumber(std::string_view s, int radix) {
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+  std::int64_t v = 0;
+  for (; i < s.size(); ++i) {
+    const int d = digitValue(s[i], radix);
+    if (d < 0) break;
+    v = std::min(v * radix + d, kSaturate);
+  }
+  return negative ? -v : v;
+}
+
+std::int64_t dec(const pugi::xml_node& n) { return parseNumber(n.child_value(), 10); }
+std::int64_t hex(const pugi::xml_node& n) { return parseNumber(n.child_value(), 16); }
+
+// Where a value came from, for the message of a refused value.
+struct Where {
+  const char* kind;
+  std::uint32_t id;
+};
+
+// Magnitudes (positions, sizes, durations, volumes, ...) that exceed their field are clamped
+// to its range: the nearest value the device can show or play.
+template <class T>
+T clampTo(std::int64_t v) {
+  constexpr std::int64_t hi = std::numeric_limits<T>::max();
+  return static_cast<T>(std::clamp<std::int64_t>(v, 0, hi));
+}
+
+std::int64_t clampRange(std::int64_t v, std::int64_t hi) { return std::clamp<std::int64_t>(v, 0, hi); }
+
+// Identifiers, type words and character codes that exceed their field are refused: a wrapped
+// or clamped id would name a different function, key or record kind.
+template <class T>
+T fitOrRefuse(std::int64_t v, const pugi::xml_node& n, const Where& w) {
+  constexpr std::int64_t hi = std::numeric_limits<T>::max();
+  if (v < 0 || v > hi)
+    throw TranslateError("The value " + std::to_string(v) + " of \"" + n.name() + "\" in " + w.kind + " " +
+                         std::to_string(w.id) + " does not fit its field (0 to " + std::to_string(hi) + ")");
+  return static_cast<T>(v);
+}
+
+// The id of an object or of the object a reference names: the first attribute, in decimal.
+std::uint32_t idOf(const pugi::xml_node& n) {
+  const std::int64_t v = parseNumber(n.first_attribute().value(), 10);
+  if (v < 0 || v > std::numeric_limits<std::uint32_t>::max())
+    throw TranslateError("The id \"" + std::string(n.first_attribute().value()) + "\" of \"" + n.name() +
+                         "\" is not a valid id");
+  return static_cast<std::uint32_t>(v);
+}
+
+// The "t;n" form of an IR duration: n, or n | 0x8000 (a hold time) when t is not 0. Without a
+// semicolon the text is n alone. n is clamped to what its form holds: a repeat count of 0-255,
+// or a hold time of 0-0x7FFF units.
+std::uint16_t durationWord(std::string_view s) {
+  const std::size_t semi = s.find(';');
+  const std::int64_t t = semi == std::string_view::npos ? 0 : parseNumber(s.substr(0, semi), 10);
+  const std::int64_t n = parseNumber(semi == std::string_view::npos ? s : s.substr(semi + 1), 10);
+  if (t != 0) return static_cast<std::uint16_t>(clampRange(n, 0x7FFF) | cf::kDurationHoldFlag);
+  return static_cast<std::uint16_t>(clampRange(n, 0xFF));
+}
+
+// Scans "%d<sep>%d<sep>..." as sscanf would: each number may have leading blanks and a sign;
+// false unless every number is there.
+bool scanNumbers(std::string_view s, std::string_view separators, std::int64_t* out) {
+  std::size_t i = 0;
+  for (std::size_t k = 0; k <= separators.size(); ++k) {
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+    const std::size_t digitsAt = i;
+    std::int64_t v = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') v = std::min<std::int64_t>(v * 10 + (s[i++] - '0'), kSaturate);
+    if (i == digitsAt) return false;
+    out[k] = negative ? -v : v;
+    if (k < separators.size()) {
+      if (i >= s.size() || s[i] != separators[k]) return false;
+      ++i;
+    }
+  }
+  return true;
+}
+
+std::uint32_t field(std::int64_t v) { return static_cast<std::uint32_t>(v); }  // wraps as %d into unsigned
+
+template <class T, class Base>
+T* as(Base* p) {
+  return dynamic_cast<T*>(p);
+}
+
+void converterBox(std::string_view text) {
+  ui::Message m;
+  m.text = std::string(text);
+  m.title = bitmap::kErrorCaption;
+  m.buttons = ui::Buttons::OkCancel;
+  m.icon = ui::Icon::Error;
+  m.defaultButton = 1;
+  m.systemModal = true;
+  ui::messageBox(m);
+}
+
+bool isElement(const pugi::xml_node& n) { return n.type() == pugi::node_element; }
+
+bool nameIs(const pugi::xml_node& n, const char* name) { return std::strcmp(n.name(), name) == 0; }
+
+// Runs `f` on every element child of `n`.
+template <class F>
+void forElements(const pugi::xml_node& n, F&& f) {
+  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+    if (isElement(c)) f(c);
+}
+
+// The first element child of a collection with the given name.
+pugi::xml_node firstNamed(const pugi::xml_node& n, const char* name) {
+  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+    if (isElement(c)) return nameIs(c, name) ? c : pugi::xml_node();
+  return {};
+}
+
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+
+}  // namespace
+
+// ---- Lifetime and loading --------------------------------------------------------------------
+
+CFTranslator::CFTranslator(fs::path xmlFolder) : xmlFolder_(std::move(xmlFolder)) {}
+
+CFTranslator::~CFTranslator() {
+  std::error_code ec;
+  for (const fs::path& p : streamFiles_) fs::remove(p, ec);
+}
+
+bool CFTranslator::LoadXml(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    error_ = "The configuration file cannot be opened: " + path.string();
+    return false;
+  }
+  const pugi::xml_parse_result r = doc_.load_file(path.c_str(), kParseOptions, pugi::encoding_auto);
+  if (!r) {
+    error_ = "The configuration file does not parse: " + std::string(r.description()) + " at offset " +
+             std::to_string(r.offset);
+    return false;
+  }
+  return true;
+}
+
+bool CFTranslator::LoadXmlText(std::string_view text) {
+  const pugi::xml_parse_result r = doc_.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
+  if (!r) {
+    error_ = "The configuration does not parse: " + std::string(r.description()) + " at offset " +
+             std::to_string(r.offset);
+    return false;
+  }
+  return true;
+}
+
+// ---- Find and create -------------------------------------------------------------------------
+
+namespace {
+template <class T>
+T* findOrCreate(std::unordered_map<std::uint32_t, std::unique_ptr<T>>& map, std::uint32_t id) {
+  if (id == 0) return nullptr;
+  auto& slot = map[id];
+  if (!slot) slot = std::make_unique<T>();
+  return slot.get();
+}
+}  // namespace
+
+CFLabel* CFTranslator::Label(std::uint32_t id) { return findOrCreate(labels_, id); }
+CFPage* CFTranslator::Page(std::uint32_t id) { return findOrCreate(pages_, id); }
+CFBitmap* CFTranslator::Bitmap(std::uint32_t id) { return findOrCreate(bitmaps_, id); }
+CFActionList* CFTranslator::ActionList(std::uint32_t id) { return findOrCreate(actionLists_, id); }
+CFModule* CFTranslator::Module(std::uint32_t id) { return findOrCreate(modules_, id); }
+CFExtendedData* CFTranslator::ExtendedData(std::uint32_t id) { return findOrCreate(extData_, id); }
+
+CFItem* CFTranslator::FindItem(std::uint32_t id) const {
+  const auto it = items_.find(id);
+  return it == items_.end() ? nullptr : it->second.get();
+}
+
+CFAction* CFTranslator::FindAction(std::uint32_t id) const {
+  const auto it = actions_.find(id);
+  return it == actions_.end() ? nullptr : it->second.get();
+}
+
+CFItem* CFTranslator::FindOrCreateItem(std::uint32_t id, std::uint16_t type) {
+  if (CFItem* found = FindItem(id)) return found;  // keeps its class and type word
+  std::unique_ptr<CFItem> item;
+  switch (cf::objectType(type)) {
+    case cf::ObjectType::Panel: item = std::make_unique<CFPanel>(type); break;
+    case cf::ObjectType::MultiState: item = std::make_unique<CFMultiStateItem>(type); break;
+    case cf::ObjectType::Button:
+    case cf::ObjectType::ButtonNoPressed: item = std::make_unique<CFButton>(type); break;
+    case cf::ObjectType::FirmKey: item = std::make_unique<CFFirmKey>(type); break;
+    case cf::ObjectType::HardKey: item = std::make_unique<CFHardKey>(type); break;
+    default: return nullptr;
+  }
+  CFItem* raw = item.get();
+  items_[id] = std::move(item);
+  return raw;
+}
+
+CFAction* CFTranslator::CreateAction(std::uint32_t id, std::uint16_t type) {
+  if (FindAction(id)) return nullptr;
+  std::unique_ptr<CFAction> a;
+  try {
+    switch (cf::actionKind(type)) {
+      case cf::ActionKind::ButtonAlias: {
+        auto link = std::make_unique<CFButtonAliasAction>(type);
+        buttonLinks_.push_back(link.get());
+        a = std::move(link);
+        break;
+      }
+      case cf::ActionKind::KeyAlias: a = std::make_unique<CFKeyAliasAction>(type); break;
+      case cf::ActionKind::Delay:
+      case cf::ActionKind::DBCode: a = std::make_unique<CFValueAction>(type); break;
+      case cf::ActionKind::Beep: a = std::make_unique<CFBeepAction>(type); break;
+      case cf::ActionKind::JumpAlias: a = std::make_unique<CFJumpAliasAction>(type); break;
+      case cf::ActionKind::Kind17: a = std::make_unique<CFAction17>(type); break;
+      case cf::ActionKind::Kind18: a = std::make_unique<CFAction18>(type); break;
+      case cf::ActionKind::Kind21: a = std::make_unique<CFAction21>(type); break;
+      case cf::ActionKind::Kind22: a = std::make_unique<CFAction22>(type); break;
+      case cf::ActionKind::IRCode: a = std::make_unique<CFIRCodeAction>(type); break;
+      case cf::ActionKind::SpecificIRCode: a = std::make_unique<CFSpecificIRCodeAction>(type); break;
+      case cf::ActionKind::SpecificDBCode: a = std::make_unique<CFSpecificDBCodeAction>(type); break;
+      default: return nullptr;
+    }
+  } catch (const std::bad_alloc&) {
+    converterBox("Creation of action failed");
+    return nullptr;
+  }
+  CFAction* raw = a.get();
+  actions_[id] = std::move(a);
+  return raw;
+}
+
+// ---- The walk of the document ----------------------------------------------------------------
+
+void CFTranslator::ParseConfigurationFile() {
+  using Parser = void (CFTranslator::*)(const pugi::xml_node&);
+  struct Collection {
+    const char* name;
+    Parser parse;
+  };
+  static constexpr Collection kEach[] = {
+      {"Pages", &CFTranslator::ParsePages},           {"Items", &CFTranslator::ParseItems},
+      {"Labels", &CFTranslator::ParseLabels},         {"Bitmaps", &CFTranslator::ParseBitmaps},
+      {"ActionLists", &CFTranslator::ParseActionLists}, {"Actions", &CFTranslator::ParseActions},
+      {"Modules", &CFTranslator::ParseModules},       {"ExtendedData", &CFTranslator::ParseExtendedData},
+  };
+  forElements(doc_, [&](const pugi::xml_node& top) {
+    if (!nameIs(top, "ConfigurationFile")) return;
+    forElements(top, [&](const pugi::xml_node& coll) {
+      for (const Collection& c : kEach)
+        if (nameIs(coll, c.name)) {
+          forElements(coll, [&](const pugi::xml_node& obj) { (this->*c.parse)(obj); });
+          return;
+        }
+      if (nameIs(coll, "CFRoots")) {
+        if (auto o = firstNamed(coll, "cfroot")) ParseCFRoots(o);
+      } else if (nameIs(coll, "SegHeaders")) {
+        if (auto o = firstNamed(coll, "segheader")) ParseSegHeaders(o);
+      } else if (nameIs(coll, "Settings")) {
+        if (auto o = firstNamed(coll, "settings")) ParseSettings(o);
+      }
+    });
+  });
+  // A link may name a button that is defined after it; its target is the item as finally defined.
+  for (CFButtonAliasAction* link : buttonLinks_) link->button = FindItem(link->buttonId);
+}
+
+void CFTranslator::ParsePages(const pugi::xml_node& n) {
+  if (!nameIs(n, "page")) return;
+  const Where w{"page", idOf(n)};
+  CFPage* page = Page(w.id);
+  if (!page) return;
+  forElements(n, [&](const pugi::xml_node& c) {
+    if (nameIs(c, "type")) page->type = fitOrRefuse<std::uint16_t>(hex(c), c, w);
+    else if (nameIs(c, "item")) page->AddItem(FindItem(idOf(c)));
+    else if (nameIs(c, "next")) page->next = Page(idOf(c));
+    else if (nameIs(c, "templated")) page->templated = Page(idOf(c));
+  });
+}
+
+void CFTranslator::ParseItems(const pugi::xml_node& n) {
+  if (!nameIs(n, "item")) return;
+  const Where w{"item", idOf(n)};
+  CFItem* item = nullptr;
+  forElements(n, [&](const pugi::xml_node& c) {
+    if (nameIs(c, "type")) {
+      item = FindOrCreateItem(w.id, fitOrRefuse<std::uint16_t>(hex(c), c, w));
+      return;
+    }
+    if (!item) return;  // nothing to fill before the type
+    auto* screen = as<CFScreenItem>(item);
+    auto* button = as<CFButton>(item);
+    auto* panel = as<CFPanel>(item);
+    auto* multi = as<CFMultiStateItem>(item);
+    auto* key = as<CFHardKey>(item);  // hard and firm keys
+    auto* firm = as<CFFirmKey>(item);
+    const char* name = c.name();
+    auto colour = [&](int shift) {
+      const auto v = static_cast<std::uint8_t>(clampRange(dec(c), 3));
+      screen->colours = static_cast<std::uint8_t>((screen->colours & ~(3 << shift)) | (v << shift));
+    };
+    if (screen && std::strcmp(name, "color_normal") == 0) colour(6);
+    else if (screen && std::strcmp(name, "color_txt_normal") == 0) colour(4);
+    else if (screen && std::strcmp(name, "color_pressed") == 0) colour(2);
+    else if (screen && std::strcmp(name, "color_txt_pressed") == 0) colour(0);
+    else if (screen && std::strcmp(name, "font") == 0) screen->font = clampTo<std::uint8_t>(hex(c));
+    else if (screen && std::strcmp(name, "position_x") == 0)
+      screen->position = static_cast<std::uint16_t>((screen->position & 0x00FF) | (clampTo<std::uint8_t>(dec(c)) << 8));
+    else if (screen && std::strcmp(name, "position_y") == 0)
+      screen->position = static_cast<std::uint16_t>((screen->position & 0xFF00) | clampTo<std::uint8_t>(dec(c)));
+    else if (screen && std::strcmp(name, "dimension_width") == 0)
+      screen->dimension = static_cast<std::uint16_t>((screen->dimension & 0x00FF) | (clampTo<std::uint8_t>(dec(c)) << 8));
+    else if (screen && std::strcmp(name, "dimension_height") == 0)
+      screen->dimension = static_cast<std::uint16_t>((screen->dimension & 0xFF00) | clampTo<std::uint8_t>(dec(c)));
+    else if (std::strcmp(name, "label") == 0) {
+      CFLabel* l = Label(idOf(c));
+      if (!l) return;
+      if (panel) panel->label = l;
+      else if (button) button->labels.push_back(l);
+      else if (multi) multi->labels.push_back(l);
+      else if (firm) firm->labels.push_back(l);
+    } else if (multi && std::strcmp(name, "image") == 0) {
+      if (CFBitmap* b = Bitmap(idOf(c))) multi->normalBitmaps.push_back(b);
+    } else if ((button || panel) && std::strcmp(name, "bitmap_normal") == 0) {
+      if (CFBitmap* b = Bitmap(idOf(c))) screen->normalBitmaps.push_back(b);
+    } else if (button && item->objectType() == static_cast<std::uint8_t>(cf::ObjectType::Button) &&
+               std::strcmp(name, "bitmap_pressed") == 0) {
+      if (CFBitmap* b = Bitmap(idOf(c))) button->pressedBitmaps.push_back(b);
+    } else if (std::strcmp(name, "actionlist") == 0) {
+      CFActionList* l = ActionList(idOf(c));
+      if (!l) return;
+      if (button) button->actionLists.push_back(l);
+      else if (key) key->actionLists.push_back(l);
+    } else if (!panel && std::strcmp(name, "gid") == 0) {
+      item->SetGid(fitOrRefuse<std::uint16_t>(hex(c), c, w));
+    } else if (std::strcmp(name, "udp_functionid") == 0) {
+      if (button) button->functionId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
+      else if (key) key->functionId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
+    } else if (multi && std::strcmp(name, "statusid") == 0) {
+      multi->statusId = fitOrRefuse<std::uint16_t>(hex(c), c, w);
+    }
+  });
+}
+
+void CFTranslator::ParseLabels(const pugi::xml_node& n) {
+  if (!nameIs(n, "label")) return;
+  const Where w{"label", idOf(n)};
+  CFLabel* label = Label(w.id);
+  if (!label) return;
+  std::string extended;
+  bool anyExtended = false;
+  forElements(n, [&](const pugi::xml_node& c) {
+    if (nameIs(c, "type")) {
+      label->type = fitOrRefuse<std::uint8_t>(hex(c), c, w);
+    } else if (nameIs(c, "chars")) {
+      label->SetText(cp1252::fromUtf8(c.child_value()));
+    } else if (nameIs(c, "extended_char")) {
+      anyExtended = true;
+      if (extended.size() < cf::CfLabelRecord::kMaxLength)
+        extended.push_back(static_cast<char>(fitOrRefuse<std::uint8_t>(dec(c), c, w)));
+      else
+        fitOrRefuse<std::uint8_t>(dec(c), c, w);
+    }
+  });
+  if (anyExtended) label->SetText(extended);
+}
+
+void CFTranslator::ParseBitmaps(const pugi::xml_node& n) {
+  if (!nameIs(n, "bitmap")) return;
+  const Where w{"bitmap", idOf(n)};
+  CFBitmap* bitmap = Bitmap(w.id);
+  if (!bitmap) return;
+  forElements(n, [&](const pugi::xml_node& c) {
+    if (nameIs(c, "type")) bitmap->type = fitOrRefuse<std::uint16_t>(hex(c), c, w);
+    else if (nameIs(c, "data")) {
+      const std::string_view data = c.child_value();
+      if (!data.empty()) ConvertBitmap(*bitmap, data);
+    }
+  });
+}
+
+void CFTranslator::ParseActionLists(const pugi::xml_node& n) {
+  if (!nameIs(n, "actionlist")) return;
+  CFActionList* list = ActionList(idOf(n));
+  if (!list) return;
+  forElements(n, [&](const pugi::xml_node& c) {
+    if (nameIs(c, "action"))
+      if (CFAction* a = FindAction(idOf(c))) list->actions.push_back(a);
+  });
+}
+
+void CFTranslator::ParseActions(const pugi::xml_node& n) {
+  if (!nameIs(n, "action")) return;
+  const Where w{"action", idOf(n)};
+  CFAction* action = nullptr;
+  bool typed = false;
+  std::vector<std::uint8_t> code;
+  bool anyCode = false;
+  forElements(n, [&](const pugi::xml_node& c) {
+    const char* name = c.name();
+    if (std::strcmp(name, "type") == 0) {
+      if (!typed) action = CreateAction(w.id, fitOrRefuse<std::uint16_t>(hex(c), c, w));
+      typed = true;
+      return;
+    }
+    if (!action) return;  // nothing to fill before the type, or an id defined twice
+    const cf::ActionKind kind = action->kind();
+    if (std::strcmp(name, "duration") == 0) {
+      if (auto* v = as<CFValueAction>(action)) {
+        v->value = kind == cf::ActionKind::Delay ? clampTo<std::uint16_t>(dec(c)) : durationWord(c.child_value());
+      } else if (auto* b = as<CFBeepAction>(action)) {
+        b->SetDuration(clampTo<std::uint8_t>(dec(c)));
+      } else if (auto* ir = as<CFIRCodeAction>(action)) {
+        ir->duration = durationWord(c.child_value());
+      } else if (auto* db = as<CFSpecificDBCodeAction>(action)) {
+        db->duration = durationWord(c.child_value());
+      }
+    } else if (std::strcmp(name, "frequency") == 0) {
+      if (auto* b = as<CFBeepAction>(action)) b->SetFrequency(clampTo<std::uint16_t>(dec(c)));
+    } else if (std::strcmp(name, "volume") == 0) {
+      if (auto* b = as<CFBeepAction>(action)) b->SetVolume(clampTo<std::uint8_t>(dec(c)));
+    } else if (std::strcmp(name, "code") == 0) {
+      if (as<CFIRCodeAction>(action)) {
+        anyCode = true;
+        code.push_back(fitOrRefuse<std::uint8_t>(hex(c), c, w));
+      }
+    } else if (std::strcmp(name, "udp_functionid") == 0) {
+      if (auto* db = as<CFSpecificDBCodeAction>(action)) db->functionId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
+    } else if (std::strcmp(name, "moduleptr") == 0) {
+      CFModule* m = Module(idOf(c));
+      if (auto* a = as<CFButtonAliasAction>(action)) a->module = m;
+      else if (auto* k = as<CFKeyAliasAction>(action)) k->module = m;
+      else if (auto* j = as<CFJumpAliasAction>(action)) j->module = m;
+    } else if (std::strcmp(name, "pageptr") == 0) {
+      if (auto* j = as<CFJumpAliasAction>(action)) j->page = Page(idOf(c));
+    } else if (std::strcmp(name, "buttonptr") == 0) {
+      if (auto* a = as<CFButtonAliasAction>(action)) a->buttonId = idOf(c);
+    } else if (std::strcmp(name, "keyid") == 0) {
+      if (auto* k = as<CFKeyAliasAction>(action))
+        k->keyId = fitOrRefuse<std::uint16_t>(parseNumber(c.first_attribute().value(), 10), c, w);
+    } else if (std::strcmp(name, "channelid") == 0) {
+      if (auto* s = as<CFSpecificIRCodeAction>(action)) s->channelId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
+    } else if (std::strcmp(name, "extenderid") == 0) {
+      if (auto* s = as<CFSpecificIRCodeAction>(action)) s->extenderId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
+    } else if (std::strcmp(name, "extdata") == 0) {
+      if (auto* db = as<CFSpecificDBCodeAction>(action)) db->extData = ExtendedData(idOf(c));
+    }
+  });
+  if (auto* ir = as<CFIRCodeAction>(action); ir && anyCode) ir->code = std::move(code);
+}
+
+void CFTranslator::ParseModules(const pugi::xml_node& n) {
+  if (!nameIs(n, "module")) return;
+  const Where w{"module", idOf(n)};
+  CFModule* module = Module(w.id);
+  if (!module) return;
+  forElements(n, [&](const pugi::xml_node& c) {
+    const char* name = c.name();
+    if (std::strcmp(name, "type") == 0) {
+      module->type = fitOrRefuse<std::uint16_t>(hex(c), c, w);
+      module->xmlId = w.id;
+    } else if (std::strcmp(name, "position_x") == 0) {
+      module->position = static_cast<std::uint16_t>((module->position & 0x00FF) | (clampTo<std::uint8_t>(dec(c)) << 8));
+    } else if (std::strcmp(name, "position_y") == 0) {
+      module->position = static_cast<std::uint16_t>((module->position & 0xFF00) | clampTo<std::uint8_t>(dec(c)));
+    } else if (std::strcmp(name, "dimension_width") == 0) {
+      module->dimension = static_cast<std::uint16_t>((module->dimension & 0x00FF) | (clampTo<std::uint8_t>(dec(c)) << 8));
+    } else if (std::strcmp(name, "dimension_height") == 0) {
+      module->dimension = static_cast<std::uint16_t>((module->dimension & 0xFF00) | clampTo<std::uint8_t>(dec(c)));
+    } else if (std::strcmp(name, "next") == 0) {
+      module->next = Module(idOf(c));
+    } else if (std::strcmp(name, "name") == 0) {
+      module->name = Label(idOf(c));
+    } else if (std::strcmp(name, "icon") == 0) {
+      module->icon = Bitmap(idOf(c));
+    } else if (std::strcmp(name, "actionlist") == 0) {
+      module->actionList = ActionList(idOf(c));
+    } else if (std::strcmp(name, "firstpage") == 0) {
+      module->firstPage = Page(idOf(c));
+    } else if (std::strcmp(name, "key") == 0) {
+      if (CFItem* k = FindItem(idOf(c))) module->keys.push_back(k);
+    } else if (std::strcmp(name, "extdata") == 0) {
+      module->extData = ExtendedData(idOf(c));
+    }
+  });
+}
+
+void CFTranslator::ParseExtendedData(const pugi::xml_node& n) {
+  if (!nameIs(n, "extdata")) return;
+  const Where w{"extdata", idOf(n)};
+  CFExtendedData* e = ExtendedData(w.id);
+  if (!e) return;
+  forElements(n, [&](const pugi::xml_node& c) {
+    if (nameIs(c, "udp_qdxcodesetid")) e->codeSetId = fitOrRefuse<std::uint16_t>(hex(c), c, w);
+    else if (nameIs(c, "udp_qdxdeviceid")) e->deviceId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
+    else if (nameIs(c, "udp_qdxbrandid")) e->brandId = fitOrRefuse<std::uint16_t>(hex(c), c, w);
+    else if (nameIs(c, "channelid")) e->channelId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
+    else if (nameIs(c, "extenderid")) e->extenderId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
+  });
+}
+
+void CFTranslator::ParseCFRoots(const pugi::xml_node& n) {
+  const Where w{"cfroot", idOf(n)};
+  roots_.push_back(std::make_unique<CFRoot>());
+  CFRoot* root = root_ = roots_.back().get();
+  forElements(n, [&](const pugi::xml_node& c) {
+    const char* name = c.name();
+    auto chain = [&](Chain k) { root->chains[static_cast<int>(k)] = Module(idOf(c)); };
+    if (std::strcmp(name, "version_major") == 0) root->versionMajor = fitOrRefuse<std::uint8_t>(hex(c), c, w);
+    else if (std::strcmp(name, "version_minor") == 0) root->versionMinor = fitOrRefuse<std::uint8_t>(hex(c), c, w);
+    else if (std::strcmp(name, "oemid") == 0) root->edition = fitOrRefuse<std::uint32_t>(hex(c), c, w);
+    else if (std::strcmp(name, "productid") == 0) root->productId = fitOrRefuse<std::uint32_t>(hex(c), c, w);
+    else if (std::strcmp(name, "segheader") == 0) root->segHeader = segHeader_;
+    else if (std::strcmp(name, "settings") == 0) root->settings = currentSettings_;
+    else if (std::strcmp(name, "sysareamodule") == 0) chain(Chain::SysArea);
+    else if (std::strcmp(name, "syspagemodule") == 0) chain(Chain::SysPage);
+    else if (std::strcmp(name, "homemodule") == 0) chain(Chain::Home);
+    else if (std::strcmp(name, "devicemodule") == 0) chain(Chain::Device);
+    else if (std::strcmp(name, "timermodule") == 0) chain(Chain::Timer);
+    else if (std::strcmp(name, "offset") == 0) root->offsetValue = clampTo<std::uint32_t>(hex(c));
+  });
+}
+
+void CFTranslator::ParseSegHeaders(const pugi::xml_node& n) {
+  segHeaders_.push_back(std::make_unique<CFSegHeader>());
+  CFSegHeader* s = segHeader_ = segHeaders_.back().get();
+  forElements(n, [&](const pugi::xml_node& c) {
+    if (nameIs(c, "version")) {
+      const std::string text = cp1252::fromUtf8(c.child_value());
+      s->version.fill(0);
+      std::copy_n(text.begin(), std::min(text.size(), s->version.size()), s->version.begin());
+    } else if (nameIs(c, "creationdate")) {
+      std::int64_t v[4];  // weekday; year/month/day
+      s->creationDate = scanNumbers(c.child_value(), ";//", v)
+                            ? cf::packDate({field(v[0]), field(v[1]), field(v[2]), field(v[3])})
+                            : 0;
+    } else if (nameIs(c, "creationtime")) {
+      std::int64_t v[3];  // hours:minutes:seconds
+      s->creationTime = scanNumbers(c.child_value(), "::", v) ? cf::packTime({field(v[0]), field(v[1]), field(v[2])}) : 0;
+    }
+  });
+}
+
+void CFTranslator::ParseSettings(const pugi::xml_node& n) {
+  const Where w{"settings", idOf(n)};
+  settings_.push_back(std::make_unique<CFSettings>());
+  CFSettings* s = currentSettings_ = settings_.back().get();
+  static constexpr const char* kSounds[] = {"keypresssound_", "successsound_", "failuresound_"};
+  forElements(n, [&](const pugi::xml_node& c) {
+    const std::string_view name = c.name();
+    if (name == "flags") s->flags = fitOrRefuse<std::uint16_t>(hex(c), c, w);
+    else if (name == "lcdtimeout") s->lcdTimeout = clampTo<std::uint8_t>(hex(c));
+    else if (name == "buttonbacklighttimeout") s->buttonBacklightTimeout = clampTo<std::uint8_t>(hex(c));
+    else if (name == "lcdbacklighttimeout") s->lcdBacklightTimeout = clampTo<std::uint8_t>(hex(c));
+    else {
+      for (int i = 0; i < 3; ++i) {
+        if (!name.starts_with(kSounds[i])) continue;
+        const std::string_view part = name.substr(std::strlen(kSounds[i]));
+        std::uint32_t& snd = s->sounds[i];
+        if (part == "volume") snd = (snd & 0xFFFFFF00) | clampTo<std::uint8_t>(dec(c));
+        else if (part == "frequency") snd = (snd & 0xFF0000FF) | (std::uint32_t{clampTo<std::uint16_t>(dec(c))} << 8);
+        else if (part == "duration") snd = (snd & 0x00FFFFFF) | (std::uint32_t{clampTo<std::uint8_t>(dec(c))} << 24);
+      }
+    }
+  });
+}
+
+// ---- Bitmap conversion -----------------------------------------------------------------------
+
+void CFTranslator::ConvertBitmap(CFBitmap& b, std::string_view data) {
+  b.streamLength = 0;
+  b.streamPath.clear();
+  auto failed = [&](std::string_view text) {
+    converterBox(text);
+    bitmapFailed_ = true;
+  };
+  // The path is relative to the XML's folder and may not leave it.
+  if (!paths::safeComponents(data)) {
+    failed("Illegal bitmap path (outside the configuration's folder): " + std::string(data));
+    return;
+  }
+  const auto source = paths::resolveInside(xmlFolder_, data);
+  const bitmap::LoadResult loaded =
+      source ? bitmap::loadBmpFile(*source) : bitmap::LoadResult{bitmap::LoadError::FileTooShort, {}};
+  if (!loaded) {
+    failed(bitmap::message(loaded.error));
+    return;
+  }
+  const auto stream = bitmap::encodeDeviceStream(bitmap::reduceToGreys(loaded.picture));
+  if (!stream || stream->size() > cf::CfBitmapRecord::kMaxStreamLength) {
+    failed(bitmap::message(bitmap::LoadError::TooLarge));
+    return;
+  }
+  // Stream files carry a unique name: pictures of the same name in different folders, and
+  // translations running side by side, never share one.
+  if (tempFolder_.empty()) tempFolder_ = paths::userTempDir();
+  std::string stem = paths::fileName(data);
+  if (const auto dot = stem.rfind('.'); dot != std::string::npos) stem.erase(dot);
+  stem = stem.substr(0, 64) + "-";
+  const auto file = paths::createUniqueFile(tempFolder_, stem, ".dta");
+  bool written = false;
+  if (file) {
+    streamFiles_.push_back(*file);
+    std::ofstream out(*file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(stream->data()), static_cast<std::streamsize>(stream->size()));
+    written = static_cast<bool>(out.flush());
+  }
+  if (!written) {
+    failed("The converted picture cannot be written to " + tempFolder_.string());
+    return;
+  }
+  b.streamPath = *file;
+  b.streamLength = static_cast<std::uint16_t>(cf::alignEven(stream->size()));
+}
+
+// ---- Image -----------------------------------------------------------------------------------
+
+CFRoot& CFTranslator::RequireRoot() {
+  if (!root_) throw TranslateError("The configuration has no root (\"cfroot\")");
+  return *root_;
+}
+
+std::vector<std::uint8_t> CFTranslator::BuildImageBytes(std::uint32_t base) {
+  CFRoot& root = RequireRoot();
+  LayoutVisitor layout;
+  root.Accept(layout);
+  ImageWriterVisitor writer(layout.sizes(), base);
+  root.Accept(writer);
+  return writer.image();
+}
+
+bool CFTranslator::BuildImage(const fs::path& out, std::uint32_t base) {
+  CFRoot& root = RequireRoot();
+  LayoutVisitor layout;
+  root.Accept(layout);
+  ImageWriterVisitor writer(layout.sizes(), base);
+  root.Accept(writer);
+  if (!writer.WriteImage(out)) {
+    error_ = "The image file cannot be written: " + out.string();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tw4800::translator

@@ -1,0 +1,105 @@
+// CFTranslator: one forward translation. It reads the XML configuration into the node tree
+// (one node per object, linked by ids), converts every bitmap as its element is read, and
+// builds the CF image from the tree.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "nodes.h"
+#include "visitor.h"
+
+namespace tw4800::translator {
+
+class CFTranslator {
+ public:
+  // `xmlFolder`: the folder that relative bitmap paths resolve against.
+  explicit CFTranslator(std::filesystem::path xmlFolder);
+  // Frees every node and removes the stream files of the converted pictures.
+  ~CFTranslator();
+  CFTranslator(const CFTranslator&) = delete;
+  CFTranslator& operator=(const CFTranslator&) = delete;
+
+  // Loads the XML file. False when it cannot be read or does not parse (see error()).
+  bool LoadXml(const std::filesystem::path& path);
+  // Loads the XML from memory (the fuzz target and tests).
+  bool LoadXmlText(std::string_view text);
+
+  // Walks the loaded document into the node tree. Throws TranslateError for a value the image
+  // cannot hold.
+  void ParseConfigurationFile();
+
+  // True when some picture could not be converted (its box has been shown).
+  bool bitmapFailed() const { return bitmapFailed_; }
+
+  // Lays the tree out and writes the image (through a temporary file). Throws TranslateError
+  // for a configuration the image cannot hold; false when the file cannot be written.
+  bool BuildImage(const std::filesystem::path& out, std::uint32_t base);
+  // The image in memory, without writing a file (tests, benchmark).
+  std::vector<std::uint8_t> BuildImageBytes(std::uint32_t base);
+
+  const std::string& error() const { return error_; }
+
+ private:
+  template <class T>
+  using Map = std::unordered_map<std::uint32_t, std::unique_ptr<T>>;
+
+  // Find-or-create by id; 0 names no object.
+  CFLabel* Label(std::uint32_t id);
+  CFPage* Page(std::uint32_t id);
+  CFBitmap* Bitmap(std::uint32_t id);
+  CFActionList* ActionList(std::uint32_t id);
+  CFModule* Module(std::uint32_t id);
+  CFExtendedData* ExtendedData(std::uint32_t id);
+  CFItem* FindOrCreateItem(std::uint32_t id, std::uint16_t type);
+  CFItem* FindItem(std::uint32_t id) const;
+  CFAction* FindAction(std::uint32_t id) const;
+  CFAction* CreateAction(std::uint32_t id, std::uint16_t type);
+
+  void ParsePages(const pugi::xml_node& n);
+  void ParseItems(const pugi::xml_node& n);
+  void ParseLabels(const pugi::xml_node& n);
+  void ParseBitmaps(const pugi::xml_node& n);
+  void ParseActionLists(const pugi::xml_node& n);
+  void ParseActions(const pugi::xml_node& n);
+  void ParseModules(const pugi::xml_node& n);
+  void ParseExtendedData(const pugi::xml_node& n);
+  void ParseCFRoots(const pugi::xml_node& n);
+  void ParseSegHeaders(const pugi::xml_node& n);
+  void ParseSettings(const pugi::xml_node& n);
+
+  void ConvertBitmap(CFBitmap& b, std::string_view data);
+  CFRoot& RequireRoot();
+
+  std::filesystem::path xmlFolder_;
+  std::filesystem::path tempFolder_;
+  pugi::xml_document doc_;
+  std::string error_;
+
+  Map<CFItem> items_{257};
+  Map<CFLabel> labels_{257};
+  Map<CFPage> pages_{257};
+  Map<CFBitmap> bitmaps_{257};
+  Map<CFAction> actions_{257};
+  Map<CFActionList> actionLists_{257};
+  Map<CFModule> modules_{257};
+  Map<CFExtendedData> extData_{257};
+  std::vector<std::unique_ptr<CFRoot>> roots_;
+  std::vector<std::unique_ptr<CFSegHeader>> segHeaders_;
+  std::vector<std::unique_ptr<CFSettings>> settings_;
+  CFRoot* root_ = nullptr;
+  CFSegHeader* segHeader_ = nullptr;
+  CFSettings* currentSettings_ = nullptr;
+  std::vector<CFButtonAliasAction*> buttonLinks_;
+  std::vector<std::filesystem::path> streamFiles_;
+  bool bitmapFailed_ = false;
+};
+
+}  // namespace tw4800::translator
