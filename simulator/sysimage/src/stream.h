@@ -1,4 +1,4 @@
-// Encoding of a four-grey picture as a DeviceBitmapStream (2 bits per pixel, the four greys).
+// A drawn picture as a DeviceBitmapStream (2 bits per pixel, the four greys), and back.
 #pragma once
 
 #include <cstdint>

@@ -368,10 +368,10 @@ std::vector<Module> systemAreas() {
                               strip(done ? "Done" : none, none, none, none)}),
                         done ? std::vector<Item>{firm(4, "Done", 0x700)} : std::vector<Item>{});
         };
-        m.push_back(module("LEARNMODE", 226, {learnPage("LEARN: touch a button", true),
+        m.push_back(module("LEARNMODE", 226, {learnPage("LEARN", true),
                                               learnPage("LEARNING ...", false),
-                                              learnPage("LEARN: code stored", true),
-                                              learnPage("LEARN: failed", true)},
+                                              learnPage("CODE STORED", true),
+                                              learnPage("LEARNING FAILED", true)},
                            backlightKeys()));
     }
 
@@ -390,8 +390,8 @@ std::vector<Module> systemAreas() {
         m.push_back(module("LABELMODE", 226, {
             page(join({{titleBar("LABEL"), noPageNumber(), moduleName(0x106), battery()}, strip(none, none, "Cancel", none)}),
                  {firm(6, "Cancel", 0x902)}),
-            page(join({labelTop("LABEL: choose a button"), strip("Done", none, none, none)}), {firm(4, "Done", 0x906)}),
-            page(join({labelTop("LABEL: type the text"),
+            page(join({labelTop("LABEL: SELECT"), strip("Done", none, none, none)}), {firm(4, "Done", 0x906)}),
+            page(join({labelTop("LABEL: EDIT"),
                        {status(2, 23, 96, 22, 27, 0x900, repeat(art(Art::MessageFrame, {}, 0), 4), kUserGreys, 1)},
                        strip("Space", "OK", "Cancel", "Del")}),
                  {firm(4, "Space", 0x907), firm(5, "OK", 0x903), firm(6, "Cancel", 0x902), firm(7, "Del", 0x901)}),
@@ -416,18 +416,18 @@ std::vector<Module> systemAreas() {
         pages.push_back(page(join({{titleBar("MACRO"), noPageNumber(), pageNumber(), moduleName(0x106), battery()},
                                    strip(none, none, none, none)})));
         pages.push_back(page(join({top("MACRO", false, 0x106), strip(none, none, "Cancel", none)}), {firm(6, "Cancel", 0xB01)}));
-        pages.push_back(page(join({{titleBar("MACRO: choose"), pageNumber(), moduleName(0x104), battery()},
+        pages.push_back(page(join({{titleBar("MACRO: SELECT"), pageNumber(), moduleName(0x104), battery()},
                                    strip("Stop", none, none, "Extra")}),
                              {firm(4, "Stop", 0xB04), firm(7, "Extra", 0xB03)}));
-        pages.push_back(page(join({{titleBar("MACRO: recording"), pageNumber(), moduleName(0x104), battery()},
+        pages.push_back(page(join({{titleBar("RECORDING"), pageNumber(), moduleName(0x104), battery()},
                                    strip("Stop", none, none, "Home")}),
                              {firm(4, "Stop", 0xB04), firm(7, "Home", 0x401)}));
-        pages.push_back(page(join({{titleBar("MACRO: recording"), noPageNumber(), fixedName("EXTRA"), battery()},
+        pages.push_back(page(join({{titleBar("RECORDING"), noPageNumber(), fixedName("EXTRA"), battery()},
                                    strip("Stop", none, none, "Home")}),
                              {firm(4, "Stop", 0xB04), firm(7, "Home", 0x401)}));
         pages.push_back(page(join({top("MACRO", false, 0x106), strip(none, "OK", "Cancel", none)}),
                              {firm(5, "OK", 0xB02), firm(6, "Cancel", 0xB01)}));
-        pages.push_back(page(join({{titleBar("MACRO: not recorded"), pageNumber(), moduleName(0x104), battery()},
+        pages.push_back(page(join({{titleBar("NOT RECORDED"), pageNumber(), moduleName(0x104), battery()},
                                    strip("Stop", none, none, "Home")}),
                              {firm(4, "Stop", 0xB04), firm(7, "Home", 0x401)}));
         m.push_back(module("PROGMODE", 226, std::move(pages), backlightKeys()));
