@@ -1,1 +1,322 @@
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "firmware/events.h"
+#include "firmware/heap.h"
+#include "firmware/objects.h"
+#include "firmware/test_hooks.h"
+#include "tw4800/kernel.h"
+
+using namespace tw4800;
+using namespace tw4800::firmware;
+
+namespace {
+
+class ObjectsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kernel::SetClock(kernel::Clock::Virtual);
+    OS_InitKern();
+    hooks::Reset();
+    ASSERT_TRUE(MemInit());
+  }
+  void TearDown() override {
+    kernel::Stop();
+    MemRelease();
+  }
+  // Takes every block the heap has left; returns them for freeing.
+  static std::vector<void*> exhaust() {
+    std::vector<void*> taken;
+    for (std::size_t size : {kPoolBlockSize[3] * 4, kPoolBlockSize[3] + 1, kPoolBlockSize[3], kPoolBlockSize[2],
+                             kPoolBlockSize[1], kPoolBlockSize[0]})
+      for (void* p; (p = MemAlloc(size)) != nullptr;) taken.push_back(p);
+    return taken;
+  }
+};
+
+// An observer that logs its updates and may detach itself or another observer.
+struct TestObserver {
+  const ObserverTable* vtbl;
+  std::vector<std::string>* log;
+  std::string name;
+  Subject* subject;
+  TestObserver* detachOther;
+  bool detachSelf;
+  bool attachAnother;
+  Observer* asObserver() { return reinterpret_cast<Observer*>(this); }
+};
+
+void testUpdate(Observer* o, Event* e, Subject*) {
+  auto* t = reinterpret_cast<TestObserver*>(o);
+  t->log->push_back(t->name + ":" + std::to_string(Event_GetCode(e)));
+  if (t->detachSelf) Subject_Detach(t->subject, o, Event_GetCode(e));
+  if (t->detachOther) Subject_Detach(t->subject, t->detachOther->asObserver(), Event_GetCode(e));
+  if (t->attachAnother) Subject_Attach(t->subject, o, 0x9999);
+}
+const ObserverTable kTestObserverTable = {"TestObserver", testUpdate};
+
+}  // namespace
+
+TEST_F(ObjectsTest, MessageCarriesItsWordsAndLeavesTheDataBlock) {
+  void* block = MemAlloc(30);
+  Message* m = nullptr;
+  ASSERT_EQ(Message_Create(&m, 0x8201, reinterpret_cast<std::uintptr_t>(block), 12, 34), kOk);
+  EXPECT_STREQ(ClassName(m), "Message");
+  EXPECT_EQ(m->vtbl->GetCode(m), 0x8201u);
+  EXPECT_EQ(m->vtbl->GetData(m), reinterpret_cast<std::uintptr_t>(block));
+  EXPECT_EQ(m->vtbl->GetParam1(m), 12u);
+  EXPECT_EQ(m->vtbl->GetParam2(m), 34u);
+  EXPECT_EQ(Message_Destroy(&m), kOk);
+  EXPECT_EQ(m, nullptr);
+  EXPECT_EQ(Message_Destroy(&m), kNothing);
+  EXPECT_EQ(Message_GetCode(nullptr), 0u);
+  MemFill(block, 0x5A, 30);  // still ours
+  MemFree(block);
+}
+
+TEST_F(ObjectsTest, CreatorsReportExhaustion) {
+  auto taken = exhaust();
+  Message* m = reinterpret_cast<Message*>(1);
+  EXPECT_EQ(Message_Create(&m, 1, 0, 0, 0), kNoMemory);
+  EXPECT_EQ(m, nullptr);
+  PtrList* l = reinterpret_cast<PtrList*>(1);
+  EXPECT_EQ(PtrList_Create(&l), kNoMemory);
+  EXPECT_EQ(l, nullptr);
+  TaskReceiver* r = reinterpret_cast<TaskReceiver*>(1);
+  OS_MAILBOX mb;
+  EXPECT_EQ(ModeEventReceiver_Create(&r, &mb), kNoMemory);
+  EXPECT_EQ(r, nullptr);
+  for (void* p : taken) MemFree(p);
+}
+
+TEST_F(ObjectsTest, PtrListGrowsByFourAndWalksBothWays) {
+  PtrList* l = nullptr;
+  ASSERT_EQ(PtrList_Create(&l), kOk);
+  int items[10];
+  PtrList_ResetFirst(l);
+  EXPECT_EQ(PtrList_Next(l), nullptr);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(PtrList_Append(&l, &items[i]), 1);
+  EXPECT_EQ(PtrList_Capacity(l), 4);
+  EXPECT_EQ(PtrList_Append(&l, &items[4]), 1);
+  EXPECT_EQ(PtrList_Capacity(l), 8);
+  EXPECT_EQ(PtrList_Count(l), 5);
+  PtrList_ResetFirst(l);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(PtrList_Next(l), &items[i]);
+  EXPECT_EQ(PtrList_Next(l), nullptr);
+  EXPECT_EQ(PtrList_Current(l), nullptr);
+  EXPECT_EQ(PtrList_ReplaceCurrent(l, &items[9]), 0);  // past the end: the last one is replaced
+  EXPECT_EQ(PtrList_At(l, 4), &items[9]);
+  PtrList_ResetLast(l);
+  for (int i = 4; i >= 1; --i) PtrList_Prev(l);
+  EXPECT_EQ(PtrList_Current(l), &items[0]);
+  EXPECT_EQ(PtrList_ReplaceCurrent(l, &items[8]), 1);
+  EXPECT_EQ(PtrList_At(l, 0), &items[8]);
+  PtrList_ResetLast(l);
+  int taken = 0;
+  while (PtrList_TakeCurrent(l) != nullptr) ++taken;
+  EXPECT_EQ(taken, 5);
+  EXPECT_EQ(PtrList_Count(l), 0);
+  EXPECT_EQ(PtrList_Destroy(&l), kOk);
+  EXPECT_EQ(PtrList_Destroy(&l), kNothing);
+}
+
+TEST_F(ObjectsTest, PtrListRemoveKeepsTheCursorOnTheList) {
+  struct {
+    int cursor;  // position before the removal
+    int remove;  // index removed
+    int expectCurrent;  // index into the original items, -1 none
+  } cases[] = {{0, 0, 1}, {2, 0, 2}, {1, 3, 1}, {3, 3, 2}, {2, 2, 3}};
+  for (const auto& c : cases) {
+    PtrList* l = nullptr;
+    ASSERT_EQ(PtrList_Create(&l), kOk);
+    int items[4];
+    for (int& i : items) PtrList_Append(&l, &i);
+    PtrList_ResetFirst(l);
+    for (int i = 0; i < c.cursor; ++i) PtrList_Next(l);
+    EXPECT_EQ(PtrList_Remove(l, &items[c.remove]), 1);
+    EXPECT_EQ(PtrList_Count(l), 3);
+    EXPECT_EQ(PtrList_Current(l), c.expectCurrent < 0 ? nullptr : &items[c.expectCurrent])
+        << c.cursor << "/" << c.remove;
+    EXPECT_EQ(PtrList_Remove(l, &items[c.remove]), 0);
+    PtrList_Destroy(&l);
+  }
+}
+
+TEST_F(ObjectsTest, PtrListKeepsItsItemsWhenGrowingFails) {
+  PtrList* l = nullptr;
+  ASSERT_EQ(PtrList_Create(&l), kOk);
+  int items[5];
+  for (int i = 0; i < 4; ++i) PtrList_Append(&l, &items[i]);
+  auto taken = exhaust();
+  EXPECT_EQ(PtrList_Append(&l, &items[4]), 0);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(PtrList_Count(l), 4);
+  EXPECT_EQ(PtrList_At(l, 3), &items[3]);
+  for (void* p : taken) MemFree(p);
+  EXPECT_EQ(PtrList_Append(&l, &items[4]), 1);
+  PtrList_Destroy(&l);
+}
+
+class SubjectTest : public ObjectsTest {
+ protected:
+  void SetUp() override {
+    ObjectsTest::SetUp();
+    ASSERT_EQ(Subject_Create(&subject), kOk);
+    for (int i = 0; i < 4; ++i) obs[i] = {&kTestObserverTable, &log, std::string(1, char('A' + i)), subject, nullptr,
+                                          false, false};
+  }
+  void TearDown() override {
+    Subject_DestroyObject(&subject);
+    ObjectsTest::TearDown();
+  }
+  void notify(std::uint32_t code) {
+    Message m;
+    Message_Init(&m, code, 0, 0, 0);
+    Subject_Notify(subject, code, &m);
+  }
+  Subject* subject = nullptr;
+  TestObserver obs[4];
+  std::vector<std::string> log;
+};
+
+TEST_F(SubjectTest, ObserversAreUpdatedOnceInRegistrationOrder) {
+  Subject_Attach(subject, obs[1].asObserver(), EvKeyDown);
+  Subject_Attach(subject, obs[0].asObserver(), EvKeyDown);
+  Subject_Attach(subject, obs[1].asObserver(), EvKeyDown);
+  Subject_Attach(subject, obs[2].asObserver(), EvKeyUp);
+  notify(EvKeyDown);
+  EXPECT_EQ(log, (std::vector<std::string>{"B:33537", "A:33537"}));
+  log.clear();
+  notify(EvScreenTouch);  // nobody registered
+  EXPECT_TRUE(log.empty());
+  Subject_Detach(subject, obs[1].asObserver(), EvKeyDown);
+  Subject_Detach(subject, obs[0].asObserver(), EvKeyDown);
+  notify(EvKeyDown);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(PtrList_Count(subject->entries), 1);  // the empty entry went away
+}
+
+TEST_F(SubjectTest, DetachingDuringANotificationMissesNobody) {
+  struct {
+    const char* what;
+    int actor;         // observer that detaches
+    int target;        // -1: itself
+    std::vector<std::string> first, second;
+  } cases[] = {
+      {"first detaches itself", 0, -1, {"A", "B", "C"}, {"B", "C"}},
+      {"middle detaches itself", 1, -1, {"A", "B", "C"}, {"A", "C"}},
+      {"last detaches itself", 2, -1, {"A", "B", "C"}, {"A", "B"}},
+      {"middle detaches an earlier one", 1, 0, {"A", "B", "C"}, {"B", "C"}},
+      {"first detaches a later one", 0, 2, {"A", "B"}, {"A", "B"}},
+  };
+  for (const auto& c : cases) {
+    for (int i = 0; i < 3; ++i) {
+      obs[i].detachSelf = false;
+      obs[i].detachOther = nullptr;
+      Subject_Attach(subject, obs[i].asObserver(), 0x8A01);
+    }
+    if (c.target < 0) {
+      obs[c.actor].detachSelf = true;
+    } else {
+      obs[c.actor].detachOther = &obs[c.target];
+    }
+    for (const auto* round : {&c.first, &c.second}) {
+      log.clear();
+      notify(0x8A01);
+      std::vector<std::string> names;
+      for (const auto& l : log) names.push_back(l.substr(0, 1));
+      EXPECT_EQ(names, *round) << c.what;
+      obs[c.actor].detachSelf = false;
+      obs[c.actor].detachOther = nullptr;
+    }
+    for (int i = 0; i < 3; ++i) Subject_Detach(subject, obs[i].asObserver(), 0x8A01);
+  }
+}
+
+TEST_F(SubjectTest, EveryObserverDetachingItselfLeavesNoEntry) {
+  for (int i = 0; i < 3; ++i) {
+    obs[i].detachSelf = true;
+    Subject_Attach(subject, obs[i].asObserver(), 0x8301);
+  }
+  notify(0x8301);
+  EXPECT_EQ(log.size(), 3u);
+  EXPECT_EQ(PtrList_Count(subject->entries), 0);
+  log.clear();
+  notify(0x8301);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(SubjectTest, AttachingDuringANotificationIsIgnored) {
+  obs[0].attachAnother = true;
+  Subject_Attach(subject, obs[0].asObserver(), 0x8301);
+  notify(0x8301);
+  log.clear();
+  notify(0x9999);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ObjectsTest, ForwarderCopiesIntoTheMailbox) {
+  static OS_MAILBOX mb;
+  static unsigned char buf[2 * sizeof(Message)];
+  Forwarder* f = nullptr;
+  ASSERT_EQ(Forwarder_Create(&f), kOk);
+  Message* m = nullptr;
+  Message_Create(&m, 0xA901, 7, 8, 9);
+  EXPECT_EQ(Forwarder_Post(f, m), kNotSetUp);
+  EXPECT_EQ(Forwarder_Post(nullptr, m), kNotSetUp);
+  OS_CreateMB(&mb, sizeof(Message), 2, buf);
+  Forwarder_SetMailbox(f, &mb);
+  EXPECT_EQ(Forwarder_Post(f, m), kOk);
+  Message_Destroy(&m);  // the caller keeps and destroys its own
+  Message copy{};
+  ASSERT_EQ(OS_GetMailCond(&mb, &copy), 0);
+  EXPECT_EQ(copy.code, 0xA901u);
+  EXPECT_EQ(copy.data, 7u);
+  EXPECT_EQ(copy.param2, 9u);
+  EXPECT_EQ(copy.vtbl, &kMessageTable);
+  Forwarder_Destroy(&f);
+}
+
+TEST_F(ObjectsTest, ReceiverLoopNotifiesUntilTheStopCode) {
+  static OS_MAILBOX mb;
+  static unsigned char buf[3 * sizeof(Message)];
+  OS_CreateMB(&mb, sizeof(Message), 3, buf);
+  TaskReceiver* r = nullptr;
+  ASSERT_EQ(IRHandlingEventReceiver_Create(&r, &mb), kOk);
+  EXPECT_STREQ(ClassName(r), "IRHandlingEventReceiver");
+  std::vector<std::string> log;
+  TestObserver o{&kTestObserverTable, &log, "O", AsSubject(r), nullptr, false, false};
+  reinterpret_cast<const TaskReceiverTable*>(r->subject.vtbl)->subject.Attach(AsSubject(r), o.asObserver(), 0xA105);
+  Subject_Attach(AsSubject(r), o.asObserver(), EvReceiverStop);
+  static OS_TASK task;
+  int result = -1;
+  std::uintptr_t seenParam = 0;
+  kernel::CreateTask(&task, "IRHandlingTask", 50, [&] { result = TaskReceiver_Run(r); });
+  OS_Start();
+  EXPECT_EQ(r->running, 1);
+  const auto post = [&](std::uint32_t code, std::uintptr_t p1) {
+    Message m;
+    Message_Init(&m, code, 0, p1, 0);
+    return OS_PutMailCond(&mb, &m);
+  };
+  post(0xA105, 5);
+  post(0xA104, 6);
+  kernel::RunUntilIdle();
+  EXPECT_EQ(log, (std::vector<std::string>{"O:41221"}));
+  (void)seenParam;
+  // A stop that finds the mailbox full is lost.
+  EXPECT_EQ(post(1, 0), 0);
+  EXPECT_EQ(post(1, 0), 0);
+  EXPECT_EQ(post(1, 0), 0);
+  TaskReceiver_Stop(r);  // lost
+  kernel::RunUntilIdle();
+  EXPECT_EQ(result, -1);
+  TaskReceiver_Stop(r);
+  kernel::RunUntilIdle();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(r->running, 0);
+  EXPECT_EQ(log.size(), 1u);  // 0x8801 reached no observer
+  EXPECT_EQ(TaskReceiver_Destroy(&r), kOk);
+}
