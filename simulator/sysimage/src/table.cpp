@@ -198,8 +198,9 @@ Item okField(const std::string& t = "OK") { return text(25, 150, 24, 10, t, kStr
 Item arrow(int x, int y, int dir, std::uint16_t gid) {
     return pressable(x, y, 24, 26, art(Art::Arrow, {}, dir), art(Art::Arrow, {}, dir + 4), gid);
 }
-Item value(int x, int y, int id, std::uint16_t gid) {
-    return status(x, y, 52, 22, id, gid, repeat(art(Art::ValueFrame), 4), kUserGreys, 1);
+// A settings value in its frame; the 16-pixel font unless the value is too wide for it.
+Item value(int x, int y, int id, std::uint16_t gid, int font = 1) {
+    return status(x, y, 52, 22, id, gid, repeat(art(Art::ValueFrame), 4), kUserGreys, font);
 }
 Item symbol(int x, int y, int w, int h, SymbolKind k, std::uint16_t gid = 0) {
     return pressable(x, y, w, h, art(Art::Symbol, {}, static_cast<int>(k)), art(Art::Symbol, {}, static_cast<int>(k) + 16), gid);
@@ -275,7 +276,7 @@ std::vector<Module> systemPages() {
         page({text(0, 22, 100, 10, "Date"), arrow(0, 32, 0, 0x827), arrow(76, 32, 1, 0x826), value(24, 34, 25, 0x828),
               arrow(0, 59, 0, 0x824), arrow(76, 59, 1, 0x823), value(24, 61, 24, 0x825),
               arrow(0, 86, 0, 0x821), arrow(76, 86, 1, 0x820), value(24, 88, 23, 0x822),
-              text(0, 113, 100, 10, "Time"), arrow(0, 124, 0, 0x801), arrow(76, 124, 1, 0x800), value(24, 126, 1, 0x803)}),
+              text(0, 113, 100, 10, "Time"), arrow(0, 124, 0, 0x801), arrow(76, 124, 1, 0x800), value(24, 126, 1, 0x803, 0)}),
         page({picture(2, 22, 95, 27, art(Art::Logo, "TW4800")), face(16, 50, 66, 18, "Calibrate", 0x509),
               status(1, 70, 98, 57, 28, 0x861), blank(0, 128, 100, 1), face(25, 131, 46, 18, "Revert", 0x860)}),
     }));

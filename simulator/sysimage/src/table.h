@@ -2,7 +2,9 @@
 // their pages, the items of each page in drawing order, and the module and page keys.
 //
 // The generator lays this table out as a CF image; pictures are named by what they show and
-// drawn by pictures.cpp. Two items that name the same picture share one bitmap record.
+// drawn by pictures.cpp. Two items that name the same picture at the same size share one
+// bitmap record. Button faces carry no text: the firmware draws every button's label centred
+// over its picture in the device font, so the buttons of one size share their two faces.
 #pragma once
 
 #include <compare>

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "image.h"
 #include "image_reader.h"
 #include "tw4800/edition.h"
 #include "tw4800/sysimage.h"
@@ -249,6 +250,19 @@ TEST(SystemImage, EveryPointerFieldIsNoneOrAtLeastTheBase) {
     for (std::size_t field : {cf::CfRootRecord::kSegHeader, cf::CfRootRecord::kSettings, cf::CfRootRecord::kSysPageModule,
                               cf::CfRootRecord::kSysAreaModule, cf::CfRootRecord::kHomeModule})
         EXPECT_GE(img.u32(kBase, field), kBase) << field;
+}
+
+}  // namespace
+}  // namespace tw4800::sysimage
+
+namespace tw4800::sysimage {
+namespace {
+
+TEST(SystemImage, CompiledDataIsWhatTheTableAndDrawingsGive) {
+    const std::vector<std::uint8_t> built = buildSystemImage();
+    ASSERT_EQ(built.size(), size());
+    EXPECT_TRUE(std::equal(built.begin(), built.end(), data()));
+    EXPECT_EQ(buildSystemImage(), built);
 }
 
 }  // namespace
