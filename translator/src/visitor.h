@@ -2,6 +2,7 @@
 // work per node kind to the visitor.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -47,11 +48,11 @@ class Visitor {
   virtual void VisitKeyAliasAction(CFKeyAliasAction&) = 0;
   virtual void VisitButtonAliasAction(CFButtonAliasAction&) = 0;
 
-  // A fresh mark for one walk of a next chain (cycle detection).
-  std::uint64_t NewChainMark() { return ++chainMark_; }
+  // A mark not used before by any walk (cycle detection in next chains).
+  static std::uint64_t NewChainMark() { return ++chainMark_; }
 
  private:
-  std::uint64_t chainMark_ = 0;
+  static inline std::atomic<std::uint64_t> chainMark_{0};
 };
 
 }  // namespace tw4800::translator
