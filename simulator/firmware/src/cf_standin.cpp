@@ -55,6 +55,7 @@ int FwCfLoad(const char* commandLine) {
     if (bytes.size() > kFlashSize) return 1;
   }
   if (bytes.size() < CfRootRecord::kSize) return 1;
+  if (!cf::versionAccepted(static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)))) return 1;
   if (le32(bytes.data() + CfRootRecord::kEdition) != kEditionTW4800) return 1;
   gImage = std::move(bytes);
   gValid = true;

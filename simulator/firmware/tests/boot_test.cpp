@@ -51,11 +51,14 @@ TEST_F(FirmwareTest, AppTaskShowsTheSplashBeepsTwiceAndStartsTheController) {
 TEST_F(FirmwareTest, MissingOrForeignImageBootsWithTheFailedFlag) {
   auto foreign = fwtest::smallImage(30, 10);
   foreign[2] = 0x21;  // another edition
+  auto old = fwtest::smallImage(30, 10);
+  old[0] = 6;  // version 1.06
   struct {
     const char* what;
     std::vector<unsigned char> image;
     bool file;
-  } cases[] = {{"missing", {}, false}, {"foreign edition", foreign, true}, {"truncated", {1, 2, 3}, true}};
+  } cases[] = {{"missing", {}, false}, {"foreign edition", foreign, true}, {"old version", old, true},
+               {"truncated", {7, 1, 3}, true}};
   for (const auto& c : cases) {
     boot(c.image, c.file);
     untilRunning();

@@ -13,6 +13,7 @@
 #include "firmware/objects.h"
 #include "firmware/sys.h"
 #include "firmware/test_hooks.h"
+#include "tw4800/cf_format.h"
 #include "tw4800/edition.h"
 #include "tw4800/kernel.h"
 #include "tw4800/simframe.h"
@@ -32,10 +33,13 @@ inline void fakeLocalTime(int* y, int* mo, int* d, int* h, int* mi, int* s) {
 // A root record and a settings record, nothing more.
 inline std::vector<unsigned char> smallImage(int lcdTimeout, int backlightTimeout) {
   std::vector<unsigned char> img(46 + 26, 0);
+  img[0] = tw4800::cf::kVersionMinor;
+  img[1] = tw4800::cf::kVersionMajor;
   const unsigned e = tw4800::kEditionTW4800;
   img[2] = static_cast<unsigned char>(e);
   img[3] = static_cast<unsigned char>(e >> 8);
   img[14] = 46;
+  img[42] = static_cast<unsigned char>(img.size());  // end of the image
   img[46 + 4] = static_cast<unsigned char>(lcdTimeout);
   img[46 + 6] = static_cast<unsigned char>(backlightTimeout);
   img[46 + 12] = 127;  // a keypress volume the firmware must not keep
