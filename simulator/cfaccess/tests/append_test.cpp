@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "image_builder.h"
+#include "temp_dir.h"
+#include "tw4800/cfaccess.h"
+#include "tw4800/cfaccess_host.h"
+
+using namespace tw4800::testing;
+namespace cf = tw4800::cf;
+
+namespace {
+
+constexpr CfAddress kTopEntry = 0x7FFF8;
+
+class AppendArea : public ::testing::Test {
+protected:
+  void SetUp() override { tw4800::cfhost::resetDelayedMs(); }
+  void TearDown() override { CfUnload(); }
+
+  // Loads an image whose end (root +42) is `end`, with `extra` bytes laid over the flash.
+  int loadWithEnd(std::uint32_t end, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& words = {}) {
+    ImageBuilder b;
+    auto bytes = b.finish();
+    std::size_t size = bytes.size();
+    for (const auto& w : words) size = std::max<std::size_t>(size, w.first + 4);
+    bytes.resize(size, 0xFF);
+    cf::writeU32(bytes.data(), cf::CfRootRecord::kEndOfImage, end);
+    for (const auto& w : words) cf::writeU32(bytes.data(), w.first, w.second);
+    const std::string path = dir.file("image.cf");
+    if (!writeBytes(path, bytes)) return -1;
+    return CfLoad(path.c_str());
+  }
+  static std::uint32_t word(CfAddress a) { return cf::readU32(FlashPointer(a), 0); }
+
+  TempDir dir;
+};
+
+struct StartCase {
+  std::uint32_t imageEnd;
+  CfAddress appendStart;
+};
+
+TEST_F(AppendArea, AppendStartIsTheSectorAfterTheImageEnd) {
+  const StartCase cases[] = {{46, 0x10000}, {0x2ABCD, 0x30000}, {0x20000, 0x30000}, {0x1FFFE, 0x20000}, {0x6FFFE, 0x70000}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(loadWithEnd(c.imageEnd), 0);
+    EXPECT_EQ(CfAppendStart(), c.appendStart) << std::hex << c.imageEnd;
+    EXPECT_TRUE(CfAppendAreaUsable());
+    EXPECT_EQ(CfAppendNextFree(), c.appendStart);
+    EXPECT_EQ(word(kTopEntry), 0xFFFFFFFFu);
+    EXPECT_EQ(word(kTopEntry + 4), c.appendStart) << "opening writes the free address";
+    CfUnload();
+  }
+  EXPECT_EQ(CfTableTop(), 0x80000u);
+}
+
+TEST_F(AppendArea, RecordsGoUpAndEntriesGoDown) {
+  ASSERT_EQ(loadWithEnd(0x1000), 0);
+  const std::uint8_t five[5] = {1, 2, 3, 4, 5};
+  const long regions = tw4800::cfhost::regionsEntered();
+  const CfAddress a = CfAppendRecord(0x100, five, 5);
+  EXPECT_EQ(a, 0x10000u);
+  EXPECT_EQ(std::memcmp(FlashPointer(a), five, 5), 0);
+  EXPECT_EQ(word(kTopEntry), 0x100u);
+  EXPECT_EQ(word(kTopEntry + 4), 0x10000u);
+  EXPECT_EQ(word(kTopEntry - 8), 0xFFFFFFFFu);
+  EXPECT_EQ(word(kTopEntry - 4), 0x10006u);
+  EXPECT_EQ(CfAppendNextFree(), 0x10006u);
+  EXPECT_EQ(CfAppendRecord(0x200, five, 4), 0x10006u);
+  EXPECT_GT(tw4800::cfhost::regionsEntered(), regions);
+  EXPECT_EQ(tw4800::cfhost::regionDepth(), 0);
+}
+
+TEST_F(AppendArea, ALabelReplacedTwiceResolvesToItsLatestCopy) {
+  ASSERT_EQ(loadWithEnd(0x1000), 0);
+  const CfAddress first = CfStoreLabel(0x500, "One");
+  const CfAddress second = CfStoreLabel(0x500, "Second");
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, 0u);
+  EXPECT_EQ(first, 0x10000u);
+  EXPECT_EQ(second, 0x10006u) << "{3, 0x14, 'One', 0} is 6 bytes";
+  EXPECT_EQ(CfMapOldToNew(0x500), second);
+  EXPECT_EQ(CfMapNewToOld(second), 0x500u);
+  EXPECT_EQ(CfMapNewToOld(first), 0x500u);
+  EXPECT_EQ(CfMapOldToNew(0x502), 0x502u);
+  EXPECT_EQ(*FlashPointer(second + 1), 0x14);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(FlashPointer(second + 2))), "Second");
+}
+
+TEST_F(AppendArea, ALongLabelKeeps255Bytes) {
+  ASSERT_EQ(loadWithEnd(0x1000), 0);
+  const std::string text(300, 'a');
+  const CfAddress at = CfStoreLabel(0x500, text.c_str());
+  ASSERT_NE(at, 0u);
+  EXPECT_EQ(*FlashPointer(at), 255);
+  EXPECT_EQ(CfAppendNextFree(), at + 258);
+}
+
+TEST_F(AppendArea, SpaceFigures) {
+  ASSERT_EQ(loadWithEnd(0x1000), 0);
+  EXPECT_EQ(CfAppendCapacity(), 0x80000 - 2 - 0x10000);
+  EXPECT_EQ(CfAppendFree(), static_cast<long>(kTopEntry) - 0x10000);
+  EXPECT_EQ(CfUsedMemoryPercent(), 0);
+  EXPECT_TRUE(CfAppendSpaceAvailable());
+  // Fill a little over half of the room.
+  std::vector<std::uint8_t> block(60000, 0x11);
+  for (int i = 0; i < 4; ++i) ASSERT_NE(CfAppendRecord(0, block.data(), block.size()), 0u);
+  const double expected = 100.0 - double(CfAppendFree()) / double(CfAppendCapacity()) * 100.0;
+  EXPECT_EQ(CfUsedMemoryPercent(), static_cast<int>(expected));
+  EXPECT_EQ(CfUsedMemoryPercent(), 52);
+  EXPECT_TRUE(CfAppendSpaceAvailable());
+}
+
+TEST_F(AppendArea, SpaceRunsOutBeforeTheRecordsReachTheTable) {
+  ASSERT_EQ(loadWithEnd(0x60000), 0);  // appends from 0x70000: one sector of room
+  EXPECT_FALSE(CfAppendSpaceAvailable());
+  std::vector<std::uint8_t> block(65535, 0x22);
+  EXPECT_NE(CfAppendRecord(0, block.data(), 0xFF00), 0u);
+  EXPECT_EQ(CfAppendRecord(0, block.data(), 0x200), 0u) << "would reach the table";
+  EXPECT_EQ(word(kTopEntry - 8), 0xFFFFFFFFu) << "the terminator stays in place";
+  EXPECT_EQ(CfUsedMemoryPercent(), 99);
+}
+
+TEST_F(AppendArea, AnInterruptedAppendIsRepairedByErasingTheArea) {
+  // Two entries, then a terminator whose free address was never written.
+  ASSERT_EQ(loadWithEnd(0x1000, {{0x10000, 0x12345678},
+                                 {kTopEntry, 0x300},
+                                 {kTopEntry + 4, 0x10000},
+                                 {kTopEntry - 8, 0x400},
+                                 {kTopEntry - 4, 0x10004}}),
+            0);
+  EXPECT_EQ(tw4800::cfhost::delayedMs(), 7 * 200) << "sectors 1 to 7 erased";
+  EXPECT_EQ(word(0x10000), 0xFFFFFFFFu);
+  EXPECT_EQ(CfMapOldToNew(0x300), 0x300u);
+  EXPECT_EQ(CfAppendNextFree(), 0x10000u);
+  EXPECT_EQ(CfAppendRecord(0x300, "ab", 2), 0x10000u);
+  EXPECT_EQ(word(kTopEntry - 16), 0x300u) << "appending goes on from the terminator found";
+  EXPECT_EQ(CfMapOldToNew(0x300), 0x10000u);
+}
+
+TEST_F(AppendArea, AnImageCarryingAnAreaKeepsIt) {
+  // As read back from a device: one appended record and its entry.
+  ASSERT_EQ(loadWithEnd(0x1000, {{0x10000, 0x00AA0003},
+                                 {kTopEntry, 0x300},
+                                 {kTopEntry + 4, 0x10000},
+                                 {kTopEntry - 4, 0x10004}}),
+            0);
+  EXPECT_EQ(tw4800::cfhost::delayedMs(), 0);
+  EXPECT_TRUE(CfAppendAreaUsable());
+  EXPECT_EQ(CfMapOldToNew(0x300), 0x10000u);
+  EXPECT_EQ(CfAppendNextFree(), 0x10004u);
+}
+
+TEST_F(AppendArea, EraseAndReopenEmptiesTheArea) {
+  ASSERT_EQ(loadWithEnd(0x2ABCD), 0);
+  ASSERT_NE(CfStoreLabel(0x500, "x"), 0u);
+  EXPECT_EQ(CfEraseAppendArea(), 1);
+  EXPECT_EQ(tw4800::cfhost::delayedMs(), 5 * 200) << "sectors 3 to 7";
+  EXPECT_EQ(CfOpenAppendLog(), 1);
+  EXPECT_EQ(CfMapOldToNew(0x500), 0x500u);
+  EXPECT_EQ(CfAppendNextFree(), 0x30000u);
+  EXPECT_EQ(CfUsedMemoryPercent(), 0);
+}
+
+TEST_F(AppendArea, AnImageReachingTheTableSectorIsReportedNotOverwritten) {
+  const std::uint32_t ends[] = {0x70000, 0x7FFFE, 0x80000, 0xFFFFF, 0x100000, 0xFFFFFFFF};
+  for (std::uint32_t end : ends) {
+    ASSERT_EQ(loadWithEnd(end, {{kTopEntry, 0x11111111}, {kTopEntry + 4, 0x22222222}}), 0) << std::hex << end;
+    EXPECT_FALSE(CfAppendAreaUsable());
+    EXPECT_EQ(CfOpenAppendLog(), 0);
+    EXPECT_FALSE(CfAppendSpaceAvailable());
+    EXPECT_EQ(CfStoreLabel(0x500, "x"), 0u);
+    EXPECT_EQ(CfAppendRecord(0x500, "ab", 2), 0u);
+    EXPECT_EQ(word(kTopEntry), 0x11111111u) << "the image's bytes stay";
+    EXPECT_EQ(CfMapOldToNew(0x11111111), 0x11111111u) << "image bytes are no table";
+    EXPECT_EQ(CfUsedMemoryPercent(), 100);
+    CfUnload();
+  }
+}
+
+TEST_F(AppendArea, ImageBytesInsideTheFreeRoomStopAppending) {
+  ASSERT_EQ(loadWithEnd(0x1000, {{0x20000, 0x01020304}}), 0);
+  EXPECT_FALSE(CfAppendAreaUsable());
+  EXPECT_EQ(CfAppendRecord(0, "ab", 2), 0u);
+  EXPECT_EQ(word(0x20000), 0x01020304u);
+}
+
+TEST_F(AppendArea, ADamagedTableIsNotSearched) {
+  // The entry's new address lies outside the records, the free address below the start.
+  ASSERT_EQ(loadWithEnd(0x1000, {{kTopEntry, 0x300}, {kTopEntry + 4, 0x90000}, {kTopEntry - 4, 0x10004}}), 0);
+  EXPECT_EQ(CfMapOldToNew(0x300), 0x300u);
+  EXPECT_FALSE(CfAppendAreaUsable());
+  ASSERT_EQ(loadWithEnd(0x1000, {{kTopEntry + 4, 0x200}}), 0);
+  EXPECT_FALSE(CfAppendAreaUsable());
+}
+
+TEST_F(AppendArea, ATableWithoutTerminatorEndsTheSearchAtTheAppendStart) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> words;
+  for (CfAddress e = 0x60000; e <= kTopEntry; e += 8) words.push_back({e, 0x1234});
+  ASSERT_EQ(loadWithEnd(0x50000, words), 0);
+  EXPECT_FALSE(CfAppendAreaUsable());
+  EXPECT_EQ(CfMapOldToNew(0x1234), 0x1234u);
+}
+
+TEST_F(AppendArea, UsedMemoryIsZeroWithoutAValidImage) {
+  EXPECT_EQ(CfUsedMemoryPercent(), 0);
+  EXPECT_EQ(CfAppendRecord(0, "ab", 2), 0u);
+}
+
+}  // namespace
