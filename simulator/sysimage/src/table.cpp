@@ -414,10 +414,10 @@ std::vector<Module> systemAreas() {
         };
         std::vector<Page> pages;
         pages.push_back(page(join({top("MACRO", false, 0x106), strip(none, none, "Cancel", none)}), {firm(6, "Cancel", 0xB01)}));
-        pages.push_back(page(join({{titleBar("MACRO"), noPageNumber(), pageNumber(), moduleName(0x106), battery()},
+        pages.push_back(page(join({{titleBar("MACRO: SELECT"), noPageNumber(), pageNumber(), moduleName(0x106), battery()},
                                    strip(none, none, none, none)})));
         pages.push_back(page(join({top("MACRO", false, 0x106), strip(none, none, "Cancel", none)}), {firm(6, "Cancel", 0xB01)}));
-        pages.push_back(page(join({{titleBar("MACRO: SELECT"), pageNumber(), moduleName(0x104), battery()},
+        pages.push_back(page(join({{titleBar("MACRO"), pageNumber(), moduleName(0x104), battery()},
                                    strip("Stop", none, none, "Extra")}),
                              {firm(4, "Stop", 0xB04), firm(7, "Extra", 0xB03)}));
         pages.push_back(page(join({{titleBar("RECORDING"), pageNumber(), moduleName(0x104), battery()},
