@@ -15,11 +15,14 @@ bool CCommandLink::Close() { return port_.Close(); }
 bool CCommandLink::IsOpen() const { return port_.IsOpen(); }
 
 void CCommandLink::SendCommand(const std::string& word) {
-  const std::string text = word + "\r\n";
-  for (char c : text) {
+  // One byte at a time, purging after each byte of the word, so nothing the device sends
+  // while the command is typed stays in the input. The line end is not followed by a purge:
+  // a device that answers at once must not lose the start of its reply.
+  for (char c : word) {
     port_.Write(&c, 1);
     port_.Purge();
   }
+  port_.Write("\r\n", 2);
 }
 
 void CCommandLink::drain() {

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "engine_rig.h"
+#include "protocol_log.h"
+#include "tw4800/paths.h"
+
+namespace tw4800::devicelink {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Log : ::testing::Test {
+  testdouble::FakeClock clock;
+  fs::path dir = fs::temp_directory_path() / ("tw4800_log_" + std::to_string(::getpid()));
+  void SetUp() override { fs::create_directories(dir); }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string read(const fs::path& p) { return paths::readFile(p).value_or("<none>"); }
+};
+
+TEST_F(Log, HeadTimeStampsAndEnd) {
+  CProtocolLog log(clock);
+  log.SetOn(true);
+  log.Open(dir / "a.log");
+  clock.sleepMs(1234);
+  log.LogTimeStamp();
+  log.LogByte(0x0A);
+  log.LogText("!");
+  log.Close();
+  const std::string text = read(dir / "a.log");
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(^Morvik Protocoll file \(Morvik, compiled [A-Z][a-z]{2} [ 0-9]\d \d{4} \d\d:\d\d:\d\d\)\r\n\r\n)")));
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(\t\t\d\d-\d\d-\d{4} \d\d:\d\d:\d\d\r\n\r\n\*{56}\r\n\r\n)")));
+  EXPECT_NE(text.find("\r\n001:234  0A!\r\n\r\n*** End of log ***"), std::string::npos);
+}
+
+TEST_F(Log, EndsItselfAfter200Seconds) {
+  CProtocolLog log(clock);
+  log.SetOn(true);
+  log.Open(dir / "b.log");
+  clock.sleepMs(199999);
+  log.LogTimeStamp();
+  clock.sleepMs(1);
+  log.LogTimeStamp();
+  log.LogText("late");
+  log.LogTimeStamp();
+  log.Close();
+  const std::string text = read(dir / "b.log");
+  EXPECT_NE(text.find("199:999 "), std::string::npos);
+  EXPECT_EQ(text.find("late"), std::string::npos);
+  const auto end = text.find("*** End of log ***");
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(text.find("*** End of log ***", end + 1), std::string::npos);
+}
+
+TEST_F(Log, MissingFolderOrSwitchedOffWritesNothing) {
+  CProtocolLog log(clock);
+  log.SetOn(true);
+  log.Open(dir / "missing" / "c.log");
+  EXPECT_FALSE(log.IsOpen());
+  EXPECT_FALSE(fs::exists(dir / "missing"));
+  CProtocolLog off(clock);
+  off.Open(dir / "d.log");
+  EXPECT_FALSE(fs::exists(dir / "d.log"));
+}
+
+TEST_F(Log, EngineWritesPortsBytesAndBaudRate) {
+  testdouble::FakeClock c;
+  testdouble::FakeOpener opener(c);
+  testdouble::RemoteDouble remote;
+  remote.setMode(testdouble::RemoteDouble::Mode::BootLoader);
+  opener.wire(2, &remote);
+  CLoaderEngine engine(opener, c);
+  engine.StartLog(dir / "e.log");
+  ASSERT_FALSE(engine.BeginRun(0, 115200));
+  for (int i = 0; i < 30; ++i) {
+    engine.WorkerPass();
+    c.sleepMs(2);
+  }
+  engine.EndRun();
+  engine.StopLog();
+  const std::string text = read(dir / "e.log");
+  EXPECT_NE(text.find(" COM Port 2 open\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Can not open com-port\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Baudrate changed detected: 0 baud -->  115200"), std::string::npos);
+  EXPECT_NE(text.find("  9 >>>>   68 00 00 68 00 00 00 00 16"), std::string::npos);
+  EXPECT_NE(text.find("  <<<< "), std::string::npos);
+  EXPECT_NE(text.find("\r\n\r\n All COMPORTS closed \r\n\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tw4800::devicelink

@@ -183,6 +183,10 @@ void RemoteDouble::onCommand(const std::string& line, std::uint64_t now) {
   commands_.push_back(line);
   if (faults_.silent) return;
   const std::uint64_t delay = faults_.answerDelayUs;
+  if (!faults_.cannedReply.empty()) {
+    send(faults_.cannedReply, now, delay);
+    return;
+  }
   if (faults_.garble) {
     send("\x13#%\xFFK\x01garbage\n\r", now, delay);
     return;
