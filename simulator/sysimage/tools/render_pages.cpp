@@ -39,8 +39,10 @@ public:
     void bitmap(std::uint32_t b, int x, int y) {
         const std::size_t off = img_.offset(b, cf::CfBitmapRecord::kStream);
         const std::uint16_t len = img_.u16(b, cf::CfBitmapRecord::kStreamLength);
-        GUI_DrawStreamedBitmapEx(tw4800::sysimage::data() + off + cf::CfBitmapRecord::kStream, len, x, y);
+        if (!GUI_DrawStreamedBitmapEx(tw4800::sysimage::data() + off + cf::CfBitmapRecord::kStream, len, x, y)) ++refused;
     }
+
+    int refused = 0;  // streams the GUI kit would not draw
 
     void text(const std::string& s, int x0, int y0, int x1, int y1, int font, int grey, int align = 14) {
         GUI_SetFont(fontOf(font));
@@ -336,6 +338,10 @@ int main(int argc, char** argv) {
                     sheet[static_cast<std::size_t>((oy + y) * sw + ox + x)] = frames[i][static_cast<std::size_t>(y * fw + x)];
         }
         if (!writePng(out / "overview.png", sheet, sw, 1)) ++failed;
+        if (screen.refused) {
+            std::fprintf(stderr, "%d picture streams refused by the GUI kit\n", screen.refused);
+            ++failed;
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
         ++failed;
