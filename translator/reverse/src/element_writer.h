@@ -1,0 +1,55 @@
+// XmlElementWriter: one record of the image as one object element of the XML dialect, filed
+// in its section of the document. Every element's id is its record's CF address.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include "tw4800/cfaccess.h"
+#include "xml_document.h"
+
+namespace tw4800::reverse {
+
+class XmlElementWriter {
+public:
+  explicit XmlElementWriter(std::string outputPath) : doc_(std::move(outputPath)) {}
+
+  void WriteCfRoot(CfAddress root);
+  void WriteSegHeader(CfAddress address);
+  void WriteSettings(CfAddress address);
+  void WriteModule(CfAddress address);
+  void WritePage(CfAddress address);
+  void WriteItem(CfAddress address, std::uint8_t objectType);
+  void WriteExtData(CfAddress address);
+  // The list that `owner` (an item, or the list itself) refers to.
+  void WriteActionList(CfAddress list, CfAddress owner);
+  void WriteAction(CfAddress address);
+  void WriteLabel(CfAddress address);
+  // True when the id was not yet in the bitmap table.
+  bool WriteBitmap(CfAddress address, const std::string& dataPath);
+
+  const std::string& GetOutputPath() const { return doc_.path(); }
+  bool overBudget() const { return doc_.overBudget() || steps_ > kMaxSteps; }
+  // Writes the file through a temporary name; false when it cannot be written.
+  bool WriteDocument() const;
+
+  XmlDocumentFile& document() { return doc_; }
+
+  // The first page of the module, in page order, whose item array holds the button; 0 when none.
+  CfAddress FindPageOfButton(CfAddress module, CfAddress button);
+
+private:
+  // Item reads a page search may spend over a whole walk, so no image makes it endless.
+  static constexpr std::size_t kMaxSteps = 50'000'000;
+
+  void add(Section s, XmlElement& e);
+
+  XmlDocumentFile doc_;
+  // Button -> first page, per module searched.
+  std::unordered_map<CfAddress, std::unordered_map<CfAddress, CfAddress>> pageOfButton_;
+  std::size_t steps_ = 0;
+};
+
+}  // namespace tw4800::reverse
