@@ -25,7 +25,7 @@ std::optional<std::string> labelText(CfAddress label) {
     return text ? std::string(reinterpret_cast<const char*>(text), head[0]) : std::string("<unreadable>");
 }
 
-class CfWalkTest : public ::testing::Test {
+class SysImageCfWalkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         CfUnload();  // no downloaded image: only the system image is visible
@@ -134,11 +134,11 @@ protected:
     }
 };
 
-TEST_F(CfWalkTest, SystemPageModules) { expectList(CfNthSysPageModule, want.sysPage); }
-TEST_F(CfWalkTest, SystemAreaModules) { expectList(CfNthSysAreaModule, want.sysArea); }
-TEST_F(CfWalkTest, HomeModules) { expectList(CfNthHomeModule, want.home); }
+TEST_F(SysImageCfWalkTest, SystemPageModules) { expectList(CfNthSysPageModule, want.sysPage); }
+TEST_F(SysImageCfWalkTest, SystemAreaModules) { expectList(CfNthSysAreaModule, want.sysArea); }
+TEST_F(SysImageCfWalkTest, HomeModules) { expectList(CfNthHomeModule, want.home); }
 
-TEST_F(CfWalkTest, ModesFindTheirModulesByPosition) {
+TEST_F(SysImageCfWalkTest, ModesFindTheirModulesByPosition) {
     const CfAddress root = CfSystemRoot();
     EXPECT_EQ(root, 0x800000u);
     EXPECT_EQ(labelText(CfGetLabel(CfNthSysPageModule(root, 2))), "Mode");
@@ -151,7 +151,7 @@ TEST_F(CfWalkTest, ModesFindTheirModulesByPosition) {
     EXPECT_EQ(CfNthHomeModule(root, 2), kCfNone);
 }
 
-TEST_F(CfWalkTest, KeysAreFoundByIdAsTheModesLookThemUp) {
+TEST_F(SysImageCfWalkTest, KeysAreFoundByIdAsTheModesLookThemUp) {
     const CfAddress root = CfSystemRoot();
     // Label mode: hard key 1 on the module, the keyboard's grid on each keyboard page.
     const CfAddress label = CfNthSysPageModule(root, 5);
@@ -177,7 +177,7 @@ TEST_F(CfWalkTest, KeysAreFoundByIdAsTheModesLookThemUp) {
     EXPECT_EQ(CfPrevPage(setup, CfNthPage(setup, 1)), CfNthPage(setup, 3));
 }
 
-TEST_F(CfWalkTest, PicturesAreStreamsOfTheirItemsSize) {
+TEST_F(SysImageCfWalkTest, PicturesAreStreamsOfTheirItemsSize) {
     const CfAddress root = CfSystemRoot();
     const CfAddress battery = CfGetPageItem(CfNthPage(CfNthSysAreaModule(root, 1), 1), 6);
     ASSERT_EQ(CfGetStatusId(battery), 7u);

@@ -15,7 +15,7 @@ using expected::ExpKey;
 using expected::ExpModule;
 using testing::ImageReader;
 
-class ContentTest : public ::testing::Test {
+class SysImageContentTest : public ::testing::Test {
 protected:
     ImageReader img{data(), size()};
     expected::ExpImage want = expected::parseListing(expected::kListing);
@@ -154,17 +154,17 @@ protected:
     }
 };
 
-TEST_F(ContentTest, ListingParsesIntoEveryModule) {
+TEST_F(SysImageContentTest, ListingParsesIntoEveryModule) {
     EXPECT_EQ(want.sysPage.size(), 14u);
     EXPECT_EQ(want.sysArea.size(), 13u);
     EXPECT_EQ(want.home.size(), 1u);
 }
 
-TEST_F(ContentTest, SystemPageModules) { expectList(cf::CfRootRecord::kSysPageModule, want.sysPage); }
-TEST_F(ContentTest, SystemAreaModules) { expectList(cf::CfRootRecord::kSysAreaModule, want.sysArea); }
-TEST_F(ContentTest, HomeModules) { expectList(cf::CfRootRecord::kHomeModule, want.home); }
+TEST_F(SysImageContentTest, SystemPageModules) { expectList(cf::CfRootRecord::kSysPageModule, want.sysPage); }
+TEST_F(SysImageContentTest, SystemAreaModules) { expectList(cf::CfRootRecord::kSysAreaModule, want.sysArea); }
+TEST_F(SysImageContentTest, HomeModules) { expectList(cf::CfRootRecord::kHomeModule, want.home); }
 
-TEST_F(ContentTest, DeviceAndTimerChainsAreEmpty) {
+TEST_F(SysImageContentTest, DeviceAndTimerChainsAreEmpty) {
     EXPECT_EQ(img.u32(ImageReader::kBase, cf::CfRootRecord::kDeviceModule), 0u);
     EXPECT_EQ(img.u32(ImageReader::kBase, cf::CfRootRecord::kTimerModule), 0u);
 }

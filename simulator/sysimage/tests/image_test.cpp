@@ -16,7 +16,7 @@ namespace {
 using testing::ImageReader;
 constexpr std::uint32_t kBase = cf::kSystemImageBase;
 
-TEST(SystemImage, HasTheRequiredLengthInRootAndSegmentHeader) {
+TEST(SysImage, HasTheRequiredLengthInRootAndSegmentHeader) {
     ASSERT_EQ(size(), 77302u);
     ImageReader img(data(), size());
     EXPECT_EQ(img.u32(kBase, cf::CfRootRecord::kEndOfImage), kBase + 77302u);
@@ -25,7 +25,7 @@ TEST(SystemImage, HasTheRequiredLengthInRootAndSegmentHeader) {
     EXPECT_EQ(std::memcmp(data() + img.offset(seg), "v1.0\0", 5), 0);
 }
 
-TEST(SystemImage, RootCarriesVersionEditionAndProduct) {
+TEST(SysImage, RootCarriesVersionEditionAndProduct) {
     ImageReader img(data(), size());
     EXPECT_EQ(img.u8(kBase, 0), 7);  // 1.07
     EXPECT_EQ(img.u8(kBase, 1), 1);
@@ -232,7 +232,7 @@ private:
     std::map<std::size_t, std::size_t> ranges_;
 };
 
-TEST(SystemImage, IsWellFormedAndEveryByteBelongsToAReachableRecord) {
+TEST(SysImage, IsWellFormedAndEveryByteBelongsToAReachableRecord) {
     ImageReader img(data(), size());
     Walker w(img);
     w.run();
@@ -240,7 +240,7 @@ TEST(SystemImage, IsWellFormedAndEveryByteBelongsToAReachableRecord) {
     EXPECT_TRUE(w.problems.empty());
 }
 
-TEST(SystemImage, EveryPointerFieldIsNoneOrAtLeastTheBase) {
+TEST(SysImage, EveryPointerFieldIsNoneOrAtLeastTheBase) {
     // Pointer fields by record type; everything the walker did not reach is covered above.
     ImageReader img(data(), size());
     for (std::size_t field = cf::CfRootRecord::kSegHeader; field <= cf::CfRootRecord::kTimerModule; field += 4) {
@@ -258,7 +258,7 @@ TEST(SystemImage, EveryPointerFieldIsNoneOrAtLeastTheBase) {
 namespace tw4800::sysimage {
 namespace {
 
-TEST(SystemImage, CompiledDataIsWhatTheTableAndDrawingsGive) {
+TEST(SysImage, CompiledDataIsWhatTheTableAndDrawingsGive) {
     const std::vector<std::uint8_t> built = buildSystemImage();
     ASSERT_EQ(built.size(), size());
     EXPECT_TRUE(std::equal(built.begin(), built.end(), data()));

@@ -42,7 +42,7 @@ SystemTable smallTable() {
     return t;
 }
 
-TEST(Layout, PlacesSectionsAndResolvesPointersAtTheBase) {
+TEST(SysImageLayout, PlacesSectionsAndResolvesPointersAtTheBase) {
     const auto img = layoutImage(smallTable(), noStream, 48001);
     // root 0, segment header 46, settings 78, modules 104 and 140, no key arrays, page 176,
     // item array 196, button 204, status 230, no bitmaps, variable area 250.
@@ -103,7 +103,7 @@ TEST(Layout, PlacesSectionsAndResolvesPointersAtTheBase) {
     EXPECT_EQ(u32(img, 272), B + 266);
 }
 
-TEST(Layout, GidReplacesTheActionListAndKeysCarryTheirIds) {
+TEST(SysImageLayout, GidReplacesTheActionListAndKeysCarryTheirIds) {
     SystemTable t;
     Item firm;
     firm.kind = ItemKind::FirmKey;
@@ -135,7 +135,7 @@ TEST(Layout, GidReplacesTheActionListAndKeysCarryTheirIds) {
     EXPECT_EQ(u32(img, action + 2), cf::packBeep(10, 500, 50));
 }
 
-TEST(Layout, EqualPicturesShareOneRecordAndOtherSizesDoNot) {
+TEST(SysImageLayout, EqualPicturesShareOneRecordAndOtherSizesDoNot) {
     Item a;
     a.w = 8;
     a.h = 2;
@@ -158,7 +158,7 @@ TEST(Layout, EqualPicturesShareOneRecordAndOtherSizesDoNot) {
     EXPECT_EQ(img.size(), 46u + 32 + 26 + 36 + 20 + 12 + 3 * 26 + streams + 2 + 2);
 }
 
-TEST(Layout, ExactLengthPadsTheLastPictureOrFails) {
+TEST(SysImageLayout, ExactLengthPadsTheLastPictureOrFails) {
     Item a;
     a.w = 4;
     a.h = 1;
@@ -181,7 +181,7 @@ TEST(Layout, ExactLengthPadsTheLastPictureOrFails) {
     EXPECT_THROW(layoutImage(bare, noStream, 1, 1000), std::length_error);
 }
 
-TEST(Layout, RefusesWhatTheFormatCannotHold) {
+TEST(SysImageLayout, RefusesWhatTheFormatCannotHold) {
     SystemTable t;
     t.home.push_back(Module{std::string(256, 'x'), 4, {}, {}});
     EXPECT_THROW(layoutImage(t, noStream, 1), std::length_error);

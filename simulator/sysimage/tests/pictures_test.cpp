@@ -52,7 +52,7 @@ bool boxShowsGlyph(const Canvas& pic, const CellBox& b, unsigned char c) {
     return false;
 }
 
-TEST(Keyboard, CellsHoldTheLabelModesCharacters) {
+TEST(SysImageKeyboard, CellsHoldTheLabelModesCharacters) {
     for (const KeyboardPage& kp : kPages) {
         SCOPED_TRACE("keyboard page " + std::to_string(kp.page));
         ASSERT_EQ(kp.cells.size(), 36u);
@@ -72,7 +72,7 @@ TEST(Keyboard, CellsHoldTheLabelModesCharacters) {
     }
 }
 
-TEST(Keyboard, CellBoxesAreTheAreasTheFirmwareInverts) {
+TEST(SysImageKeyboard, CellBoxesAreTheAreasTheFirmwareInverts) {
     // A 100-pixel grid inverts from x + 16 * column + 3 to x + 16 * (column + 1).
     struct Case {
         int cell, x0, y0, x1, y1;
@@ -86,7 +86,7 @@ TEST(Keyboard, CellBoxesAreTheAreasTheFirmwareInverts) {
     }
 }
 
-TEST(Pictures, EveryKindDrawsAtItsSizeAndReadsBackFromItsStream) {
+TEST(SysImagePictures, EveryKindDrawsAtItsSizeAndReadsBackFromItsStream) {
     const Picture pictures[] = {{Art::Button, {}, 0},      {Art::Button, {}, 1},  {Art::Arrow, {}, 5},
                                 {Art::Battery, {}, 4},     {Art::Volume, {}, 0},  {Art::Title, "LEARN", 0},
                                 {Art::Icon, {}, 3},        {Art::Panel, "a\nb", 1}, {Art::Keyboard, {}, 2},
@@ -106,7 +106,7 @@ TEST(Pictures, EveryKindDrawsAtItsSizeAndReadsBackFromItsStream) {
     }
 }
 
-TEST(Pictures, StreamPacksTheFirstPixelIntoTheTopBits) {
+TEST(SysImagePictures, StreamPacksTheFirstPixelIntoTheTopBits) {
     Canvas c(5, 1, kWhite);
     c.set(0, 0, kBlack);
     c.set(1, 0, kDark);
@@ -119,7 +119,7 @@ TEST(Pictures, StreamPacksTheFirstPixelIntoTheTopBits) {
     EXPECT_EQ(s[33], 0b00000000);  // black, then zero bits past the row's end
 }
 
-TEST(Pictures, BatteryAndVolumeLevelsDiffer) {
+TEST(SysImagePictures, BatteryAndVolumeLevelsDiffer) {
     for (auto [art, n, w, h] : {std::tuple{Art::Battery, 5, 23, 10}, std::tuple{Art::Volume, 4, 27, 21}}) {
         for (int a = 0; a < n; ++a)
             for (int b = a + 1; b < n; ++b)
@@ -127,7 +127,7 @@ TEST(Pictures, BatteryAndVolumeLevelsDiffer) {
     }
 }
 
-TEST(Pictures, RefuseWhatCannotBeDrawn) {
+TEST(SysImagePictures, RefuseWhatCannotBeDrawn) {
     EXPECT_THROW(drawPicture(Picture{Art::Keyboard, {}, 8}, 100, 100), std::invalid_argument);
     EXPECT_THROW(drawPicture(Picture{Art::Button, {}, 0}, 0, 10), std::invalid_argument);
     const std::vector<std::uint8_t> junk(40, 0xAB);
