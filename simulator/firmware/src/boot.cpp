@@ -37,6 +37,7 @@ struct Boot {
   const AppControllerOps* ops = nullptr;
   std::mutex controllerMutex;  // the controller pointer, shared with the shutdown's thread
   void* controller = nullptr;
+  bool controllerMade = false;  // from its creation to the end of the APP task's run
   AppEvent events[kMaxAppEvents];
   int eventCount = 0;
 };
@@ -167,6 +168,7 @@ void FirmwareMain(const char* commandLine) {
   b.appRunning = 0;
   b.cfFailed = 1;
   b.controller = nullptr;
+  b.controllerMade = false;
   b.eventCount = 0;
   DebugPrint("");
   DebugPrint("************************");
@@ -289,6 +291,7 @@ void AppTask() {
   {
     std::lock_guard lock(b.controllerMutex);
     b.controller = created == kOk ? controller : nullptr;
+    b.controllerMade = created == kOk;
   }
   SysBeep(4000, 50, 127);
   OS_Delay(100);
@@ -321,7 +324,13 @@ int ShutdownFirmware() {
     // a deadline instead of for ever.
     bool stopPosted = OS_PutMailTimed(SysMainMailbox(), &stop, kShutdownPutWait) == 0;
     int steps = 0;
-    while ((b.dispatcherRunning != 0 || b.appRunning != 0) && steps < kShutdownSteps) {
+    // The APP task is waited for only while it runs a controller that can be stopped; while it
+    // still boots (splash, image, beeps) it is terminated at once.
+    const auto appBusy = [] {
+      std::lock_guard lock(b.controllerMutex);
+      return b.appRunning != 0 && b.controllerMade;
+    };
+    while ((b.dispatcherRunning != 0 || appBusy()) && steps < kShutdownSteps) {
       OS_Delay(100);
       ++steps;
       if (b.appRunning != 0) stopController();  // a stop lost on a full APP mailbox is sent again

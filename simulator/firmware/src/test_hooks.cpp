@@ -35,7 +35,8 @@ Records& R() {
 
 std::string SerialOutput() {
   std::lock_guard lock(R().m);
-  return R().serial;
+  const std::string& s = R().serial;
+  return s.size() > kSerialKeep ? s.substr(s.size() - kSerialKeep) : s;
 }
 
 void ClearSerialOutput() {
@@ -81,7 +82,7 @@ void RecordSerial(const unsigned char* bytes, int count) {
   std::lock_guard lock(R().m);
   std::string& s = R().serial;
   s.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count));
-  if (s.size() > kSerialKeep) s.erase(0, s.size() - kSerialKeep);
+  if (s.size() > 2 * kSerialKeep) s.erase(0, s.size() - kSerialKeep);
 }
 
 void RecordBeep(int frequency, int duration, int volume) {

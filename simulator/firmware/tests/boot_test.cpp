@@ -5,6 +5,9 @@
 #include "firmware/settings.h"
 #include "tw4800/gui.h"
 
+#include <chrono>
+#include <thread>
+
 using namespace tw4800;
 using namespace tw4800::firmware;
 using fwtest::FirmwareTest;
@@ -350,4 +353,43 @@ TEST_F(FirmwareTest, ShutdownEndsEvenWithFullMailboxesAndALostStop) {
   EXPECT_FALSE(kernel::Running());
   SetAppController(nullptr);
   (void)t0;
+}
+
+TEST_F(FirmwareTest, ShutdownWhileTheAppTaskStillBoots) {
+  kernel::Advance(500);  // in the APP task's first wait
+  EXPECT_EQ(ShutdownFirmware(), 2);
+  EXPECT_FALSE(kernel::Running());
+}
+
+TEST_F(FirmwareTest, KernelErrorStopsTheTaskAndIsKept) {
+  untilRunning();
+  static OS_TASK bad;
+  static bool after = false;
+  after = false;
+  kernel::CreateTask(&bad, "bad", 50, [] {
+    OS_LeaveRegion();  // never entered
+    after = true;
+  });
+  kernel::Advance(100);
+  EXPECT_EQ(hooks::LastKernelError(), OS_ERR_LEAVEREGION_BEFORE_ENTERREGION);
+  EXPECT_FALSE(after);
+  EXPECT_TRUE(OS_IsTask(&bad));
+  SimSetHardkeyState(4, 1);  // the kernel goes on for the others
+  kernel::Advance(200);
+  EXPECT_EQ(appEvents().size(), 1u);
+}
+
+TEST(FirmwareRealClock, BootsAndShutsDownFromAnotherThread) {
+  kernel::SetClock(kernel::Clock::Real);
+  hooks::Reset();
+  std::thread firmware([] { FirmwareMain(""); });
+  while (hooks::SerialOutput().find("[Application Layer]") == std::string::npos)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  SimSetHardkeyState(2, 1);
+  ShutdownFirmware();  // must end promptly, whatever the tasks are doing
+  firmware.join();
+  EXPECT_FALSE(kernel::Running());
+  MemRelease();
+  SimResetInput();
+  kernel::SetClock(kernel::Clock::Virtual);
 }
