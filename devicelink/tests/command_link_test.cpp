@@ -72,7 +72,8 @@ TEST_P(Replies, AreAcceptedOnlyWithAnAcknowledgement) {
   EXPECT_EQ(!r.empty(), GetParam().accepted);
   if (GetParam().accepted) EXPECT_EQ(r, GetParam().canned);
   // A rejected version reply wakes the device again.
-  const auto dummies = std::count(remote->commands().begin(), remote->commands().end(), "DUMMY");
+  const auto commands = remote->commands();
+  const auto dummies = std::count(commands.begin(), commands.end(), "DUMMY");
   EXPECT_EQ(dummies, GetParam().accepted ? 0 : 2);
 }
 
