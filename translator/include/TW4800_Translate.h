@@ -11,8 +11,8 @@
 // TW4800_GetError()
 //   The error code of the last reverse translation (0: none; 1: the image cannot be read or is
 //   not an image of this edition; 2: the Bitmaps folder cannot be created; 3: the output path
-//   has no folder; 4: a bitmap file cannot be written; 5: a bitmap stream is damaged). A forward
-//   translation leaves it unchanged.
+//   has no folder; 4: a bitmap file cannot be written; 5: a bitmap stream is damaged; 6: the XML
+//   file cannot be written). A forward translation leaves it unchanged.
 //
 // Both run on the caller's thread; neither changes the process's current folder.
 #pragma once
