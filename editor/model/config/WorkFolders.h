@@ -8,10 +8,8 @@
 
 namespace tw4800::config {
 
-// The application folder: the program's folder unless a test set another one.
+// The application folder (the shell's CDocHost::GetApplicationPath).
 std::filesystem::path applicationFolder();
-// Overrides the application folder (empty: the program's folder again). For tests and tools.
-void setApplicationFolder(const std::filesystem::path& folder);
 
 std::filesystem::path dataFolder();        // <application folder>/DATA
 std::filesystem::path dataUploadFolder();  // <application folder>/DATA_UPLOAD

@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <mutex>
 #include <system_error>
 
 #include "Trace.h"
@@ -9,24 +8,6 @@
 namespace fs = std::filesystem;
 
 namespace tw4800::config {
-
-namespace {
-std::mutex g_folderMutex;
-fs::path g_appFolder;
-}  // namespace
-
-fs::path applicationFolder() {
-  std::lock_guard lock(g_folderMutex);
-  return g_appFolder.empty() ? tw4800::paths::executableDir() : g_appFolder;
-}
-
-void setApplicationFolder(const fs::path& folder) {
-  std::lock_guard lock(g_folderMutex);
-  g_appFolder = folder;
-}
-
-fs::path dataFolder() { return applicationFolder() / "DATA"; }
-fs::path dataUploadFolder() { return applicationFolder() / "DATA_UPLOAD"; }
 
 void cleanUpDir(const fs::path& folder) {
   std::error_code ec;

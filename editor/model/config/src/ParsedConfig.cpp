@@ -1,0 +1,316 @@
+#include "ParsedConfig.h"
+
+#include <cstring>
+#include <limits>
+#include <pugixml.hpp>
+#include <string_view>
+
+#include "tw4800/cp1252.h"
+
+namespace tw4800::config {
+
+namespace {
+
+using pugi::xml_node;
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool nameIs(const xml_node& n, const char* name) { return std::strcmp(n.name(), name) == 0; }
+
+// The text of an element and all its descendants, as bytes of the editor's code page.
+std::string textContent(const xml_node& node) {
+  std::string utf8;
+  // Iterative walk: a deeply nested hostile file must not exhaust the stack.
+  xml_node cur = node.first_child();
+  while (cur && cur != node) {
+    if (cur.type() == pugi::node_pcdata || cur.type() == pugi::node_cdata) utf8 += cur.value();
+    if (cur.first_child()) {
+      cur = cur.first_child();
+      continue;
+    }
+    while (cur && cur != node && !cur.next_sibling()) cur = cur.parent();
+    if (cur && cur != node) cur = cur.next_sibling();
+  }
+  return tw4800::cp1252::fromUtf8(utf8);
+}
+
+// An object's id or a reference's value: the first attribute, whatever its name.
+int nodeId(const xml_node& node) {
+  const auto a = node.first_attribute();
+  return a ? parseDecimal(a.value()) : 0;
+}
+
+template <typename F>
+void forElements(const xml_node& parent, F&& f) {
+  for (xml_node c = parent.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element) f(c);
+}
+
+// "t;n": type from the first character alone, duration after the first ';'; without ';' the
+// whole text is the duration and the type stays.
+void readDuration(const std::string& text, ParsedAction& a) {
+  const size_t semi = text.find(';');
+  if (semi == std::string::npos) {
+    a.duration = parseDecimal(text);
+    return;
+  }
+  a.durationType = parseDecimal(text.substr(0, 1));
+  a.duration = parseDecimal(std::string_view(text).substr(semi + 1));
+}
+
+class Walker {
+ public:
+  Walker(ParsedConfig& out, bool keyIdIsNumber) : m_out(out), m_keyIdIsNumber(keyIdIsNumber) {}
+
+  void walkRoot(const xml_node& root) {
+    forElements(root, [&](const xml_node& coll) {
+      void (Walker::*walk)(const xml_node&) = nullptr;
+      if (nameIs(coll, "Bitmaps")) walk = &Walker::bitmap;
+      else if (nameIs(coll, "Modules")) walk = &Walker::module;
+      else if (nameIs(coll, "Pages")) walk = &Walker::page;
+      else if (nameIs(coll, "Items")) walk = &Walker::item;
+      else if (nameIs(coll, "Labels")) walk = &Walker::label;
+      else if (nameIs(coll, "ActionLists")) walk = &Walker::actionList;
+      else if (nameIs(coll, "Actions")) walk = &Walker::action;
+      else if (nameIs(coll, "ExtendedData")) walk = &Walker::extData;
+      else if (nameIs(coll, "SegHeaders")) walk = &Walker::segHeader;
+      else if (nameIs(coll, "Settings")) walk = &Walker::settings;
+      if (!walk) return;  // CFRoots and anything unknown
+      forElements(coll, [&](const xml_node& obj) { (this->*walk)(obj); });
+    });
+  }
+
+ private:
+  template <typename Rec>
+  void store(std::map<int, Rec>& table, Rec&& rec) {
+    if (rec.id < 0) {
+      ++m_out.refusedIds;
+      return;
+    }
+    table.insert_or_assign(rec.id, std::move(rec));
+  }
+
+  void bitmap(const xml_node& obj) {
+    ParsedBitmap r;
+    r.id = nodeId(obj);
+    forElements(obj, [&](const xml_node& f) {
+      if (nameIs(f, "type")) r.type = parseDecimal(textContent(f));
+      else if (nameIs(f, "data")) r.data = textContent(f);
+    });
+    store(m_out.bitmaps, std::move(r));
+  }
+
+  void module(const xml_node& obj) {
+    ParsedModule r;
+    r.id = nodeId(obj);
+    forElements(obj, [&](const xml_node& f) {
+      if (nameIs(f, "type")) r.type = parseHex(textContent(f));
+      else if (nameIs(f, "position_x")) r.x = parseDecimal(textContent(f));
+      else if (nameIs(f, "position_y")) r.y = parseDecimal(textContent(f));
+      else if (nameIs(f, "dimension_width")) r.width = parseDecimal(textContent(f));
+      else if (nameIs(f, "dimension_height")) r.height = parseDecimal(textContent(f));
+      else if (nameIs(f, "next")) r.next = nodeId(f);
+      else if (nameIs(f, "name")) r.name = nodeId(f);
+      else if (nameIs(f, "firstpage")) r.firstPage = nodeId(f);
+      else if (nameIs(f, "extdata")) r.extData = nodeId(f);
+      else if (nameIs(f, "key")) r.keys.push_back(nodeId(f));
+    });
+    if (r.id < 0) {
+      ++m_out.refusedIds;
+      return;
+    }
+    m_out.modules.push_back(std::move(r));
+  }
+
+  void extData(const xml_node& obj) {
+    ParsedExtData r;
+    r.id = nodeId(obj);
+    forElements(obj, [&](const xml_node& f) {
+      if (nameIs(f, "type")) r.type = parseHex(textContent(f));
+      else if (nameIs(f, "udp_qdxcodesetid")) r.codeSet = parseHex(textContent(f));
+      else if (nameIs(f, "udp_qdxdeviceid")) r.device = parseHex(textContent(f));
+      else if (nameIs(f, "udp_qdxbrandid")) r.brand = parseHex(textContent(f));
+    });
+    store(m_out.extData, std::move(r));
+  }
+
+  void page(const xml_node& obj) {
+    ParsedPage r;
+    r.id = nodeId(obj);
+    forElements(obj, [&](const xml_node& f) {
+      if (nameIs(f, "type")) r.type = parseDecimal(textContent(f));
+      else if (nameIs(f, "name")) r.name = nodeId(f);
+      else if (nameIs(f, "item")) r.items.push_back(nodeId(f));
+      else if (nameIs(f, "next")) r.next = nodeId(f);
+    });
+    store(m_out.pages, std::move(r));
+  }
+
+  void item(const xml_node& obj) {
+    ParsedItem r;
+    r.id = nodeId(obj);
+    forElements(obj, [&](const xml_node& f) {
+      if (nameIs(f, "type")) r.type = parseHex(textContent(f));
+      else if (nameIs(f, "color_normal")) r.colorNormal = parseDecimal(textContent(f));
+      else if (nameIs(f, "color_pressed")) r.colorPressed = parseDecimal(textContent(f));
+      else if (nameIs(f, "color_txt_normal")) r.colorTextNormal = parseDecimal(textContent(f));
+      else if (nameIs(f, "color_txt_pressed")) r.colorTextPressed = parseDecimal(textContent(f));
+      else if (nameIs(f, "font")) r.font = parseDecimal(textContent(f));
+      else if (nameIs(f, "position_x")) r.x = parseDecimal(textContent(f));
+      else if (nameIs(f, "position_y")) r.y = parseDecimal(textContent(f));
+      else if (nameIs(f, "dimension_width")) r.width = parseDecimal(textContent(f));
+      else if (nameIs(f, "dimension_height")) r.height = parseDecimal(textContent(f));
+      else if (nameIs(f, "label")) r.label = nodeId(f);
+      else if (nameIs(f, "bitmap_normal")) r.bitmapNormal = nodeId(f);
+      else if (nameIs(f, "bitmap_pressed")) r.bitmapPressed = nodeId(f);
+      else if (nameIs(f, "actionlist")) r.actionList = nodeId(f);
+      else if (nameIs(f, "gid")) r.gid = parseHex(textContent(f));
+      else if (nameIs(f, "udp_functionid")) r.functionId = parseHex(textContent(f));
+    });
+    store(m_out.items, std::move(r));
+  }
+
+  void actionList(const xml_node& obj) {
+    ParsedActionList r;
+    r.id = nodeId(obj);
+    forElements(obj, [&](const xml_node& f) {
+      if (nameIs(f, "action")) r.actions.push_back(nodeId(f));
+    });
+    store(m_out.actionLists, std::move(r));
+  }
+
+  void action(const xml_node& obj) {
+    ParsedAction r;
+    r.id = nodeId(obj);
+    r.keyIsNumber = m_keyIdIsNumber;
+    forElements(obj, [&](const xml_node& f) {
+      if (nameIs(f, "type")) r.type = parseHex(textContent(f));
+      else if (nameIs(f, "moduleptr")) r.module = nodeId(f);
+      else if (nameIs(f, "pageptr")) r.page = nodeId(f);
+      else if (nameIs(f, "buttonptr")) r.target = nodeId(f);
+      else if (nameIs(f, "keyid")) {
+        r.target = nodeId(f);
+        // Our own files mark a key number with the table position beside it.
+        const auto second = f.first_attribute().next_attribute();
+        if (second && std::strcmp(second.name(), "position") == 0) r.keyIsNumber = true;
+      } else if (nameIs(f, "duration")) readDuration(textContent(f), r);
+      else if (nameIs(f, "frequency")) r.frequency = parseDecimal(textContent(f));
+      else if (nameIs(f, "volume")) r.volume = parseDecimal(textContent(f));
+      else if (nameIs(f, "code")) r.code.push_back(static_cast<std::uint8_t>(parseHex(textContent(f)) & 0xFF));
+    });
+    store(m_out.actions, std::move(r));
+  }
+
+  void label(const xml_node& obj) {
+    ParsedLabel r;
+    r.id = nodeId(obj);
+    forElements(obj, [&](const xml_node& f) {
+      if (nameIs(f, "type")) r.type = parseDecimal(textContent(f));
+      else if (nameIs(f, "chars")) r.chars = textContent(f);
+      else if (nameIs(f, "extended_char")) {
+        r.extendedChars.push_back(parseDecimal(textContent(f)));
+        r.hasExtended = true;
+      }
+    });
+    store(m_out.labels, std::move(r));
+  }
+
+  void segHeader(const xml_node& obj) {
+    ParsedSegHeader r;
+    forElements(obj, [&](const xml_node& f) {
+      if (nameIs(f, "version")) r.version = textContent(f);
+    });
+    m_out.segHeader = std::move(r);
+  }
+
+  void settings(const xml_node& obj) {
+    ParsedSettings r;
+    forElements(obj, [&](const xml_node& f) {
+      if (nameIs(f, "lcdtimeout")) r.lcdTimeOut = parseHex(textContent(f));
+      else if (nameIs(f, "lcdbacklighttimeout")) r.backLightTimeOut = parseHex(textContent(f));
+    });
+    m_out.settings = std::move(r);
+  }
+
+  ParsedConfig& m_out;
+  bool m_keyIdIsNumber;
+};
+
+bool walkDocument(const pugi::xml_document& doc, ParsedConfig& out) {
+  // The translator's reverse direction names hard keys by key number in `keyid`.
+  bool fromTranslator = false;
+  for (xml_node n = doc.first_child(); n; n = n.next_sibling()) {
+    if (n.type() == pugi::node_comment) {
+      if (std::string_view(n.value()).find("written by Oxa Edit") != std::string_view::npos) fromTranslator = true;
+      break;
+    }
+    if (n.type() == pugi::node_element) break;
+  }
+  Walker w(out, fromTranslator);
+  forElements(doc, [&](const xml_node& n) {
+    if (nameIs(n, "ConfigurationFile")) w.walkRoot(n);
+  });
+  return true;
+}
+
+constexpr unsigned kParseOptions = (pugi::parse_default | pugi::parse_comments) & ~pugi::parse_doctype;
+
+}  // namespace
+
+int parseDecimal(std::string_view t) {
+  size_t i = 0;
+  while (i < t.size() && isBlank(t[i])) ++i;
+  bool neg = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
+  long long v = 0;
+  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+    v = v * 10 + (t[i] - '0');
+    if (v > (1ll << 32)) v = 1ll << 32;  // saturate; clamped below
+  }
+  if (neg) v = -v;
+  if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
+int parseHex(std::string_view t) {
+  size_t i = 0;
+  while (i < t.size() && isBlank(t[i])) ++i;
+  bool neg = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
+  if (i + 1 < t.size() && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X')) i += 2;
+  std::uint32_t v = 0;
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    int d;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else break;
+    v = (v << 4) | static_cast<std::uint32_t>(d);
+  }
+  if (neg) v = 0u - v;
+  return static_cast<int>(v);
+}
+
+bool parseConfigFile(const std::filesystem::path& file, ParsedConfig& out, std::string& error) {
+  pugi::xml_document doc;
+  const auto res = doc.load_file(file.c_str(), kParseOptions, pugi::encoding_auto);
+  if (!res) {
+    error = std::string("XML error: ") + res.description() + " at offset " + std::to_string(res.offset);
+    return false;
+  }
+  return walkDocument(doc, out);
+}
+
+bool parseConfigText(std::string_view text, ParsedConfig& out, std::string& error) {
+  pugi::xml_document doc;
+  const auto res = doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
+  if (!res) {
+    error = std::string("XML error: ") + res.description() + " at offset " + std::to_string(res.offset);
+    return false;
+  }
+  return walkDocument(doc, out);
+}
+
+}  // namespace tw4800::config
