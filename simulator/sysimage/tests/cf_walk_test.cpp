@@ -94,7 +94,9 @@ protected:
         SCOPED_TRACE(e.text);
         EXPECT_EQ(CfObjectType(k), e.firm ? 0x34u : 0x38u);
         EXPECT_EQ(CfGetKeyId(k), e.id);
-        if (e.firm) EXPECT_EQ(labelText(CfGetLabel(k)), e.label);
+        if (e.firm) {
+            EXPECT_EQ(labelText(CfGetLabel(k)), e.label);
+        }
         expectGid(k, e.gid, e.action);
     }
 
