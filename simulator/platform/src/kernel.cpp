@@ -77,6 +77,7 @@ struct Kernel {
   unsigned long long wakeups = 0;
   std::thread::id driverThread;  // thread that runs the scheduler loop
   int callbackDepth = 0;
+  std::vector<OS_RSEMA*> semas;  // created since OS_InitKern, released when their owner dies
 };
 
 Kernel& K() {
@@ -252,6 +253,14 @@ void taskEntry(Task* t) {
   }
   std::unique_lock lock(k.m);
   t->state = State::Dead;
+  // A task that ends gives back the semaphores it still holds, so nobody waits on it for ever.
+  for (OS_RSEMA* s : k.semas) {
+    if (s->owner == t->handle && s->useCount > 0) {
+      s->owner = nullptr;
+      s->useCount = 0;
+      wakeWaiters(k, s);
+    }
+  }
   if (k.running == t) k.running = nullptr;
   k.hostCv.notify_all();
 }
@@ -409,6 +418,7 @@ void Stop() {
   for (auto& t : k.timers)
     if (t->handle && t->handle->impl == t.get()) t->handle->impl = nullptr;
   k.timers.clear();
+  k.semas.clear();
   k.initialised = false;
   k.stopping = false;
   k.running = nullptr;
@@ -447,6 +457,7 @@ void OS_InitKern() {
   k.hostRegion = 0;
   k.lastError = 0;
   k.wakeups = 0;
+  k.semas.clear();
 }
 
 void OS_Start() {
@@ -701,6 +712,7 @@ void OS_ClearMB(OS_MAILBOX* mb) {
 void OS_CreateRSema(OS_RSEMA* sema) {
   std::lock_guard lock(K().m);
   if (sema == nullptr) return;
+  if (std::find(K().semas.begin(), K().semas.end(), sema) == K().semas.end()) K().semas.push_back(sema);
   sema->owner = nullptr;
   sema->useCount = 0;
   sema->created = true;

@@ -264,6 +264,75 @@ TEST_F(KernelTest, ResourceSemaphoreIsRecursiveAndBlocksOthers) {
   EXPECT_EQ(OS_GetSemaValue(&sema), 0);
 }
 
+TEST_F(KernelTest, TerminatedOwnerGivesItsSemaphoreBack) {
+  static OS_RSEMA sema;
+  OS_CreateRSema(&sema);
+  kernel::CreateTask(&tasks[0], "owner", 50, [] {
+    OS_Use(&sema);
+    OS_Use(&sema);
+    OS_Delay(1000000);
+  });
+  kernel::CreateTask(&tasks[1], "waiter", 40, [this] {
+    OS_Delay(10);
+    OS_Use(&sema);
+    log.push_back("got it at " + std::to_string(OS_GetTime()));
+    OS_Unuse(&sema);
+  });
+  kernel::Advance(20);
+  EXPECT_TRUE(log.empty());
+  OS_Terminate(&tasks[0]);
+  kernel::RunUntilIdle();
+  EXPECT_EQ(log, (std::vector<std::string>{"got it at 20"}));
+}
+
+// One script of tasks, mailboxes, events, timers and computing time, run twice.
+TEST(KernelDeterminism, SameScriptSameTrace) {
+  const auto run = [] {
+    kernel::SetClock(kernel::Clock::Virtual);
+    OS_InitKern();
+    static std::vector<std::string> trace;
+    trace.clear();
+    static OS_MAILBOX mb;
+    static unsigned char buf[3 * 4];
+    OS_CreateMB(&mb, 4, 3, buf);
+    static OS_TASK t[5];
+    static OS_TIMER timer;
+    OS_CreateTimer(&timer, [] {
+      OS_SignalEvent(0x04, &t[0]);
+      trace.push_back("tick@" + std::to_string(OS_GetTime()));
+      OS_RetriggerTimer(&timer);
+    }, 7);
+    OS_RetriggerTimer(&timer);
+    kernel::CreateTask(&t[0], "ev", 90, [] {
+      for (int i = 0; i < 6; ++i) trace.push_back("ev" + std::to_string(OS_WaitEvent(0x0F)));
+    });
+    for (int p = 1; p <= 3; ++p)
+      kernel::CreateTask(&t[p], "prod", 50, [p] {
+        for (int i = 0; i < 5; ++i) {
+          int v = p * 10 + i;
+          OS_PutMail(&mb, &v);
+          kernel::Spend(1 + (i % 3));
+          trace.push_back("put" + std::to_string(v) + "@" + std::to_string(OS_GetTime()));
+        }
+      });
+    kernel::CreateTask(&t[4], "cons", 30, [] {
+      for (int i = 0; i < 15; ++i) {
+        int v;
+        OS_GetMail(&mb, &v);
+        trace.push_back("get" + std::to_string(v));
+        OS_Delay(3);
+      }
+    });
+    kernel::Advance(100);
+    kernel::Stop();
+    return trace;
+  };
+  const auto first = run();
+  const auto second = run();
+  EXPECT_GT(first.size(), 40u);
+  EXPECT_EQ(first, second);
+}
+
 TEST_F(KernelTest, DelaysWakeInDeadlineOrder) {
   const int delays[] = {30, 10, 20, 10};
   for (int i = 0; i < 4; ++i)

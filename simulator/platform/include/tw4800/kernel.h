@@ -94,7 +94,8 @@ char OS_GetMailTimed(OS_MAILBOX* mb, void* dest, int ms);
 int OS_GetMessageCnt(const OS_MAILBOX* mb);
 void OS_ClearMB(OS_MAILBOX* mb);
 
-// Resource semaphores, claimed recursively by one task.
+// Resource semaphores, claimed recursively by one task. A task that ends or is terminated
+// gives back what it holds. A semaphore object must live until Stop() or the next OS_InitKern.
 void OS_CreateRSema(OS_RSEMA* sema);
 int OS_Use(OS_RSEMA* sema);      // returns the use count
 char OS_Request(OS_RSEMA* sema); // 1 claimed, 0 held by another task
