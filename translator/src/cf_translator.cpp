@@ -324,18 +324,24 @@ void CFTranslator::ParseItems(const pugi::xml_node& n) {
   if (!nameIs(n, "item")) return;
   const Where w{"item", idOf(n)};
   CFItem* item = nullptr;
+  CFScreenItem* screen = nullptr;
+  CFButton* button = nullptr;
+  CFPanel* panel = nullptr;
+  CFMultiStateItem* multi = nullptr;
+  CFHardKey* key = nullptr;  // hard and firm keys
+  CFFirmKey* firm = nullptr;
   forElements(n, [&](const pugi::xml_node& c) {
     if (nameIs(c, "type")) {
       item = FindOrCreateItem(w.id, fitOrRefuse<std::uint16_t>(hex(c), c, w));
+      screen = as<CFScreenItem>(item);
+      button = as<CFButton>(item);
+      panel = as<CFPanel>(item);
+      multi = as<CFMultiStateItem>(item);
+      key = as<CFHardKey>(item);
+      firm = as<CFFirmKey>(item);
       return;
     }
     if (!item) return;  // nothing to fill before the type
-    auto* screen = as<CFScreenItem>(item);
-    auto* button = as<CFButton>(item);
-    auto* panel = as<CFPanel>(item);
-    auto* multi = as<CFMultiStateItem>(item);
-    auto* key = as<CFHardKey>(item);  // hard and firm keys
-    auto* firm = as<CFFirmKey>(item);
     const char* name = c.name();
     auto colour = [&](int shift) {
       const auto v = static_cast<std::uint8_t>(clampRange(dec(c), 3));
