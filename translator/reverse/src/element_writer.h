@@ -9,6 +9,7 @@
 
 #include "tw4800/cfaccess.h"
 #include "xml_document.h"
+#include "xml_text.h"
 
 namespace tw4800::reverse {
 

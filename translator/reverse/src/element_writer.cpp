@@ -1,0 +1,313 @@
+#include "element_writer.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "image_read.h"
+#include "tw4800/paths.h"
+
+namespace tw4800::reverse {
+
+namespace C = tw4800::cf;
+using C::ObjectType;
+
+namespace {
+
+// The four colour fields of a button or multi-state item.
+void FormatColours(XmlElement& e, std::uint8_t c) {
+  e.Field("color_normal", FormatDec(C::colourNormal(c)));
+  e.Field("color_pressed", FormatDec(C::colourPressed(c)));
+  e.Field("color_txt_normal", FormatDec(C::colourTextNormal(c)));
+  e.Field("color_txt_pressed", FormatDec(C::colourTextPressed(c)));
+}
+
+void Geometry(XmlElement& e, CfAddress item) {
+  e.Field("position_x", FormatDec(rd8(item, C::CfButtonRecord::kX)));
+  e.Field("position_y", FormatDec(rd8(item, C::CfButtonRecord::kY)));
+  e.Field("dimension_width", FormatDec(rd8(item, C::CfButtonRecord::kWidth)));
+  e.Field("dimension_height", FormatDec(rd8(item, C::CfButtonRecord::kHeight)));
+  e.Field("font", FormatDec(rd8(item, C::CfButtonRecord::kFont) & 3));
+}
+
+bool gidFlag(CfAddress item) { return (rd8(item, 0) & C::kGidFlag) != 0; }
+
+// The gid, or the action list and function id, of a button or key.
+void GidOrActions(XmlElement& e, CfAddress item, std::size_t functionIdOffset) {
+  if (gidFlag(item)) {
+    e.Field("gid", FormatHex(CfGetGid(item)));
+    return;
+  }
+  if (const CfAddress list = CfGetActionList(item); list != 0) {
+    e.Ref("actionlist", list);
+    e.Field("udp_functionid", FormatHex(rd8(item, functionIdOffset)));
+  }
+}
+
+}  // namespace
+
+void XmlElementWriter::add(Section s, XmlElement& e) {
+  const std::size_t lines = e.lines();
+  doc_.AddElement(s, e.Close(), lines);
+}
+
+void XmlElementWriter::WriteCfRoot(CfAddress root) {
+  using R = C::CfRootRecord;
+  XmlElement e("cfroot", root);
+  e.Field("version_major", FormatDec(root8(R::kVersionMajor)));
+  e.Field("version_minor", FormatDec(root8(R::kVersionMinor)));
+  e.Field("oemid", FormatHex(root32(R::kEdition)));
+  e.Field("productid", FormatHex(root32(R::kProductId)));
+  if (const auto v = root32(R::kSegHeader)) e.Ref("segheader", v);
+  // The settings element is written at the settings' newest copy; the reference names it.
+  if (root32(R::kSettings) != 0) e.Ref("settings", CfGetSettings(0));
+  if (const auto v = root32(R::kSysPageModule)) e.Ref("syspagemodule", v);
+  if (const auto v = root32(R::kSysAreaModule)) e.Ref("sysareamodule", v);
+  if (const auto v = root32(R::kDeviceModule)) e.Ref("devicemodule", v);
+  if (const auto v = root32(R::kTimerModule)) e.Ref("timermodule", v);
+  if (const auto v = root32(R::kHomeModule)) e.Ref("homemodule", v);
+  add(Section::CFRoots, e);
+}
+
+void XmlElementWriter::WriteSegHeader(CfAddress a) {
+  using S = C::CfSegHeaderRecord;
+  if (a == 0 || !readable(a, S::kSize)) return;
+  const auto* p = reinterpret_cast<const char*>(CfBytes(a, S::kVersionLength));
+  std::string_view version(p, S::kVersionLength);
+  version = version.substr(0, version.find('\0'));
+  XmlElement e("segheader", a);
+  e.Field("version", EscapeText(version));
+  e.Field("creationdate", FormatPackedDate(rd32(a, S::kCreationDate)));
+  e.Field("creationtime", FormatPackedTime(rd32(a, S::kCreationTime)));
+  add(Section::SegHeaders, e);
+}
+
+void XmlElementWriter::WriteSettings(CfAddress a) {
+  using S = C::CfSettingsRecord;
+  if (a == 0 || !readable(a, S::kSize)) return;
+  XmlElement e("settings", a);
+  e.Field("flags", FormatHex(rd16(a, S::kFlags)));
+  e.Field("lcdtimeout", FormatHex(rd8(a, S::kLcdTimeout)));
+  e.Field("buttonbacklighttimeout", FormatHex(rd8(a, S::kButtonBacklightTimeout)));
+  e.Field("lcdbacklighttimeout", FormatHex(rd8(a, S::kLcdBacklightTimeout)));
+  const struct {
+    const char* prefix;
+    std::size_t at;
+  } sounds[] = {{"keypresssound", S::kKeyPressSound}, {"successsound", S::kSuccessSound}, {"failuresound", S::kFailureSound}};
+  for (const auto& s : sounds) {
+    const std::string p = s.prefix;
+    e.Field(p + "_duration", FormatDec(rd8(a, s.at + C::CfSound::kDuration)));
+    e.Field(p + "_frequency", FormatDec(rd16(a, s.at + C::CfSound::kFrequency)));
+    e.Field(p + "_volume", FormatDec(rd8(a, s.at + C::CfSound::kVolume)));
+  }
+  add(Section::Settings, e);
+}
+
+void XmlElementWriter::WriteModule(CfAddress a) {
+  using M = C::CfModuleRecord;
+  if (a == 0) return;
+  XmlElement e("module", a);
+  e.Field("type", FormatTypeWord(rd16(a, M::kType)));
+  e.Field("position_x", FormatDec(rd8(a, M::kX)));
+  e.Field("position_y", FormatDec(rd8(a, M::kY)));
+  e.Field("dimension_width", FormatDec(rd8(a, M::kWidth)));
+  e.Field("dimension_height", FormatDec(rd8(a, M::kHeight)));
+  e.Ref("name", CfGetLabel(a));
+  e.Ref("firstpage", rd32(a, M::kFirstPage));
+  for (unsigned n = 1, count = rd8(a, M::kKeyCount); n <= count; ++n) e.Ref("key", CfGetKey(a, n));
+  if (const auto v = rd32(a, M::kExtData)) e.Ref("extdata", v);
+  if (const auto v = rd32(a, M::kNext)) e.Ref("next", v);
+  add(Section::Modules, e);
+}
+
+void XmlElementWriter::WritePage(CfAddress a) {
+  using P = C::CfPageRecord;
+  if (a == 0) return;
+  XmlElement e("page", a);
+  e.Field("type", FormatTypeWord(rd16(a, P::kType)));
+  for (unsigned n = 1, count = rd8(a, P::kItemCount); n <= count; ++n) e.Ref("item", CfGetPageItem(a, n));
+  if (const auto v = rd32(a, P::kNext)) e.Ref("next", v);
+  add(Section::Pages, e);
+}
+
+void XmlElementWriter::WriteItem(CfAddress a, std::uint8_t objectType) {
+  if (a == 0) return;
+  XmlElement e("item", a);
+  e.Field("type", FormatTypeWord(rd16(a, 0)));
+  switch (static_cast<ObjectType>(objectType)) {
+    case ObjectType::Panel: {
+      for (const char* f : {"position_x", "position_y", "dimension_width", "dimension_height"}) e.Field(f, "0");
+      e.Ref("label", CfGetLabel(a));
+      if (const auto v = rd32(a, C::CfPanelRecord::kBitmap)) e.Ref("bitmap_normal", v);
+      break;
+    }
+    case ObjectType::MultiState: {
+      using M = C::CfMultiStateRecord;
+      Geometry(e, a);
+      e.Field("statusid", FormatHex(rd16(a, M::kStatusId)));
+      FormatColours(e, rd8(a, M::kColours));
+      const unsigned count = CfBitmapCount(a);
+      if (count > 0) e.Ref("bitmap_normal", CfGetBitmap(a, 0));
+      if (gidFlag(a) && rd16(a, M::kGid) != 0) e.Field("gid", FormatHex(rd16(a, M::kGid)));
+      for (unsigned n = 1; n < count; ++n) e.Ref("image", CfGetBitmap(a, n));
+      break;
+    }
+    case ObjectType::Button: {
+      using B = C::CfButtonRecord;
+      Geometry(e, a);
+      FormatColours(e, rd8(a, B::kColours));
+      if (const auto v = rd32(a, B::kBitmapNormal)) e.Ref("bitmap_normal", v);
+      if (const auto v = rd32(a, B::kBitmapPressed)) e.Ref("bitmap_pressed", v);
+      if (rd32(a, B::kLabel) != 0) e.Ref("label", CfGetLabel(a));
+      GidOrActions(e, a, B::kFunctionId);
+      break;
+    }
+    case ObjectType::FirmKey:
+      if (rd32(a, C::CfFirmKeyRecord::kLabel) != 0) e.Ref("label", CfGetLabel(a));
+      GidOrActions(e, a, C::CfFirmKeyRecord::kFunctionId);
+      break;
+    case ObjectType::HardKey:
+      GidOrActions(e, a, C::CfHardKeyRecord::kFunctionId);
+      break;
+    default:
+      break;
+  }
+  add(Section::Items, e);
+}
+
+void XmlElementWriter::WriteExtData(CfAddress a) {
+  using X = C::CfExtDataRecord;
+  if (a == 0 || !readable(a, X::kSize)) return;
+  XmlElement e("extdata", a);
+  e.Field("udp_qdxcodesetid", FormatHex(rd16(a, X::kCodeSetId)));
+  e.Field("udp_qdxdeviceid", FormatHex(rd8(a, X::kDeviceId)));
+  e.Field("udp_qdxbrandid", FormatHex(rd16(a, X::kBrandId)));
+  e.Field("channelid", FormatHex(rd8(a, X::kChannelId)));
+  e.Field("extenderid", FormatHex(rd8(a, X::kExtenderId)));
+  add(Section::ExtendedData, e);
+}
+
+void XmlElementWriter::WriteActionList(CfAddress list, CfAddress owner) {
+  if (list == 0) return;
+  XmlElement e("actionlist", list);
+  for (unsigned n = 1, count = CfActionCount(owner); n <= count; ++n) e.Ref("action", CfGetAction(owner, n));
+  add(Section::ActionLists, e);
+}
+
+void XmlElementWriter::WriteAction(CfAddress a) {
+  using A = C::CfActionRecord;
+  if (a == 0 || !readable(a, A::kSize)) return;
+  XmlElement e("action", a);
+  e.Field("type", FormatTypeWord(rd16(a, A::kType)));
+  const std::uint32_t payload = rd32(a, A::kPayload);
+  const CfAddress block = payload;
+  switch (static_cast<C::ActionKind>(rd8(a, 0))) {
+    case C::ActionKind::ButtonAlias: {
+      e.Comment("ButtonAlias Action");
+      const CfAddress module = rd32(block, C::CfButtonAliasBlock::kModule);
+      const CfAddress button = rd32(block, C::CfButtonAliasBlock::kButton);
+      e.Ref("moduleptr", module);
+      e.Ref("pageptr", FindPageOfButton(module, button));
+      e.Ref("buttonptr", button);
+      break;
+    }
+    case C::ActionKind::KeyAlias:
+      e.Comment("KeyAlias Action");
+      e.Ref("moduleptr", rd32(block, C::CfKeyAliasBlock::kModule));
+      e.Ref("keyid", rd16(block, C::CfKeyAliasBlock::kKeyId));
+      break;
+    case C::ActionKind::Delay:
+      e.Comment("Delay Action");
+      e.Field("duration", FormatDec(payload));
+      break;
+    case C::ActionKind::Beep:
+      e.Comment("Beep Action");
+      e.Field("frequency", FormatDec(C::beepFrequency(payload)));
+      e.Field("duration", FormatDec(C::beepDuration(payload)));
+      e.Field("volume", FormatDec(C::beepVolume(payload)));
+      break;
+    case C::ActionKind::JumpAlias:
+      e.Comment("JumpAlias Action");
+      e.Ref("moduleptr", CfGetAliasModule(a));
+      e.Ref("pageptr", CfGetJumpPage(a));
+      break;
+    case C::ActionKind::IRCode: {
+      using I = C::CfIRCodeBlock;
+      e.Comment("IRCode Action");
+      e.Field("duration", FormatDurationWord(rd16(block, I::kDuration)));
+      const unsigned length = rd16(block, I::kCodeLength);
+      // A code that runs past the image is left out whole.
+      if (const std::uint8_t* code = length != 0 ? CfBytes(block + I::kCode, length) : nullptr; code != nullptr && block != 0)
+        for (unsigned i = 0; i < length; ++i) e.Field("code", FormatHex(code[i]));
+      break;
+    }
+    case C::ActionKind::DBCode:
+      e.Comment("DBCode Action");
+      e.Field("duration", FormatDurationWord(rd16(a, A::kPayload)));
+      break;
+    case C::ActionKind::SpecificIRCode:
+      e.Comment("SpecificIRCode Action");
+      break;
+    case C::ActionKind::SpecificDBCode: {
+      using D = C::CfSpecificDBCodeBlock;
+      e.Comment("SpecificDBCode Action");
+      e.Field("duration", FormatDurationWord(rd16(block, D::kDuration)));
+      e.Field("udp_functionid", FormatHex(rd16(block, D::kFunctionId)));
+      e.Ref("extdata", rd32(block, D::kExtData));
+      break;
+    }
+    default:
+      break;
+  }
+  add(Section::Actions, e);
+}
+
+void XmlElementWriter::WriteLabel(CfAddress a) {
+  using L = C::CfLabelRecord;
+  if (a == 0 || !readable(a, L::kText)) return;
+  const unsigned length = rd8(a, L::kLength);
+  const auto* p = reinterpret_cast<const char*>(CfBytes(a + L::kText, length));
+  if (p == nullptr && length != 0) return;  // the text runs past the image
+  std::string_view text(p != nullptr ? p : "", length);
+  text = text.substr(0, text.find('\0'));
+  XmlElement e("label", a);
+  char type[3];
+  std::snprintf(type, sizeof type, "%02X", rd8(a, L::kTypeByte));
+  e.Field("type", type);
+  if (IsPlainText(text)) {
+    e.Field("chars", text);
+  } else {
+    for (const char c : text) e.Field("extended_char", FormatByte(static_cast<std::uint8_t>(c)));
+  }
+  add(Section::Labels, e);
+}
+
+bool XmlElementWriter::WriteBitmap(CfAddress a, const std::string& dataPath) {
+  XmlElement e("bitmap", a);
+  e.Field("type", FormatTypeWord(rd16(a, C::CfBitmapRecord::kType)));
+  e.Field("data", dataPath);
+  const std::size_t lines = e.lines();
+  return doc_.AddBitmap(a, e.Close(), lines);
+}
+
+CfAddress XmlElementWriter::FindPageOfButton(CfAddress module, CfAddress button) {
+  if (module == 0 || button == 0 || !hasType(module, ObjectType::Module)) return 0;
+  auto [it, added] = pageOfButton_.try_emplace(module);
+  auto& index = it->second;
+  if (added) {
+    // One pass over the module's pages, in page order; the first page holding a button wins.
+    CfAddress page = CfNthPage(module, 1);
+    for (unsigned i = 1, pages = CfCountPages(module); i <= pages && page != 0 && steps_ <= kMaxSteps; ++i) {
+      for (unsigned n = 1, count = rd8(page, C::CfPageRecord::kItemCount); n <= count; ++n, ++steps_)
+        index.try_emplace(CfGetPageItem(page, n), page);
+      page = CfNextPage(module, page);
+    }
+  }
+  const auto found = index.find(button);
+  return found != index.end() ? found->second : 0;
+}
+
+bool XmlElementWriter::WriteDocument() const {
+  return paths::writeFileAtomic(std::filesystem::path(doc_.path()), doc_.Render());
+}
+
+}  // namespace tw4800::reverse

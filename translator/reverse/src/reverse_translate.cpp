@@ -1,0 +1,51 @@
+// CFTranslator::TranslateToXml: load the image, walk it, write the XML, free the image.
+#include "tw4800/reverse_translate.h"
+
+#include <sys/stat.h>
+
+#include <mutex>
+
+#include "image_walker.h"
+#include "tw4800/cfaccess.h"
+#include "tw4800/paths.h"
+
+namespace tw4800 {
+
+namespace {
+
+std::mutex gReverseMutex;
+
+// Frees the loaded image however the call ends.
+struct Loaded {
+  Loaded() = default;
+  ~Loaded() { CfUnload(); }
+  Loaded(const Loaded&) = delete;
+  Loaded& operator=(const Loaded&) = delete;
+};
+
+bool folderExists(const std::string& outputPath) {
+  const std::size_t sep = paths::lastSeparator(outputPath);
+  const std::string folder = sep == std::string::npos ? std::string(".") : outputPath.substr(0, sep + 1);
+  struct stat st {};
+  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+int ReverseTranslate(const std::string& in, const std::string& out) {
+  std::lock_guard<std::mutex> lock(gReverseMutex);
+  int error = kReverseOk;
+  Loaded loaded;
+  if (in.empty() || CfLoad(in.c_str()) != 0) return kReverseBadImage;
+
+  reverse::XmlElementWriter writer(out);
+  reverse::CFImageWalker walker(writer, error);
+  walker.Walk();
+  if (!walker.completed()) return kReverseBadImage;  // nothing written
+  if (out.empty() || !writer.WriteDocument()) {
+    if (error == kReverseOk) error = folderExists(out) ? kReverseXmlNotWritten : kReverseNoBitmapFolder;
+  }
+  return error;
+}
+
+}  // namespace tw4800
