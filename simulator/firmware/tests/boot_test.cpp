@@ -393,3 +393,28 @@ TEST(FirmwareRealClock, BootsAndShutsDownFromAnotherThread) {
   SimResetInput();
   kernel::SetClock(kernel::Clock::Virtual);
 }
+
+TEST_F(FirmwareTest, TwoWayPollingRepeatsTheFirstChannelAndStops) {
+  untilRunning();
+  SysTwoWayStart();  // no channel listed: nothing to poll
+  kernel::Advance(1000);
+  EXPECT_EQ(SysTwoWayState(), 0);
+  EXPECT_EQ(OS_GetMessageCnt(IrMailbox()), 0);
+  SysTwoWayAddChannel(3);
+  SysTwoWayAddChannel(9);
+  SysTwoWayStart();
+  std::vector<std::uintptr_t> channels;
+  for (int i = 0; i < 4; ++i) {
+    kernel::Advance(160);
+    for (Message m{}; OS_GetMailCond(IrMailbox(), &m) == 0;) {
+      EXPECT_EQ(m.code, EvTwoWayRx);
+      channels.push_back(m.param1);
+    }
+  }
+  EXPECT_GE(channels.size(), 4u);
+  for (auto c : channels) EXPECT_EQ(c, 3u);  // no answer ever comes: the first channel again
+  SysTwoWayStop();
+  kernel::Advance(1000);
+  EXPECT_EQ(OS_GetMessageCnt(IrMailbox()), 0);
+  EXPECT_EQ(SysTwoWayState(), 0);
+}

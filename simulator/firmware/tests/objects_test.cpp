@@ -320,3 +320,51 @@ TEST_F(ObjectsTest, ReceiverLoopNotifiesUntilTheStopCode) {
   EXPECT_EQ(log.size(), 1u);  // 0x8801 reached no observer
   EXPECT_EQ(TaskReceiver_Destroy(&r), kOk);
 }
+
+TEST_F(SubjectTest, DestroyDuringANotificationIsDeferred) {
+  struct Destroyer {
+    const ObserverTable* vtbl;
+    Subject** subject;
+    int* result;
+  };
+  static const ObserverTable table = {"Destroyer", [](Observer* o, Event*, Subject*) {
+                                        auto* d = reinterpret_cast<Destroyer*>(o);
+                                        *d->result = Subject_Destroy(*d->subject);
+                                      }};
+  int result = -1;
+  Destroyer d{&table, &subject, &result};
+  Subject_Attach(subject, reinterpret_cast<Observer*>(&d), 0x8105);
+  Subject_Attach(subject, obs[0].asObserver(), 0x8105);
+  notify(0x8105);
+  EXPECT_EQ(result, kNothing);        // refused while notifying ...
+  EXPECT_EQ(subject->entries, nullptr);  // ... and done when the notification ended
+  EXPECT_EQ(log.size(), 1u);          // the entry's walk still ends
+  MemClearFree(subject, 0, sizeof(Subject));
+  subject = nullptr;
+}
+
+TEST_F(ObjectsTest, ReceiverWaitsForMemoryInsteadOfLosingTheMail) {
+  static OS_MAILBOX mb;
+  static unsigned char buf[2 * sizeof(Message)];
+  OS_CreateMB(&mb, sizeof(Message), 2, buf);
+  TaskReceiver* r = nullptr;
+  ASSERT_EQ(SCIHandlingEventReceiver_Create(&r, &mb), kOk);
+  std::vector<std::string> log;
+  TestObserver o{&kTestObserverTable, &log, "O", AsSubject(r), nullptr, false, false};
+  Subject_Attach(AsSubject(r), o.asObserver(), 0xB101);
+  static OS_TASK task;
+  kernel::CreateTask(&task, "SCIHandlingTask", 50, [r] { TaskReceiver_Run(r); });
+  auto taken = exhaust();
+  Message m;
+  Message_Init(&m, 0xB101, 0, 0, 0);
+  OS_PutMailCond(&mb, &m);
+  kernel::Advance(100);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(OS_GetMessageCnt(&mb), 1);  // still waiting in the mailbox
+  for (void* p : taken) MemFree(p);
+  kernel::Advance(10);
+  EXPECT_EQ(log, (std::vector<std::string>{"O:45313"}));
+  TaskReceiver_Stop(r);
+  kernel::RunUntilIdle();
+  EXPECT_EQ(TaskReceiver_Destroy(&r), kOk);
+}
