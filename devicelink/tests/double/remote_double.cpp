@@ -79,6 +79,11 @@ int RemoteDouble::programBlocks() {
   return blocks_;
 }
 
+std::uint64_t RemoteDouble::programSpanUs() {
+  std::lock_guard lock(mu_);
+  return lastBlockUs_ - firstBlockUs_;
+}
+
 int RemoteDouble::appStarts() {
   std::lock_guard lock(mu_);
   return appStarts_;
@@ -339,7 +344,8 @@ void RemoteDouble::onFrame(std::uint8_t channel, const std::vector<std::uint8_t>
         }
       }
       for (std::size_t i = 4; i < d.size(); ++i) *cell(std::uint64_t{address} + i - 4) = d[i];
-      ++blocks_;
+      if (blocks_++ == 0) firstBlockUs_ = now - periodUs_ * (d.size() + 9);
+      lastBlockUs_ = now;
       ack(now);
       break;
     }

@@ -68,6 +68,8 @@ class RemoteDouble {
   std::vector<std::string> violations();  // line settings that did not fit the mode
   std::vector<int> channelsSeen();        // channels of the boot-loader requests, in order
   int programBlocks();
+  // Time from the first program request to the last one's end, in microseconds.
+  std::uint64_t programSpanUs();
   int appStarts();
 
  private:
@@ -106,6 +108,7 @@ class RemoteDouble {
   std::vector<int> channels_;
   int acks_ = 0, frames_ = 0, blocks_ = 0, restarts_ = 0, appStarts_ = 0;
   bool vanished_ = false;
+  std::uint64_t firstBlockUs_ = 0, lastBlockUs_ = 0;
   // Boot-loader receiver.
   int rxState_ = 0;
   std::uint8_t rxLen_ = 0, rxSum_ = 0, rxChannel_ = 0;
