@@ -14,6 +14,14 @@ const GUI_FONT GUI_FontDevice11{&dfont::font(0)};
 const GUI_FONT GUI_FontDevice16{&dfont::font(1)};
 const GUI_FONT GUI_FontDevice20{&dfont::font(2)};
 
+const GUI_FONT* GUI_DeviceFont(int index) {
+  switch (index & 3) {
+    case 0: return &GUI_FontDevice11;
+    case 1: return &GUI_FontDevice16;
+    default: return &GUI_FontDevice20;
+  }
+}
+
 namespace tw4800::gui {
 
 namespace {

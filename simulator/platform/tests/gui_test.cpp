@@ -188,6 +188,11 @@ TEST_F(GuiTest, TextIsClippedToItsRectangleAndNormalModeFillsTheBackground) {
   EXPECT_EQ(GUI_GetCharDistX('W') * 3, GUI_GetStringDistX("WWW"));
 }
 
+TEST(GuiFonts, ByItemFontIndex) {
+  const int heights[] = {11, 16, 20, 20};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(GUI_DeviceFont(i)->font->height, heights[i]);
+}
+
 TEST_F(GuiTest, LcdSwitchAndFrameCopy) {
   EXPECT_FALSE(gui::LcdIsOn());
   LCD_On();

@@ -38,6 +38,8 @@ struct GUI_FONT {
 extern const GUI_FONT GUI_FontDevice11;
 extern const GUI_FONT GUI_FontDevice16;
 extern const GUI_FONT GUI_FontDevice20;
+// The font of an item's font index: 0 the 11-pixel, 1 the 16-pixel, 2 and 3 the 20-pixel font.
+const GUI_FONT* GUI_DeviceFont(int index);
 
 enum : int {
   LCD_XSIZE = 100,
