@@ -1,5 +1,7 @@
 // The XML writer: a document as the XML configuration dialect, and the bitmap files beside it.
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <system_error>
 
@@ -30,6 +32,16 @@ int positionIn(const std::unordered_map<const void*, int>& table, const void* p,
 
 bool isAsciiAlnum(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// A file of the working folder: DATA is scratch space that every step empties first, so
+// there is no old file to protect and no reason to wait for the disk.
+bool writeScratchFile(const fs::path& path, const std::optional<std::string>& bytes) {
+  if (!bytes) return false;
+  std::FILE* f = std::fopen(path.c_str(), "wbx");
+  if (!f) return false;
+  const bool ok = std::fwrite(bytes->data(), 1, bytes->size(), f) == bytes->size();
+  return std::fclose(f) == 0 && ok;
 }
 
 // Truncation toward zero of a float value, kept inside the int range.
@@ -123,7 +135,7 @@ unsigned char CFactoryTW4800::SaveArchitecture(CDocBase* document, bool archive)
     tw4800::config::cleanUpDir(work);
     return 0;
   }
-  if (!tw4800::paths::writeFileAtomic(xmlPath, text)) {
+  if (!writeScratchFile(xmlPath, text)) {
     tw4800::config::cleanUpDir(work);
     return Fail("cannot write " + xmlPath.string()), 0;
   }
@@ -190,7 +202,7 @@ std::string CFactoryTW4800::WriteBitmapList() {
     const CCeBitmap* bmp = m_pDocument->GetBitmap(id - 1);
     if (!bmp) continue;
     const std::string name = "Bitmap_id" + std::to_string(id) + ".bmp";
-    if (!bmp->SaveBitmapToFile((folder / name).string())) {
+    if (!writeScratchFile(folder / name, tw4800::model::bmp::EncodeFile(bmp->GetDIB()))) {
       // A configuration without its picture is not saved at all.
       m_bBitmapFailed = true;
       Fail("cannot write the bitmap " + (folder / name).string());

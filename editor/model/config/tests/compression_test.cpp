@@ -1,8 +1,10 @@
 // The configuration archive: packing, unpacking, comments, hostile entries and folder clean-up.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -148,14 +150,25 @@ TEST_F(ArchiveTest, SaveFailureKeepsPreviousArchive) {
   const std::string before = readText(zcf());
   EXPECT_FALSE(c.Compress((dir / "missing").string(), zcf().string(), archiveComment(1)));
   EXPECT_FALSE(c.GetLastError().empty());
-  // A folder holding an unreadable file fails while packing.
-  writeText(src() / "locked.bin", "secret");
-  fs::permissions(src() / "locked.bin", fs::perms::none);
-  if (::access((src() / "locked.bin").c_str(), R_OK) != 0) {
-    EXPECT_FALSE(c.Compress(src().string(), zcf().string(), archiveComment(1)));
+  // Packing that fails half-way (here: a file size limit while the archive is written).
+  std::string noise;
+  std::uint32_t x = 2463534242u;  // xorshift: bytes that deflate cannot shrink
+  for (int i = 0; i < 20000; ++i) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    noise += static_cast<char>(x & 0xFF);
   }
-  fs::permissions(src() / "locked.bin", fs::perms::owner_all);
-  EXPECT_EQ(readText(zcf()), before);
+  writeText(src() / "noise.bin", noise);
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 8000;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const bool packed = c.Compress(src().string(), zcf().string(), archiveComment(1));
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(packed);
+  EXPECT_TRUE(readText(zcf()) == before);
   EXPECT_EQ(listTree(dir.path()).find(".tmp"), std::string::npos);
 }
 

@@ -1,6 +1,9 @@
 // The TW4800 edition document: new contents, saving, loading, and the enabling rules.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "TestSupport.h"
 #include "tw4800/ui.h"
@@ -92,18 +95,20 @@ TEST(DocTW4800, FailedSaveKeepsThePreviousArchiveAndTheMark) {
   EXPECT_FALSE(tw4800::ui::shownMessages().empty());
   fs::remove(env.data());
 
-  // The archive cannot be written in its folder: the old archive stays whole.
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-  fs::create_directories(env / "ro");
-  d->doc->SetFileName((env / "ro" / "x.zcf").string());
-  ASSERT_TRUE(d->doc->SaveFile(0));
-  const std::string old = readText(env / "ro" / "x.zcf");
-  fs::permissions(env / "ro", fs::perms::owner_read | fs::perms::owner_exec);
-  addDevice(**d, "DVD", 1);
-  EXPECT_FALSE(d->doc->SaveFile(0));
-  fs::permissions(env / "ro", fs::perms::owner_all);
-  EXPECT_EQ(readText(env / "ro" / "x.zcf"), old);
+  // The disk fills while writing (a file size limit): the old archive stays whole.
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 4000;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const bool saved = d->doc->SaveFile(0);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(readText(env / "keep.zcf") == before);
   EXPECT_TRUE(fs::is_empty(env.data()));
+  EXPECT_TRUE(d->doc->GetModified());
 }
 
 TEST(DocTW4800, LoadFileNeedsTheMainFrame) {
