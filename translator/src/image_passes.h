@@ -72,6 +72,7 @@ class ImageWriterVisitor : public Visitor {
 
   void VisitPage(CFPage&) override;
   void VisitButton(CFButton&) override;
+  void VisitPanel(CFPanel&) override;
   void VisitActionList(CFActionList&) override;
   void VisitIRCodeAction(CFIRCodeAction&) override;
   void VisitSpecificIRCodeAction(CFSpecificIRCodeAction&) override;

@@ -75,7 +75,11 @@ void CFButton::Accept(Visitor& v) {
   v.VisitButton(*this);
 }
 
-void CFPanel::Accept(Visitor& v) { v.VisitPanel(*this); }
+void CFPanel::Accept(Visitor& v) {
+  if (label) label->Accept(v);
+  for (CFBitmap* b : normalBitmaps) b->Accept(v);
+  v.VisitPanel(*this);
+}
 
 void CFMultiStateItem::Accept(Visitor& v) {
   for (CFBitmap* b : normalBitmaps) b->Accept(v);

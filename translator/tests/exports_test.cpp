@@ -37,3 +37,41 @@ TEST_F(TranslatorTest, ReverseExportReportsAnUnreadableImage) {
 
 }  // namespace
 }  // namespace tw4800::translator::testing
+
+#if defined(TW4800_HAVE_REVERSE)
+namespace tw4800::translator::testing {
+namespace {
+
+// An image read back into XML and translated again is the same image.
+TEST_F(TranslatorTest, ReverseThenForwardGivesTheSameImage) {
+  const std::string xml = config(
+      label(1, "Home") + label(2, "Mute 2") + beep(1, 4000, 128, 25) +
+          obj("Actions", "action", 2, el("type", "0D30") + el("duration", "1;5") + el("code", "a") + el("code", "ff")) +
+          obj("Actions", "action", 3, el("type", "0D0A") + ref("moduleptr", 1) + ref("pageptr", 2)) +
+          actionList(1, {1, 2, 3}) + actionList(2, {1}) +
+          obj("Items", "item", 1,
+              el("type", "3101") + el("color_normal", "3") + el("font", "2") + el("position_x", "10") +
+                  el("position_y", "21") + el("dimension_width", "80") + el("dimension_height", "30") +
+                  ref("label", 2) + el("udp_functionid", "5") + ref("actionlist", 1)) +
+          obj("Items", "item", 2, el("type", "3989") + el("gid", "12")) +
+          obj("Items", "item", 3, el("type", "3901") + el("udp_functionid", "7") + ref("actionlist", 2)) +
+          obj("Pages", "page", 1, el("type", "4101") + ref("item", 1) + ref("next", 2)) +
+          obj("Pages", "page", 2, el("type", "4101")) +
+          obj("Modules", "module", 1,
+              el("type", "8004") + el("dimension_width", "100") + el("dimension_height", "139") + ref("name", 1) +
+                  ref("firstpage", 1) + ref("key", 2) + ref("key", 3)),
+      ref("homemodule", 1));
+  writeText(xmlPath(), xml);
+  ASSERT_EQ(TW4800_Translate(xmlPath().string(), imagePath().string(), 1, 0), 1);
+  const fs::path back = dir() / "UPLOAD" / "panelsmith.xml";
+  fs::create_directories(back.parent_path());
+  ASSERT_EQ(TW4800_Translate(imagePath().string(), back.string(), 0, 0), 1) << TW4800_GetError();
+  EXPECT_EQ(TW4800_GetError(), 0);
+  const fs::path again = dir() / "UPLOAD" / "panelsmith.cf";
+  ASSERT_EQ(TW4800_Translate(back.string(), again.string(), 1, 0), 1);
+  EXPECT_EQ(readBytes(again), image()) << firstDifference(readBytes(again), image());
+}
+
+}  // namespace
+}  // namespace tw4800::translator::testing
+#endif

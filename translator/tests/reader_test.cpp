@@ -210,6 +210,22 @@ TEST_F(TranslatorTest, MultiStateItemWritesImagesNotLabels) {
   EXPECT_EQ(img.size(), second + 4u);
 }
 
+TEST_F(TranslatorTest, PanelRecordHoldsTypeBitmapAndLabel) {
+  const std::string xml = config(obj("Bitmaps", "bitmap", 1, el("type", "1800")) + label(1, "P") +
+                                     obj("Items", "item", 1,
+                                         el("type", "2000") + ref("label", 1) + ref("bitmap_normal", 1) +
+                                             el("position_x", "5") + el("gid", "3")) +
+                                     obj("Pages", "page", 1, el("type", "4101") + ref("item", 1)) + home(ref("firstpage", 1)),
+                                 ref("homemodule", 1));
+  ASSERT_TRUE(translate(xml).ok);
+  const Bytes img = image();
+  const std::uint32_t p = pageItem(img, firstPage(img), 0);
+  EXPECT_EQ(u16(img, p), 0x2000);
+  EXPECT_EQ(u16(img, u32(img, p + cf::CfPanelRecord::kBitmap)), 0x1800);
+  EXPECT_EQ(u8(img, u32(img, p + cf::CfPanelRecord::kLabel) + 2), 'P');
+  for (std::size_t i : {2, 3, 4, 5, 6, 7}) EXPECT_EQ(u8(img, p + i), 0) << i;
+}
+
 TEST_F(TranslatorTest, ElementsBeforeTheTypeAndUnknownKindsAreSkipped) {
   const std::string xml = config(
       obj("Actions", "action", 1, el("duration", "5") + el("type", "0A07")) +
