@@ -1,4 +1,5 @@
 // The XML writer: a document as the XML configuration dialect, and the bitmap files beside it.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -503,7 +504,8 @@ std::string CFactoryTW4800::WriteAction(CAction* action) {
       t.comment("Action Beep!");
       t.field("frequency", xml::dec(beep->GetFrequency()));
       t.field("volume", xml::dec(truncToInt(beep->GetVolume())));
-      t.field("duration", xml::dec(truncToInt(beep->GetDuration())));
+      // The remote keeps a beep's duration in one byte: longer beeps play as the longest.
+      t.field("duration", xml::dec(std::clamp(truncToInt(beep->GetDuration()), 0, 255)));
       t.closeObject("action");
       break;
     }

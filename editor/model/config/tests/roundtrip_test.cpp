@@ -93,6 +93,14 @@ TEST(RoundTrip, ArchiveHoldsTheEntriesOtherToolsExpect) {
   CFactory f;
   EXPECT_EQ(f.GetDocumentType((env / "a.zcf").string()), 1);
   EXPECT_EQ(f.GetDocumentVersionMajor((env / "a.zcf").string()), 1);
+  // No comment, or no archive at all: -1, which the open command refuses.
+  za = zip_open((env / "bare.zcf").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  zip_file_add(za, "x", zip_source_buffer(za, "x", 1, 0), 0);
+  zip_close(za);
+  EXPECT_EQ(f.GetDocumentType((env / "bare.zcf").string()), -1);
+  EXPECT_EQ(f.GetDocumentVersionMajor((env / "bare.zcf").string()), -1);
+  EXPECT_EQ(f.GetDocumentType((env / "missing.zcf").string()), -1);
+  EXPECT_FALSE(f.GetLastError().empty());
 }
 
 TEST(RoundTrip, DamagedArchivesLeaveNoDocumentAndNoFiles) {

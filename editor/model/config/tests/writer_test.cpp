@@ -165,6 +165,24 @@ TEST(XmlWriter, EdgeCases) {
         " \t\t\t<action id=\"4\">\n\t\t\t\t<type>0D30</type>",
         "<duration>0;0</duration>\n\t\t\t\t<code>a</code>\n\t\t\t\t<code>ff</code>"},
        {}},
+      {"beeps longer than the remote can hold play as the longest",
+       [](CDocTW4800& doc) {
+         auto* bp = new CActionBeep();
+         bp->SetActionType(kActionBeep);
+         bp->SetDuration(320);
+         bp->SetFrequency(8000);
+         doc.GetFolder(0)->GetHardkey(7)->AddAction(bp);
+       },
+       {"<frequency>8000</frequency>\n\t\t\t\t<volume>0</volume>\n\t\t\t\t<duration>255</duration>"},
+       {}},
+      {"version text: markup escaped, bytes XML cannot hold left out",
+       [](CDocTW4800& doc) {
+         CCFSegHeader h;
+         h.SetVersionString("a\x01<b>&\xE9");
+         doc.GetSysProps().SetCCFSegHeader(h);
+       },
+       {"<version>a&lt;b&gt;&amp;\xC3\xA9</version>"},
+       {}},
       {"device with an incomplete database selection, folder without pages",
        [](CDocTW4800& doc) {
          auto* dev = addDevice(doc, "D", 0);
