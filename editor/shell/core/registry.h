@@ -44,7 +44,8 @@ class CRegistry {
 namespace tw4800::editor {
 
 // The one settings access of the process, owned by the application object and installed with
-// SetRegistry. Until then a built-in CRegistry serves (it has no state of its own).
+// SetRegistry (and uninstalled with SetRegistry(nullptr) before it is destroyed). Until then a
+// built-in CRegistry serves (it has no state of its own).
 CRegistry& Registry();
 void SetRegistry(CRegistry* registry);
 

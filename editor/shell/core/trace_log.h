@@ -46,7 +46,8 @@ namespace tw4800::editor {
 // The one trace log of the process. The application object owns it and installs it at
 // start-up with SetTraceLog; until then (and in tests that install none) a built-in log that
 // was never opened takes the lines and drops them. SetTraceLog(nullptr) restores that default.
-// The pointer may be read from worker threads; install it before they start.
+// The pointer may be read from worker threads; install it before they start, and uninstall it
+// (SetTraceLog(nullptr)) before the installed log is destroyed.
 CTraceLog& TraceLog();
 void SetTraceLog(CTraceLog* log);
 
