@@ -33,6 +33,9 @@ std::uint64_t LayoutVisitor::add(CfSection s, std::uint64_t bytes) {
   if (total_ > kMaxImageLength)
     throw TranslateError("The configuration image would be larger than " + std::to_string(kMaxImageLength >> 20) +
                          " MB");
+  if (++visits_ > kMaxVisits)
+    throw TranslateError("The configuration reaches its records along too many paths (more than " +
+                         std::to_string(kMaxVisits) + ")");
   return before;
 }
 
@@ -72,7 +75,10 @@ void LayoutVisitor::VisitFirmKey(CFFirmKey& k) { placeItem(k, cf::CfFirmKeyRecor
 void LayoutVisitor::VisitHardKey(CFHardKey& k) { placeItem(k, cf::CfHardKeyRecord::kSize); }
 
 void LayoutVisitor::VisitBitmap(CFBitmap& b) {
-  if (b.counted) return;
+  if (b.counted) {
+    add(CfSection::Bitmaps, 0);
+    return;
+  }
   add(CfSection::Bitmaps, cf::CfBitmapRecord::size(b.streamLength));
   b.counted = true;
 }

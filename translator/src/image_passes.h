@@ -16,6 +16,9 @@ namespace tw4800::translator {
 // addresses (cf::kSystemImageBase), so nothing larger can be addressed on the device; the
 // limit also bounds the work on configurations whose chains share nodes many times over.
 inline constexpr std::uint64_t kMaxImageLength = cf::kSystemImageBase;
+// Most node visits of one walk. Repeat visits of a bitmap add no bytes, so the length limit
+// alone would not bound a walk that reaches one bitmap through many shared paths.
+inline constexpr std::uint64_t kMaxVisits = std::uint64_t{1} << 24;
 
 class LayoutVisitor : public Visitor {
  public:
@@ -56,6 +59,7 @@ class LayoutVisitor : public Visitor {
 
   Sizes size_{};
   std::uint64_t total_ = 0;
+  std::uint64_t visits_ = 0;
 };
 
 class ImageWriterVisitor : public Visitor {

@@ -204,6 +204,22 @@ TEST_F(TranslatorTest, LongPageChainIsWalked) {
   EXPECT_EQ(first, 46u + 32 + 26 + 36 + (n - 1) * 20);
 }
 
+// Modules that share one long page chain multiply the image; past what the device can address
+// the configuration is refused instead of being built.
+TEST_F(TranslatorTest, ImageBeyondTheAddressableSizeIsRefused) {
+  std::string objects;
+  const unsigned pages = 2000, modules = 100;
+  for (unsigned i = 1; i <= pages; ++i)
+    objects += obj("Items", "item", i, el("type", "3101")) +
+               obj("Pages", "page", i, el("type", "4101") + ref("item", i) + (i < pages ? ref("next", i + 1) : ""));
+  for (unsigned m = 1; m <= modules; ++m)
+    objects += obj("Modules", "module", m, el("type", "8008") + ref("firstpage", 1) + (m < modules ? ref("next", m + 1) : ""));
+  const ForwardResult r = translate(config(objects, ref("homemodule", 1)));
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("larger than 8 MB"), std::string::npos) << r.error;
+  EXPECT_FALSE(fs::exists(imagePath()));
+}
+
 TEST_F(TranslatorTest, ConfigurationWithoutRootIsRefused) {
   const std::string xml = "<ConfigurationFile>" + homeModule("") + "</ConfigurationFile>";
   const ForwardResult r = translate(xml);
