@@ -40,7 +40,7 @@ std::uint8_t*& link(std::uint8_t* block) { return *reinterpret_cast<std::uint8_t
 std::size_t roundUp(std::size_t size) { return (size + kAlign - 1) / kAlign * kAlign; }
 
 void* firstFitAlloc(std::size_t size) {
-  if (g.start == nullptr) return nullptr;
+  if (g.start == nullptr || size > kHeapSize) return nullptr;  // also keeps the rounding from wrapping
   size = roundUp(size);
   if (static_cast<std::size_t>(g.end - g.tail) >= size + kHeaderSize) {
     std::uint8_t* block = g.tail;

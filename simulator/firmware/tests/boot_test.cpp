@@ -418,3 +418,20 @@ TEST_F(FirmwareTest, TwoWayPollingRepeatsTheFirstChannelAndStops) {
   EXPECT_EQ(OS_GetMessageCnt(IrMailbox()), 0);
   EXPECT_EQ(SysTwoWayState(), 0);
 }
+
+TEST_F(FirmwareTest, MailDroppedForWantOfMemoryFreesItsBlock) {
+  untilRunning();
+  void* block = MemAlloc(kPoolBlockSize[3] * 2);
+  ASSERT_NE(block, nullptr);
+  std::vector<void*> taken;
+  for (std::size_t size : {kPoolBlockSize[3] * 2, kPoolBlockSize[3] + 1, kPoolBlockSize[3], kPoolBlockSize[2],
+                           kPoolBlockSize[1], kPoolBlockSize[0]})
+    for (void* p; (p = MemAlloc(size)) != nullptr;) taken.push_back(p);
+  postMain(EvClockMinute, reinterpret_cast<std::uintptr_t>(block));
+  kernel::RunUntilIdle();
+  EXPECT_TRUE(appEvents().empty());
+  void* again = MemAlloc(kPoolBlockSize[3] * 2);
+  EXPECT_EQ(again, block);  // the dropped mail's block came back
+  MemFree(again);
+  for (void* p : taken) MemFree(p);
+}

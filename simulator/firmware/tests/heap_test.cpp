@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "firmware/heap.h"
@@ -181,6 +182,13 @@ TEST_F(HeapTest, FreeingWhatTheHeapDoesNotHoldChangesNothing) {
   MemFree(a);  // twice: the second finds it free already
   EXPECT_EQ(MemStats().untouched, start.untouched);
   MemFree(p);
+}
+
+TEST_F(HeapTest, HugeRequestsFailWithoutWrapping) {
+  for (std::size_t size : {kHeapSize, SIZE_MAX, SIZE_MAX - kAlign + 2, SIZE_MAX / 2}) {
+    EXPECT_EQ(MemAlloc(size), nullptr) << size;
+  }
+  EXPECT_EQ(MemStats().untouched, start.untouched);
 }
 
 TEST_F(HeapTest, ReleasedHeapServesNothing) {
