@@ -105,7 +105,8 @@ class CDocHost {
   }
   // Opens the properties sheet when it is closed and shows the given tab.
   virtual void ShowPropertiesTab(int tab) { (void)tab; }
-  // A document is being destroyed: clear the selection when it belongs to it.
+  // A document is being destroyed: clear the selection when it belongs to it. Called from the
+  // document base's destructor, so only compare the pointer; call nothing on it.
   virtual void OnDocumentDestroyed(CDocBase* document) { (void)document; }
   // The application folder (DATA, DATA_UPLOAD, TW4800 and Gallery live below it).
   virtual std::filesystem::path GetApplicationPath() const;

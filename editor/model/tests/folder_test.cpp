@@ -126,6 +126,10 @@ TEST(Folder, OwningSetRules) {
   EXPECT_TRUE(home.RemoveFolder(1));
   EXPECT_EQ(home.GetFolder(1), pages[1]);
   EXPECT_EQ(home.GetNrOfFolders(), 3);
+  auto* last = new CFolderPage;
+  EXPECT_TRUE(home.InserFolderAt(99, last));  // beyond the end: appended, no empty slots
+  EXPECT_EQ(home.GetNrOfFolders(), 4);
+  EXPECT_EQ(home.GetFolder(3), last);
   home.RemoveAllFolders();
   EXPECT_EQ(home.GetNrOfFolders(), 0);
 }

@@ -43,6 +43,11 @@ class CRegistry {
 
 namespace tw4800::editor {
 
+// Message 61446, shown by start-up when InitRegistry fails.
+inline constexpr const char kMsgRegistryMissing[] =
+    "Could not load information from the registry.\nThe application is not installed properly!\n"
+    "Please re-install the application.";
+
 // The one settings access of the process, owned by the application object and installed with
 // SetRegistry (and uninstalled with SetRegistry(nullptr) before it is destroyed). Until then a
 // built-in CRegistry serves (it has no state of its own).
