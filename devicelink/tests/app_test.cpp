@@ -98,6 +98,13 @@ TEST_F(App, ImageLongerThanTheMaximumSizeFailsSilently) {
   EXPECT_FALSE(app->Command().IsOpen());
 }
 
+TEST_F(App, ImageOfExactlyTheMaximumSizeGoesOn) {
+  use(Faults{.maximumSize = "100", .noBootEntry = true});
+  wire();
+  EXPECT_EQ(app->Download(file("a.bin", 100), 1), 0);
+  EXPECT_GE(count("DLCF"), 1);
+}
+
 TEST_F(App, DeviceThatNeverEntersItsBootLoaderIsNotAskedForEver) {
   use(Faults{.noBootEntry = true});
   wire();

@@ -210,4 +210,46 @@ TEST_F(EndToEnd, ImageBeyondTheTargetMemoryIsRefused) {
   EXPECT_EQ(remote->programBlocks(), 0);
 }
 
+TEST_F(EndToEnd, LateBootLoaderAnswersStillProgramEverything) {
+  start(Faults{.replyDelayUs = 250000});
+  const auto image = pattern(2000, 11);
+  ASSERT_EQ(Download(write("panelsmith.bin", image), kPort), 1);
+  EXPECT_EQ(remote->flash(kCf, image.size()), image);
+}
+
+TEST_F(EndToEnd, LineThatNeverStopsSendingEndsTheDownload) {
+  start(Faults{.babble = true});
+  ASSERT_EQ(Download(write("panelsmith.bin", pattern(100, 12)), kPort), 0);
+  EXPECT_EQ(texts().size(), 3u);
+  EXPECT_EQ(remote->programBlocks(), 0);
+}
+
+// Pressing OK on the connection message restarts the engine, so a boot loader that comes up
+// late is found on the next try.
+struct WakeOnOk final : tw4800::ui::Backend {
+  RemoteDouble* remote = nullptr;
+  int boxes = 0;
+  int messageBox(const tw4800::ui::Message&) override {
+    ++boxes;
+    remote->changeFaults([](Faults& f) { f.bootSilent = false; });
+    return tw4800::ui::kOk;
+  }
+  void runProgress(const tw4800::ui::ProgressSpec& spec) override {
+    while (!spec.poll().done) usleep(20000);
+  }
+};
+
+TEST_F(EndToEnd, BootLoaderThatComesUpLateIsFoundOnTheNextTry) {
+  start(Faults{.bootSilent = true});
+  WakeOnOk form;
+  form.remote = remote.get();
+  tw4800::ui::setBackend(&form);
+  const auto image = pattern(3000, 13);
+  const auto result = Download(write("panelsmith.bin", image), kPort);
+  tw4800::ui::setBackend(nullptr);
+  ASSERT_EQ(result, 1);
+  EXPECT_EQ(form.boxes, 1);
+  EXPECT_EQ(remote->flash(kCf, image.size()), image);
+}
+
 }  // namespace

@@ -204,3 +204,57 @@ TEST(FrameLayer, LateReplyOfAnotherChannelKeepsTheTimeOut) {
 
 }  // namespace
 }  // namespace tw4800::devicelink::test
+
+namespace tw4800::devicelink::test {
+namespace {
+
+TEST(ComLayer, TransmitBufferDropsBytesPastItsCapacity) {
+  ManualEngine m;
+  for (int i = 0; i < kTxCapacity + 1; ++i) m.engine.AppendTx(static_cast<std::uint8_t>(i));
+  EXPECT_EQ(m.engine.TxBuffer().size(), static_cast<std::size_t>(kTxCapacity));
+  EXPECT_EQ(m.engine.TxBuffer().back(), static_cast<std::uint8_t>(kTxCapacity - 1));
+}
+
+TEST(ComLayer, AllPortsGetTheRequestsAndTheAnsweringOneIsHeard) {
+  FakeClock clock;
+  FakeOpener opener(clock);
+  RemoteDouble on2, on5(Faults{.bootSilent = true});
+  on2.setMode(RemoteDouble::Mode::BootLoader);
+  on5.setMode(RemoteDouble::Mode::BootLoader);
+  opener.wire(2, &on2);
+  opener.wire(5, &on5);
+  CLoaderEngine engine(opener, clock);
+  ASSERT_FALSE(engine.BeginRun(0, 115200));
+  for (int i = 0; i < 50 && engine.GetLinkStatus() != LINK_READY; ++i) {
+    engine.WorkerPass();
+    clock.sleepMs(2);
+  }
+  EXPECT_EQ(engine.GetLinkStatus(), LINK_READY);
+  EXPECT_FALSE(on2.channelsSeen().empty());
+  EXPECT_FALSE(on5.channelsSeen().empty());
+  engine.EndRun();
+}
+
+TEST(ComLayer, OpeningTwiceOpensOnce) {
+  FakeClock clock;
+  FakeOpener opener(clock);
+  RemoteDouble remote;
+  opener.wire(3, &remote);
+  CLoaderEngine engine(opener, clock);
+  ASSERT_FALSE(engine.BeginRun(3, 115200));
+  EXPECT_EQ(opener.opens, 1);
+  {
+    std::lock_guard lock(engine.Lock());
+    EXPECT_FALSE(engine.OpenPorts());
+  }
+  EXPECT_EQ(opener.opens, 1);
+  engine.EndRun();
+  std::lock_guard lock(engine.Lock());
+  EXPECT_EQ(engine.OpenPorts().value_or(""), "");
+  engine.ClosePorts();
+  opener.wire(3, nullptr);
+  EXPECT_EQ(engine.OpenPorts().value_or(""), "None of the selected com ports is available !");
+}
+
+}  // namespace
+}  // namespace tw4800::devicelink::test

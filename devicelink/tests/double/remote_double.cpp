@@ -140,7 +140,11 @@ std::vector<std::uint8_t> RemoteDouble::takeDue(std::uint64_t nowUs) {
   }
   if (faults_.babble && mode_ == Mode::BootLoader) {
     if (babbleUs_ == 0) babbleUs_ = nowUs;
-    for (; babbleUs_ + 1000 <= nowUs; babbleUs_ += 1000) bytes.push_back(0x55);
+    // Frame starts with a length no frame has: every pair is a receive error at the host.
+    for (; babbleUs_ + 1000 <= nowUs; babbleUs_ += 1000) {
+      bytes.push_back(0x68);
+      bytes.push_back(0xFB);
+    }
   }
   return bytes;
 }

@@ -33,7 +33,7 @@ struct Faults {
   int restartProgram = 0;          // answers a program block this many times with status 0
   bool repeatAnswers = false;      // every acknowledgement and reply frame is sent twice
   std::uint64_t replyDelayUs = 0;  // reply frames and acknowledgements this late
-  bool babble = false;             // sends a noise byte every millisecond in boot-loader mode
+  bool babble = false;             // sends spoilt frame starts every millisecond (boot loader)
   bool readCountMismatch = false;  // read replies claim one byte more than they carry
   bool ackReads = false;           // acknowledges read requests instead of answering
 };
@@ -60,6 +60,12 @@ class RemoteDouble {
   Mode mode();
   void setMode(Mode m);
   Faults& faults() { return faults_; }  // change only while the host is not talking
+  // Changes the faults while the host may be talking.
+  template <typename F>
+  void changeFaults(F f) {
+    std::lock_guard lock(mu_);
+    f(faults_);
+  }
 
   // Flash contents (0xFF where erased) of the address range.
   std::vector<std::uint8_t> flash(std::uint32_t address, std::size_t count);
