@@ -28,8 +28,11 @@ namespace {
 
 struct Context {
   std::mutex frameMutex;  // the pixels, for the window thread
-  std::uint8_t frame[kWidth * kHeight];
+  std::uint8_t frame[kWidth * kHeight];  // being drawn
+  std::uint8_t shown[kWidth * kHeight];  // the last whole picture: no drawing section half done
   unsigned long generation = 0;
+  unsigned long shownGeneration = 0;
+  int lockDepth = 0;  // GUI_Lock nesting of the task drawing now
   std::uint32_t color = 0x000000;
   std::uint32_t bkColor = 0xFFFFFF;
   int penSize = 1;
@@ -38,12 +41,25 @@ struct Context {
   OS_RSEMA sema;
   std::atomic<bool> lcdOn{false};
   std::atomic<int> lcdSwitches{0};
-  Context() { std::memset(frame, 3, sizeof frame); }
+  Context() {
+    std::memset(frame, 3, sizeof frame);
+    std::memset(shown, 3, sizeof shown);
+  }
 };
 
 Context& C() {
   static Context c;
   return c;
+}
+
+// With the frame lock held: a drawing changed the frame. Outside a GUI_Lock section the
+// change is a whole picture at once; inside one it is shown when the section ends.
+void changedLocked(Context& c) {
+  c.generation += 1;
+  if (c.lockDepth == 0) {
+    std::memcpy(c.shown, c.frame, sizeof c.frame);
+    c.shownGeneration = c.generation;
+  }
 }
 
 struct Clip {
@@ -60,7 +76,7 @@ void fill(Clip r, int level) {
   Context& c = C();
   std::lock_guard lock(c.frameMutex);
   for (int y = r.y0; y <= r.y1; ++y) std::memset(c.frame + y * kWidth + r.x0, level, static_cast<size_t>(r.x1 - r.x0 + 1));
-  ++c.generation;
+  changedLocked(c);
 }
 
 std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
@@ -88,7 +104,7 @@ void drawIndexed(const std::uint8_t* rows, int w, int h, int bytesPerLine, int b
       c.frame[py * kWidth + px] = static_cast<std::uint8_t>(levels[idx]);
     }
   }
-  ++c.generation;
+  changedLocked(c);
 }
 
 void drawText(std::string_view text, int x, int y, Clip clip) {
@@ -117,7 +133,7 @@ void drawText(std::string_view text, int x, int y, Clip clip) {
     dfont::Surface s{c.frame, kWidth, kHeight, kWidth, dfont::PixelFormat::Grey8};
     dfont::drawString(s, f, x, y, text, level, clip.x0, clip.y0, clip.x1, clip.y1);
   }
-  ++c.generation;
+  changedLocked(c);
 }
 
 }  // namespace
@@ -141,8 +157,8 @@ int LevelOf(std::uint32_t rgb) {
 unsigned long CopyFrame(std::uint8_t* out) {
   Context& c = C();
   std::lock_guard lock(c.frameMutex);
-  std::memcpy(out, c.frame, sizeof c.frame);
-  return c.generation;
+  std::memcpy(out, c.shown, sizeof c.shown);
+  return c.shownGeneration;
 }
 
 std::uint8_t PixelAt(int x, int y) {
@@ -155,7 +171,7 @@ std::uint8_t PixelAt(int x, int y) {
 unsigned long FrameGeneration() {
   Context& c = C();
   std::lock_guard lock(c.frameMutex);
-  return c.generation;
+  return c.shownGeneration;
 }
 
 bool LcdIsOn() { return C().lcdOn.load(); }
@@ -173,14 +189,32 @@ int GUI_Init() {
   c.textMode = GUI_TM_NORMAL;
   c.font = &GUI_FontDevice11;
   OS_CreateRSema(&c.sema);
+  c.lockDepth = 0;
   c.lcdOn = false;
   c.lcdSwitches = 0;
   fill({0, 0, kWidth - 1, kHeight - 1}, 3);
   return 0;
 }
 
-void GUI_Lock() { OS_Use(&C().sema); }
-void GUI_Unlock() { OS_Unuse(&C().sema); }
+void GUI_Lock() {
+  // The use count, not a count of our own: a section left open by a terminated task ends with it.
+  const int depth = OS_Use(&C().sema);
+  std::lock_guard lock(C().frameMutex);
+  C().lockDepth = depth;
+}
+
+void GUI_Unlock() {
+  Context& c = C();
+  if (c.lockDepth <= 0) return;
+  {
+    std::lock_guard lock(c.frameMutex);
+    if (--c.lockDepth == 0) {
+      std::memcpy(c.shown, c.frame, sizeof c.frame);
+      c.shownGeneration = c.generation;
+    }
+  }
+  OS_Unuse(&c.sema);
+}
 
 void GUI_SetColor(std::uint32_t rgb) { C().color = rgb & 0xFFFFFF; }
 void GUI_SetBkColor(std::uint32_t rgb) { C().bkColor = rgb & 0xFFFFFF; }
@@ -205,7 +239,7 @@ void GUI_InvertRect(int x0, int y0, int x1, int y1) {
   std::lock_guard lock(c.frameMutex);
   for (int y = r.y0; y <= r.y1; ++y)
     for (int x = r.x0; x <= r.x1; ++x) c.frame[y * kWidth + x] ^= 3;
-  ++c.generation;
+  changedLocked(c);
 }
 
 void GUI_DrawPixel(int x, int y) { fill(clipToScreen(x, y, x, y), LevelOf(C().color)); }

@@ -188,6 +188,28 @@ TEST_F(GuiTest, TextIsClippedToItsRectangleAndNormalModeFillsTheBackground) {
   EXPECT_EQ(GUI_GetCharDistX('W') * 3, GUI_GetStringDistX("WWW"));
 }
 
+TEST_F(GuiTest, LockedDrawingIsShownWhenTheSectionEnds) {
+  std::vector<std::uint8_t> frame(16000);
+  GUI_SetColor(0);
+  GUI_Lock();
+  GUI_FillRect(0, 0, 9, 9);
+  GUI_Lock();
+  GUI_FillRect(20, 0, 29, 9);
+  GUI_Unlock();
+  const unsigned long g0 = gui::CopyFrame(frame.data());
+  EXPECT_EQ(frame[5], 3);  // half a drawing is never shown
+  EXPECT_EQ(gui::PixelAt(5, 5), 0);
+  GUI_Unlock();
+  const unsigned long g1 = gui::CopyFrame(frame.data());
+  EXPECT_GT(g1, g0);
+  EXPECT_EQ(frame[5], 0);
+  EXPECT_EQ(frame[25], 0);
+  GUI_Unlock();  // one too many: ignored
+  GUI_FillRect(50, 50, 50, 50);
+  gui::CopyFrame(frame.data());
+  EXPECT_EQ(frame[50 * 100 + 50], 0);
+}
+
 TEST(GuiFonts, ByItemFontIndex) {
   const int heights[] = {11, 16, 20, 20};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(GUI_DeviceFont(i)->font->height, heights[i]);

@@ -4,7 +4,8 @@
 // Colours are 24-bit RGB values; each maps to the nearest device grey (0 black, 1 0x555555,
 // 2 0xAAAAAA, 3 white; ties go to the darker grey). Rectangles are given by two corners that
 // both belong to the rectangle. The frame buffer is guarded by a lock of its own, so another
-// thread (the simulator's window) always reads a whole picture (tw4800::gui::CopyFrame).
+// thread (the simulator's window) always reads a whole picture (tw4800::gui::CopyFrame): what
+// a task draws between GUI_Lock and GUI_Unlock appears there at once when the section ends.
 #pragma once
 
 #include <cstdint>
@@ -105,11 +106,11 @@ inline constexpr int kHeight = 160;
 // Grey level 0-3 of a 24-bit colour.
 int LevelOf(std::uint32_t rgb);
 
-// Copies the frame (kWidth x kHeight bytes of 0-3, rows top first) under the frame lock;
-// returns the frame's change counter.
+// Copies the last whole picture (kWidth x kHeight bytes of 0-3, rows top first) under the frame
+// lock; returns its change counter, which grows with every picture shown.
 unsigned long CopyFrame(std::uint8_t* out);
-std::uint8_t PixelAt(int x, int y);  // 0-3; 3 outside the screen
-unsigned long FrameGeneration();     // counts every drawing that changed the frame
+std::uint8_t PixelAt(int x, int y);  // the frame being drawn: 0-3; 3 outside the screen
+unsigned long FrameGeneration();     // the change counter of the picture CopyFrame gives
 
 bool LcdIsOn();
 int LcdSwitchCount();  // number of LCD_On and LCD_Off calls that changed the state
