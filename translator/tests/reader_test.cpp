@@ -298,3 +298,23 @@ TEST_F(TranslatorTest, LabelTextIsConvertedToTheDeviceCodePage) {
 
 }  // namespace
 }  // namespace tw4800::translator::testing
+
+namespace tw4800::translator::testing {
+namespace {
+
+// Entities of a document type are never expanded and nothing outside the file is loaded.
+TEST_F(TranslatorTest, DocumentTypeEntitiesAreNotLoaded) {
+  writeText(dir() / "secret.txt", "secret");
+  const std::string body = config(obj("Labels", "label", 1, el("chars", "&e;&amp;")) +
+                                      obj("Modules", "module", 1, el("type", "8004") + ref("name", 1)),
+                                  ref("homemodule", 1));
+  const std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE ConfigurationFile [<!ENTITY e SYSTEM \"" +
+                          (dir() / "secret.txt").string() + "\">]>\n" + body.substr(body.find("<ConfigurationFile>"));
+  ASSERT_TRUE(translate(xml).ok);
+  const Bytes img = image();
+  const std::uint32_t l = u32(img, u32(img, R::kHomeModule) + M::kName);
+  EXPECT_EQ(std::string(img.begin() + l + 2, img.begin() + l + 2 + u8(img, l)), "&e;&");
+}
+
+}  // namespace
+}  // namespace tw4800::translator::testing
