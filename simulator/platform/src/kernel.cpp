@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <cstring>
 #include <limits>
 #include <list>
@@ -195,10 +196,21 @@ void dispatchLocked(Kernel& k, Task* t) {
 
 // Called by a task inside a kernel call once it gave up the processor: waits until it is
 // dispatched again. Throws TaskUnwind when the task is being terminated.
+// True when the task must unwind now: it is being terminated and is not unwinding already (a
+// destructor that calls the kernel while the task unwinds gets plain answers instead).
+bool mustUnwind(const Task* self) { return self->terminate && std::uncaught_exceptions() == 0; }
+
+// Before a task waits: unwinds a task being terminated, or (while it unwinds already) tells
+// the caller to answer at once instead of waiting.
+bool refuseToWait(const Task* self) {
+  if (mustUnwind(self)) throw TaskUnwind{};
+  return self->terminate;
+}
+
 void waitForTurnLocked(Kernel& k, std::unique_lock<std::mutex>& lock, Task* self) {
   k.hostCv.notify_all();
   self->cv.wait(lock, [&] { return k.running == self; });
-  if (self->terminate) throw TaskUnwind{};
+  if (mustUnwind(self)) throw TaskUnwind{};
 }
 
 // The calling task gives up the processor in state `st`.
@@ -211,8 +223,8 @@ void blockLocked(Kernel& k, std::unique_lock<std::mutex>& lock, Task* self, Stat
 
 // A scheduling point inside a kernel call of a running task that does not block.
 void checkPreemptLocked(Kernel& k, std::unique_lock<std::mutex>& lock, Task* self) {
-  if (self->terminate) throw TaskUnwind{};
-  if (self->regionCount > 0) return;
+  if (mustUnwind(self)) throw TaskUnwind{};
+  if (self->terminate || self->regionCount > 0) return;
   const long long now = nowLocked(k);
   bool yield = nextDeadlineLocked(k) <= now;
   bool sliceOver = false;
@@ -534,6 +546,7 @@ void OS_Delay(int ms) {
     checkPreemptLocked(k, lock, self);
     return;
   }
+  if (refuseToWait(self)) return;
   self->wakeAt = nowLocked(k) + ms;
   blockLocked(k, lock, self, State::Delayed);
 }
@@ -589,7 +602,7 @@ static unsigned char waitEvent(unsigned char mask, int ms) {
       checkPreemptLocked(k, lock, self);
       return got;
     }
-    if (nowLocked(k) >= deadline) return 0;
+    if (nowLocked(k) >= deadline || refuseToWait(self)) return 0;
     self->eventMask = mask;
     self->waitObject = self;
     self->wakeAt = deadline;
@@ -651,6 +664,7 @@ static char putMail(OS_MAILBOX* mb, const void* msg, long long ms) {
       foreignPause(k, lock, 1);
       continue;
     }
+    if (refuseToWait(self)) return 1;
     self->waitObject = mb;
     self->wakeAt = deadline;
     blockLocked(k, lock, self, State::Waiting);
@@ -684,6 +698,7 @@ static char getMail(OS_MAILBOX* mb, void* dest, long long ms) {
       foreignPause(k, lock, 1);
       continue;
     }
+    if (refuseToWait(self)) return 1;
     self->waitObject = mb;
     self->wakeAt = deadline;
     blockLocked(k, lock, self, State::Waiting);
@@ -737,6 +752,7 @@ int OS_Use(OS_RSEMA* sema) {
       foreignPause(k, lock, 1);
       continue;
     }
+    if (refuseToWait(self)) return 0;
     self->waitObject = sema;
     self->wakeAt = kForever;
     blockLocked(k, lock, self, State::Waiting);

@@ -212,6 +212,29 @@ TEST_F(KernelTest, TerminatingAWaitingTaskUnwindsIt) {
   EXPECT_EQ(OS_GetMessageCnt(&mb), 1);
 }
 
+TEST_F(KernelTest, KernelCallsWhileUnwindingDoNotWait) {
+  struct Cleanup {
+    std::vector<std::string>* log;
+    ~Cleanup() {
+      OS_Delay(50);  // answers at once while the task unwinds
+      static OS_RSEMA s;
+      OS_CreateRSema(&s);
+      OS_Use(&s);
+      OS_Unuse(&s);
+      log->push_back("cleaned up");
+    }
+  };
+  kernel::CreateTask(&tasks[0], "t", 50, [this] {
+    Cleanup c{&log};
+    OS_WaitEvent(0x01);
+  });
+  kernel::RunUntilIdle();
+  OS_Terminate(&tasks[0]);
+  kernel::RunUntilIdle();
+  EXPECT_EQ(log, (std::vector<std::string>{"cleaned up"}));
+  EXPECT_FALSE(OS_IsTask(&tasks[0]));
+}
+
 TEST_F(KernelTest, CriticalRegionHoldsOffTheSwitch) {
   for (bool region : {false, true}) {
     log.clear();
