@@ -70,7 +70,9 @@ TEST_P(Replies, AreAcceptedOnlyWithAnAcknowledgement) {
   open();
   const std::string r = link.GetAppVersion();
   EXPECT_EQ(!r.empty(), GetParam().accepted);
-  if (GetParam().accepted) EXPECT_EQ(r, GetParam().canned);
+  if (GetParam().accepted) {
+    EXPECT_EQ(r, GetParam().canned);
+  }
   // A rejected version reply wakes the device again.
   const auto commands = remote->commands();
   const auto dummies = std::count(commands.begin(), commands.end(), "DUMMY");

@@ -89,8 +89,12 @@ TEST(MemoryImage, SavesInclusiveRangesWithFill) {
     std::string out;
     m.SaveBinaryRange(out, c.start, c.end);
     ASSERT_EQ(out.size(), c.size);
-    if (c.start == 0x0FFF) EXPECT_EQ(out, std::string("\xFF\x01\x02\x03\xFF", 5));
-    if (c.start == 0x1000) EXPECT_EQ(out[0], '\x01');
+    if (c.start == 0x0FFF) {
+      EXPECT_EQ(out, std::string("\xFF\x01\x02\x03\xFF", 5));
+    }
+    if (c.start == 0x1000) {
+      EXPECT_EQ(out[0], '\x01');
+    }
   }
   CMemoryImage empty;
   std::string out;

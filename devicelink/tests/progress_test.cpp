@@ -42,7 +42,9 @@ TEST(ProgressWindow, ShowsTheJobsProgressUntilTheQueueIsEmpty) {
   EXPECT_EQ(r.titles, (std::vector<std::string>{"Downloading to device"}));
   for (std::size_t i = 0; i + 1 < r.looks.size(); ++i) {
     EXPECT_EQ(r.looks[i].text, CDlgLoaderProgress::Text(r.looks[i].percent));
-    if (i > 0) EXPECT_GE(r.looks[i].percent, r.looks[i - 1].percent);
+    if (i > 0) {
+      EXPECT_GE(r.looks[i].percent, r.looks[i - 1].percent);
+    }
   }
   EXPECT_GT(r.looks.size(), 2u);
   CDlgLoaderProgress untitled;

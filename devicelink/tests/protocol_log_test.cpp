@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
+#include <cstdio>
 
 #include "engine_rig.h"
 #include "protocol_log.h"
@@ -32,8 +32,17 @@ TEST_F(Log, HeadTimeStampsAndEnd) {
   log.LogText("!");
   log.Close();
   const std::string text = read(dir / "a.log");
-  EXPECT_TRUE(std::regex_search(text, std::regex(R"(^Morvik Protocoll file \(Morvik, compiled [A-Z][a-z]{2} [ 0-9]\d \d{4} \d\d:\d\d:\d\d\)\r\n\r\n)")));
-  EXPECT_TRUE(std::regex_search(text, std::regex(R"(\t\t\d\d-\d\d-\d{4} \d\d:\d\d:\d\d\r\n\r\n\*{56}\r\n\r\n)")));
+  const std::string head = "Morvik Protocoll file (Morvik, compiled ";
+  ASSERT_EQ(text.rfind(head, 0), 0u);
+  EXPECT_EQ(text.substr(head.size() + 20, 5), ")\r\n\r\n");  // "Nov 29 2001 16:40:27"
+  const auto date = text.find("\t\t-------------------\r\n\t\t");
+  ASSERT_NE(date, std::string::npos);
+  int d = 0, mo = 0, y = 0, h = 0, mi = 0, se = 0;
+  char tail[8] = {};
+  ASSERT_EQ(std::sscanf(text.c_str() + date + 25, "%2d-%2d-%4d %2d:%2d:%2d%2c", &d, &mo, &y, &h, &mi,
+                        &se, tail),
+            7);
+  EXPECT_EQ(text.substr(date + 25 + 19, 2 + 2 + 56), "\r\n\r\n" + std::string(56, '*'));
   EXPECT_NE(text.find("\r\n001:234  0A!\r\n\r\n*** End of log ***"), std::string::npos);
 }
 

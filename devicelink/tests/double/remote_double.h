@@ -18,7 +18,7 @@ struct Faults {
   // Application mode.
   bool silent = false;             // answers nothing
   bool garble = false;             // answers with noise instead of its replies
-  std::string cannedReply;         // when set: the answer to every command
+  std::string cannedReply{};       // when set: the answer to every command
   std::uint64_t answerDelayUs = 0; // answers this late
   bool omitMaximumSize = false;    // GCFI without its CF_MaximumSize line
   std::string maximumSize = "524288";
