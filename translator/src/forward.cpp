@@ -36,13 +36,13 @@ bool isWebAddress(std::string_view p) {
 ForwardResult TranslateForward(const std::string& in, const std::string& out, std::uint32_t base) {
   if (in.empty() || out.empty()) return failure("An input or output path is empty");
   // Web addresses are not loaded: the configuration is a local file.
-  if (isWebAddress(in)) return failure("The configuration must be a local file: " + in);
+  if (isWebAddress(in)) return failure(std::string("The configuration must be a local file: ").append(in));
   const std::string input = paths::toSlashes(in);
   const std::string output = paths::toSlashes(out);
   // Relative bitmap paths resolve against the XML's folder; the process's current folder is
   // never changed.
-  std::string folder = paths::folderOf(input);
-  if (folder.empty()) folder = paths::lastSeparator(input) == 0 ? "/" : ".";
+  std::filesystem::path folder = paths::folderOf(input);
+  if (folder.empty()) folder = paths::lastSeparator(input) == 0 ? std::filesystem::path("/") : std::filesystem::path(".");
   try {
     CFTranslator translator(folder);
     if (!translator.LoadXml(input)) return failure(translator.error());

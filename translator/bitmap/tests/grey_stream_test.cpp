@@ -37,7 +37,7 @@ Bytes header(std::uint16_t w, std::uint16_t h, std::uint16_t bpr) {
   Bytes b = {0x42, 0x4D, 100, 0, static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8),
              static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>(bpr),
              static_cast<std::uint8_t>(bpr >> 8)};
-  b.insert(b.end(), kHeaderTail.begin(), kHeaderTail.end());
+  for (std::uint8_t v : kHeaderTail) b.push_back(v);
   return b;
 }
 
