@@ -46,6 +46,8 @@ struct EndToEnd : ::testing::Test {
           ("tw4800_e2e_" + std::to_string(::getpid()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
+    // The reset's trace file lives in the state folder: one of its own for each test.
+    setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
     start({});
   }
   void TearDown() override {
