@@ -1,0 +1,51 @@
+// Random and mutated CF images through the reverse translation. Inputs whose first byte is
+// even get a valid version and edition, so that most of them reach the walker.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tw4800/cf_format.h"
+#include "tw4800/edition.h"
+#include "tw4800/reverse_translate.h"
+
+namespace {
+
+const std::filesystem::path& folder() {
+  static const std::filesystem::path dir = [] {
+    // A memory file system when there is one: every written file is synced to its disk.
+    std::error_code ec;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    std::string tmpl = (base / "tw4800-reverse-fuzz-XXXXXX").string();
+    const char* made = mkdtemp(tmpl.data());
+    if (made == nullptr) std::abort();
+    std::atexit([] { std::filesystem::remove_all(folder()); });
+    return std::filesystem::path(made);
+  }();
+  return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> image(data, data + size);
+  if (image.size() >= 6 && (image[0] & 1) == 0) {
+    image[0] = tw4800::cf::kVersionMinor;
+    image[1] = tw4800::cf::kVersionMajor;
+    tw4800::cf::writeU32(image.data(), 2, tw4800::kEditionTW4800);
+  }
+  const std::filesystem::path in = folder() / "panelsmith.bin";
+  {
+    std::ofstream f(in, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  }
+  const int code = tw4800::ReverseTranslate(in.string(), (folder() / "panelsmith.xml").string());
+  if (code < 0 || code > tw4800::kReverseXmlNotWritten) std::abort();
+  std::error_code ec;
+  std::filesystem::remove_all(folder() / "Bitmaps", ec);
+  std::filesystem::remove(folder() / "panelsmith.xml", ec);
+  return 0;
+}
