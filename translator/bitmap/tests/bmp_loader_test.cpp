@@ -29,6 +29,7 @@ struct LoadCase {
   int width;
   int height;
   std::vector<std::uint8_t> levels;  // expected after reduction
+  Bytes rows = {};                   // expected stream rows (when given)
 };
 
 std::vector<LoadCase> loadCases() {
@@ -36,7 +37,7 @@ std::vector<LoadCase> loadCases() {
   {  // 1 bit, bottom-up, odd width: black is index 0, white index 3.
     BmpSpec s{.width = 5, .height = 2, .bitsPerPixel = 1, .palette = {{0, 0, 0}, {255, 255, 255}}};
     s.data = packRows(5, 2, 1, false, {0, 1, 0, 1, 1, 1, 0, 0, 0, 0});
-    cases.push_back({"OneBitBottomUp", makeBmp(s), 5, 2, levelsOf({"03033", "30000"})});
+    cases.push_back({"OneBitBottomUp", makeBmp(s), 5, 2, levelsOf({"03033", "30000"}), {0x33, 0xC0, 0xC0, 0x00}});
   }
   {  // 1 bit, 1 pixel, inverted palette.
     BmpSpec s{.width = 1, .height = 1, .bitsPerPixel = 1, .palette = {{255, 255, 255}, {0, 0, 0}}};
@@ -62,7 +63,7 @@ std::vector<LoadCase> loadCases() {
   {  // 24 bits, bottom-up, odd width (row padding).
     BmpSpec s{.width = 3, .height = 2, .bitsPerPixel = 24};
     s.data = packRows(3, 2, 24, false, {0x808080, 0xFF0000, 0x00FF00, 0xFFFFFF, 0x000000, 0x555555});
-    cases.push_back({"TrueColourBottomUp", makeBmp(s), 3, 2, levelsOf({"211", "301"})});
+    cases.push_back({"TrueColourBottomUp", makeBmp(s), 3, 2, levelsOf({"211", "301"}), {0x94, 0xC4}});
   }
   {  // 24 bits, top-down, 1 pixel.
     BmpSpec s{.width = 1, .height = -1, .bitsPerPixel = 24};
@@ -84,7 +85,8 @@ std::vector<LoadCase> loadCases() {
         2, 2,                    // 22 at x = 2, 3
         0, 1,                    // end of bitmap (middle row untouched)
     };
-    cases.push_back({"Rle8Runs", makeBmp(s), 6, 3, levelsOf({"002200", "000000", "333312"})});
+    cases.push_back({"Rle8Runs", makeBmp(s), 6, 3, levelsOf({"002200", "000000", "333312"}),
+                     {0x0A, 0x00, 0x00, 0x00, 0xFF, 0x60}});
   }
   {  // RLE8 whose runs run past the row end: the extra pixels are dropped.
     BmpSpec s{.width = 2, .height = 1, .bitsPerPixel = 8, .compression = 1, .palette = kGreyPalette};
@@ -108,7 +110,7 @@ std::vector<LoadCase> loadCases() {
         2, 0x11,                    // 1 1 at x = 6, 7
         0, 0, 0, 1,                 // end of line, end of bitmap
     };
-    cases.push_back({"Rle4Runs", makeBmp(s), 8, 2, levelsOf({"23123011", "31313123"})});
+    cases.push_back({"Rle4Runs", makeBmp(s), 8, 2, levelsOf({"23123011", "31313123"}), {0xB6, 0xC5, 0xDD, 0xDB}});
   }
   {  // RLE4 with an end of line after the last row ends decoding without an error.
     BmpSpec s{.width = 2, .height = 1, .bitsPerPixel = 4, .compression = 2, .palette = kGreyPalette};
@@ -142,6 +144,14 @@ TEST_P(BmpLoad, DecodesAndReduces) {
   EXPECT_EQ(g.width, c.width);
   EXPECT_EQ(g.height, c.height);
   EXPECT_EQ(g.levels, c.levels);
+  const auto stream = encodeDeviceStream(g);
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(stream->size(), 32 + static_cast<std::size_t>(c.height) * ((c.width + 3) / 4));
+  EXPECT_EQ((*stream)[4] | ((*stream)[5] << 8), c.width);
+  EXPECT_EQ((*stream)[6] | ((*stream)[7] << 8), c.height);
+  if (!c.rows.empty()) {
+    EXPECT_EQ(Bytes(stream->begin() + 32, stream->end()), c.rows);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BmpLoad, ::testing::ValuesIn(loadCases()),
