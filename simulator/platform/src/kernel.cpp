@@ -79,6 +79,7 @@ struct Kernel {
   std::thread::id driverThread;  // thread that runs the scheduler loop
   int callbackDepth = 0;
   std::vector<OS_RSEMA*> semas;  // created since OS_InitKern, released when their owner dies
+  bool suspended = false;        // no task and no timer runs (the simulator's "Stop Application")
 };
 
 Kernel& K() {
@@ -102,7 +103,7 @@ Task* pickLocked(Kernel& k) {
   for (auto& p : k.tasks) {
     Task* t = p.get();
     if (t->state == State::Dead) continue;
-    const bool eligible = isReady(*t) || t->terminate;
+    const bool eligible = t->terminate || (isReady(*t) && !k.suspended);
     if (!eligible) continue;
     if (best == nullptr) {
       best = t;
@@ -143,6 +144,7 @@ long long nextDeadlineLocked(const Kernel& k) {
 // Wakes due delays and runs due timer callbacks, in deadline order. Runs with the lock held,
 // releasing it around each callback; only while no task runs.
 void processDueLocked(Kernel& k, std::unique_lock<std::mutex>& lock) {
+  if (k.suspended) return;
   const long long now = nowLocked(k);
   for (;;) {
     Task* dueTask = nullptr;
@@ -224,7 +226,14 @@ void blockLocked(Kernel& k, std::unique_lock<std::mutex>& lock, Task* self, Stat
 // A scheduling point inside a kernel call of a running task that does not block.
 void checkPreemptLocked(Kernel& k, std::unique_lock<std::mutex>& lock, Task* self) {
   if (mustUnwind(self)) throw TaskUnwind{};
-  if (self->terminate || self->regionCount > 0) return;
+  if (self->terminate) return;
+  if (k.suspended) {  // stops at this kernel call until resumed, also inside a region
+    self->state = State::Ready;
+    k.running = nullptr;
+    waitForTurnLocked(k, lock, self);
+    return;
+  }
+  if (self->regionCount > 0) return;
   const long long now = nowLocked(k);
   bool yield = nextDeadlineLocked(k) <= now;
   bool sliceOver = false;
@@ -374,6 +383,7 @@ void Advance(long long ms) {
   const long long target = k.virtualTime + std::max(0LL, ms);
   for (;;) {
     runReadyLocked(k, lock);
+    if (k.suspended) break;  // time passes, nothing runs
     const long long next = nextDeadlineLocked(k);
     if (next > target) break;
     k.virtualTime = std::max(k.virtualTime, next);
@@ -431,9 +441,26 @@ void Stop() {
     if (t->handle && t->handle->impl == t.get()) t->handle->impl = nullptr;
   k.timers.clear();
   k.semas.clear();
+  k.suspended = false;
   k.initialised = false;
   k.stopping = false;
   k.running = nullptr;
+}
+
+void Suspend() {
+  std::lock_guard lock(K().m);
+  if (K().initialised) K().suspended = true;
+}
+
+void Resume() {
+  std::lock_guard lock(K().m);
+  K().suspended = false;
+  K().hostCv.notify_all();
+}
+
+bool Suspended() {
+  std::lock_guard lock(K().m);
+  return K().suspended;
 }
 
 bool Running() {
@@ -470,6 +497,7 @@ void OS_InitKern() {
   k.lastError = 0;
   k.wakeups = 0;
   k.semas.clear();
+  k.suspended = false;
 }
 
 void OS_Start() {
@@ -496,7 +524,7 @@ void OS_Start() {
     }
     const long long next = nextDeadlineLocked(k);
     ++k.wakeups;
-    if (k.running != nullptr || next == kForever) {
+    if (k.running != nullptr || next == kForever || k.suspended) {
       k.hostCv.wait(lock);
     } else {
       const long long wait = next - nowLocked(k);

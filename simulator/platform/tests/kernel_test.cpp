@@ -356,6 +356,30 @@ TEST(KernelDeterminism, SameScriptSameTrace) {
   EXPECT_EQ(first, second);
 }
 
+TEST_F(KernelTest, SuspendHoldsTasksAndTimersUntilResumed) {
+  gTicks = 0;
+  OS_CreateTimer(&gTimer, [] { ++gTicks; }, 100);
+  OS_RetriggerTimer(&gTimer);
+  kernel::CreateTask(&tasks[0], "worker", 50, [this] {
+    for (;;) {
+      log.push_back(std::to_string(OS_GetTime()));
+      OS_Delay(40);
+    }
+  });
+  kernel::Advance(50);
+  EXPECT_EQ(log, (std::vector<std::string>{"0", "40"}));
+  kernel::Suspend();
+  EXPECT_TRUE(kernel::Suspended());
+  kernel::Advance(200);
+  EXPECT_EQ(log.size(), 2u);
+  EXPECT_EQ(gTicks, 0);
+  kernel::Resume();
+  kernel::RunUntilIdle();
+  EXPECT_EQ(gTicks, 1);
+  EXPECT_EQ(log.back(), "250");
+  kernel::Suspend();  // Stop also ends a suspended kernel
+}
+
 TEST_F(KernelTest, DelaysWakeInDeadlineOrder) {
   const int delays[] = {30, 10, 20, 10};
   for (int i = 0; i < 4; ++i)
@@ -395,6 +419,13 @@ TEST(KernelRealClock, ForeignThreadPostsAndStops) {
   ASSERT_EQ(f.wait_for(std::chrono::seconds(20)), std::future_status::ready);
   EXPECT_EQ(f.get(), 42);
   while (ticks < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  kernel::Suspend();
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const int held = ticks;
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(ticks, held);  // nothing runs while suspended
+  kernel::Resume();
+  while (ticks <= held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   kernel::Stop();
   scheduler.join();
   EXPECT_FALSE(OS_IsTask(&task));

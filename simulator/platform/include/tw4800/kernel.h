@@ -143,6 +143,12 @@ void Spend(long long ms);
 // task; returns when nothing of the kernel runs any more. A later OS_InitKern starts afresh.
 void Stop();
 
+// Holds the firmware still (the simulator's suspend): no task is dispatched and no timer runs;
+// the running task stops at its next kernel call. Timers due meanwhile run after Resume().
+void Suspend();
+void Resume();
+bool Suspended();
+
 // True between OS_InitKern and Stop().
 bool Running();
 
