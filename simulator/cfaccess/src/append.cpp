@@ -97,6 +97,19 @@ CacheNode* gCache = nullptr;
 std::uint8_t gCacheLimit = 0;
 unsigned gCacheCount = 0;
 
+// Drops the cached pair of an old address that has just been moved again.
+void forgetCached(CfAddress oldAddress) {
+  for (CacheNode** link = &gCache; *link != nullptr; link = &(*link)->next) {
+    if ((*link)->oldAddress == oldAddress) {
+      CacheNode* n = *link;
+      *link = n->next;
+      delete n;
+      --gCacheCount;
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 namespace tw4800::cfaccess {
@@ -166,6 +179,7 @@ CfAddress CfAllocAppend(CfAddress oldAddress, std::size_t length) {
   gArea.terminator = t - kEntrySize;
   writeWord(gArea.terminator + 4, static_cast<std::uint32_t>(end));
   gArea.nextFree = static_cast<CfAddress>(end);
+  if (oldAddress != 0) forgetCached(oldAddress);
   return address;
 }
 

@@ -353,6 +353,10 @@ TEST_F(Reader, ResolvingWithTheCacheOnAddsMovedAddressesOnly) {
   EXPECT_EQ(CfResolveAddress(s.name), s.name);
   EXPECT_EQ(CfCacheCount(), 1u);
   EXPECT_EQ(CfCacheFind(s.l1), moved);
+  // Moved again: the cached pair must not hide the newest copy.
+  const CfAddress again = CfStoreLabel(s.l1, "Y");
+  EXPECT_EQ(CfResolveAddress(s.l1), again);
+  EXPECT_EQ(CfGetLabel(s.b1), again);
   CfUnload();
   EXPECT_EQ(CfCacheCount(), 0u);
 }
