@@ -106,8 +106,9 @@ class CDocBase : public CDocument {
 
   // ---- file name, title, modified state ----
   std::string GetFileName() const;
-  // Taken only with 1 to 260 characters; then sets the title.
-  void SetFileName(std::string path);
+  // Taken only with 1 to 260 characters; then sets the title. True when taken: a caller about
+  // to write to GetFileName() must check it, or it would write to the old name.
+  bool SetFileName(std::string path);
   // "<template name> - [<file name after its last separator>]", unmarked.
   void SetDocTitle();
   // Adds or removes the " *" mark; the state is the document's, not read from the title.

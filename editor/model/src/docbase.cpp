@@ -215,11 +215,12 @@ std::string CDocBase::GetFileName() const {
   return m_strFileName;
 }
 
-void CDocBase::SetFileName(std::string path) {
+bool CDocBase::SetFileName(std::string path) {
   Trace("CDocBase::SetFileName");
-  if (path.empty() || path.size() > 260) return;
+  if (path.empty() || path.size() > 260) return false;
   m_strFileName = std::move(path);
   SetDocTitle();
+  return true;
 }
 
 void CDocBase::SetDocTitle() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "model/docbase.h"
 #include "test_support.h"
 #include "tw4800/ui.h"
@@ -93,12 +95,13 @@ TEST_F(DocBaseTest, FileNameLengthAndSeparators) {
   TestDoc doc;
   doc.SetFileName("first.zcf");
   EXPECT_EQ(doc.GetTitle(), "TW4800 - [first.zcf]");
-  doc.SetFileName("");
+  EXPECT_FALSE(doc.SetFileName(""));
   EXPECT_EQ(doc.GetFileName(), "first.zcf");
-  doc.SetFileName("/" + std::string(260, 'x'));
+  EXPECT_FALSE(doc.SetFileName("/" + std::string(260, 'x')));
   EXPECT_EQ(doc.GetFileName(), "first.zcf");
+  EXPECT_EQ(doc.GetTitle(), "TW4800 - [first.zcf]");
   const std::string exactly = "/" + std::string(259, 'y');
-  doc.SetFileName(exactly);
+  EXPECT_TRUE(doc.SetFileName(exactly));
   EXPECT_EQ(doc.GetFileName(), exactly);
   doc.SetFileName("C:\\configs\\tv.zcf");
   EXPECT_EQ(doc.GetTitle(), "TW4800 - [tv.zcf]");
@@ -276,6 +279,30 @@ TEST_F(DocBaseTest, FoldersAndPool) {
   EXPECT_EQ(doc.GetBitmap(0), nullptr);
   EXPECT_EQ(doc.GetBitmapDimension(0).GetWidth(), -1);
   EXPECT_FALSE(doc.RemoveBitmap(0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DocView, ViewsAndDocumentsDetachEitherWay) {
+  FakeFrame f;
+  auto view = std::make_unique<FakeView>(&f);
+  {
+    TestDoc doc;
+    doc.AddView(view.get());
+    doc.AddView(view.get());  // once only
+    EXPECT_EQ(doc.GetViews().size(), 1u);
+    TestDoc other;
+    other.AddView(view.get());  // a view belongs to one document
+    EXPECT_TRUE(doc.GetViews().empty());
+    EXPECT_EQ(view->GetDocument(), &other);
+    auto* gone = new FakeView(&f);
+    other.AddView(gone);
+    delete gone;  // a destroyed view leaves its document
+    EXPECT_EQ(other.GetViews().size(), 1u);
+  }
+  EXPECT_EQ(view->GetDocument(), nullptr);  // a destroyed document leaves its views
 }
 
 }  // namespace
