@@ -105,6 +105,9 @@ class CLoaderEngine {
                      std::uint32_t end);
   void ClearImage();
   CMemoryImage& Image() { return image_; }
+  // An error text when a byte of `image` lies outside the target's memory ranges (as far as
+  // the target has told them).
+  ErrorText CheckImageInRanges(const CMemoryImage& image);
 
   void StartLog(const std::filesystem::path& path);
   void StopLog();
@@ -172,7 +175,7 @@ class CLoaderEngine {
   void takeTargetInfo(const std::uint8_t* data, int length);
   void onReadReply(const std::uint8_t* data, int length);
   void frameReceived();
-  std::optional<std::string> checkImageInRanges();
+  std::optional<std::string> checkInRanges(const CMemoryImage& image);
 
   serial::LineOpener& opener_;
   serial::Clock& clock_;

@@ -60,7 +60,7 @@ void CLoaderEngine::DispatchJob() {
     case JOB_START_APPLICATION: SendRequest(CH_START_APPLICATION, nullptr, 0); break;
     case JOB_BLANK_CHECK: SendRequest(CH_BLANK_CHECK, nullptr, 0); break;
     case JOB_PROGRAM:
-      if (auto e = checkImageInRanges()) {
+      if (auto e = checkInRanges(image_)) {
         setError(*e);
         DropAllJobs();
         return;
@@ -85,9 +85,14 @@ void CLoaderEngine::DispatchJob() {
 
 // Every byte of the image must lie in one of the target's ranges: a byte that would be
 // skipped would never reach the device while the download reported success.
-std::optional<std::string> CLoaderEngine::checkImageInRanges() {
+ErrorText CLoaderEngine::CheckImageInRanges(const CMemoryImage& image) {
+  std::lock_guard lock(mu_);
+  return checkInRanges(image);
+}
+
+std::optional<std::string> CLoaderEngine::checkInRanges(const CMemoryImage& image) {
   const bool known = rangeSize_[0] > 0 || rangeSize_[1] > 0;
-  for (const auto& b : image_.Blocks()) {
+  for (const auto& b : image.Blocks()) {
     std::uint64_t at = b.start;
     while (at < b.end()) {
       std::uint64_t inside = 0;  // end of the range that holds `at`, 0 when none does

@@ -209,6 +209,11 @@ void CLoaderLink::endLinkLog() {
 // Steps 2 to 10 of one reset try: clear, blank check, application, sector pass, image, start.
 bool CLoaderLink::resetJobs(const std::string& appPath, const std::string& imagePath,
                             bool firstPause) {
+  // The files must fit the memory the target reported before anything is cleared.
+  CMemoryImage both;
+  if (ShowEngineError(CheckResetFiles(appPath, imagePath, &both)) ||
+      ShowEngineError(engine_.CheckImageInRanges(both)))
+    return false;
   if (firstPause) pause(200);
   if (!jobStep(&CLoaderEngine::QueueClearMemory, nullptr)) return false;
   pause(200);
@@ -272,14 +277,16 @@ unsigned char CLoaderLink::RestoreApplication(const std::string& appPath,
   return result;
 }
 
-ErrorText CheckResetFiles(const std::string& appPath, const std::string& imagePath) {
+ErrorText CheckResetFiles(const std::string& appPath, const std::string& imagePath,
+                          CMemoryImage* loaded) {
   std::ifstream app(appPath, std::ios::binary);
   if (!app) return "Can not open file " + appPath;
   std::ifstream image(imagePath, std::ios::binary);
   if (!image) return "Can not open file " + imagePath;
   CMemoryImage scratch;
-  if (auto e = scratch.LoadTextFile(app)) return e;
-  if (auto e = scratch.LoadBinary(image, CF_IMAGE_ADDRESS)) return e;
+  CMemoryImage& into = loaded ? *loaded : scratch;
+  if (auto e = into.LoadTextFile(app)) return e;
+  if (auto e = into.LoadBinary(image, CF_IMAGE_ADDRESS)) return e;
   return std::nullopt;
 }
 

@@ -18,7 +18,8 @@ std::filesystem::path LinkLogPath();   // MorvikLink.txt
 
 // Reads the application file (Intel HEX or S-record) and the configuration image as the reset
 // sequence would, without touching the device: the first error text, or none.
-ErrorText CheckResetFiles(const std::string& appPath, const std::string& imagePath);
+ErrorText CheckResetFiles(const std::string& appPath, const std::string& imagePath,
+                          CMemoryImage* loaded = nullptr);
 
 // The text in the "Error occured" box; false (and nothing shown) for none.
 bool ShowEngineError(const ErrorText& text);

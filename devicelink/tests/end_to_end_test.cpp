@@ -254,4 +254,14 @@ TEST_F(EndToEnd, BootLoaderThatComesUpLateIsFoundOnTheNextTry) {
   EXPECT_EQ(remote->flash(kCf, image.size()), image);
 }
 
+TEST_F(EndToEnd, ResetRefusesAnApplicationOutsideTheTargetMemoryBeforeClearing) {
+  const auto hexPath = dir / "low.hex";
+  std::ofstream(hexPath, std::ios::binary) << hexFile(0x100, pattern(64, 14));
+  remote->setFlash(kApp, {9, 9, 9});
+  ASSERT_EQ(ResetApplication(hexPath.string(), write("image.bin", pattern(100, 15)), kPort), 0);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Image data outside the target's memory at 100"}));
+  EXPECT_EQ(remote->flash(kApp, 3), (std::vector<std::uint8_t>{9, 9, 9}));
+  for (int ch : remote->channelsSeen()) EXPECT_EQ(ch, 0);
+}
+
 }  // namespace
