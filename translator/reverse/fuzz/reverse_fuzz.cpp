@@ -1,6 +1,9 @@
 // Random and mutated CF images through the reverse translation. Inputs whose first byte is
-// even get a valid version and edition, so that most of them reach the walker.
+// even get a valid version and edition, so that most of them reach the walker; when its low
+// two bits are 2, the input's tail also lands where an append area and its relocation table
+// lie in an image read back from a device.
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     image[0] = tw4800::cf::kVersionMinor;
     image[1] = tw4800::cf::kVersionMajor;
     tw4800::cf::writeU32(image.data(), 2, tw4800::kEditionTW4800);
+    if ((data[0] & 3) == 2 && size > 64 && size < 0x10000) {
+      const std::size_t tail = std::min<std::size_t>(size / 2, 1024);
+      std::vector<uint8_t> flash(0x80000, 0xFF);
+      std::copy(image.begin(), image.end(), flash.begin());
+      std::copy(data + size - tail, data + size, flash.begin() + 0x10000);
+      std::copy(data + size - tail, data + size, flash.end() - static_cast<std::ptrdiff_t>(tail));
+      image = std::move(flash);
+    }
   }
   const std::filesystem::path in = folder() / "panelsmith.bin";
   {

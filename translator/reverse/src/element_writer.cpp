@@ -236,7 +236,8 @@ void XmlElementWriter::WriteAction(CfAddress a) {
       e.Field("duration", FormatDurationWord(rd16(block, I::kDuration)));
       const unsigned length = rd16(block, I::kCodeLength);
       // A code that runs past the image is left out whole.
-      if (const std::uint8_t* code = length != 0 ? CfBytes(block + I::kCode, length) : nullptr; code != nullptr && block != 0)
+      const bool inside = block != 0 && block <= 0xFFFFFFFFu - I::kCode;
+      if (const std::uint8_t* code = inside && length != 0 ? CfBytes(block + I::kCode, length) : nullptr; code != nullptr)
         for (unsigned i = 0; i < length; ++i) e.Field("code", FormatHex(code[i]));
       break;
     }
