@@ -5,6 +5,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/docbase.h"
 #include "model/sysprops.h"
@@ -72,6 +74,20 @@ enum : unsigned {
 inline constexpr const char kFilterTW4800[] = "TW4800 Configuration Files (*.zcf)|*.zcf|All Files (*.*)|*.*||";
 inline constexpr const char kDefaultIrDatabasePassword[] = "48rT7Hm3";
 
+// What differs between the two edition documents.
+struct DocEditionTraits {
+  const char* templateName;
+  const char* homeName;         // home folder of a new document
+  const char* passwordSetting;  // the IR database password's setting and its default
+  const char* passwordDefault;
+  const char* dsnName;
+  std::vector<std::pair<const char*, int>> gids;  // device functions (name, number)
+  int overviewTextNormal, overviewTextPressed, overviewBackNormal, overviewBackPressed;  // colour indexes
+  int narrowNormal, narrowPressed, wideNormal, widePressed;  // overview bitmap resources
+};
+const DocEditionTraits& TraitsTW4800();
+const DocEditionTraits& TraitsLXA720();
+
 class CDocTW4800 : public CDocBase {
  public:
   CDocTW4800();
@@ -132,14 +148,29 @@ class CDocTW4800 : public CDocBase {
   // The rule of any of the commands above by id; nullopt for another command or no change.
   std::optional<bool> OnUpdateCommand(unsigned command, const TW4800CommandState& s) const;
 
+ protected:
+  explicit CDocTW4800(const DocEditionTraits& traits);
+
  private:
+  const DocEditionTraits& m_traits;
   ITreeViewTW4800* m_pTreeView = nullptr;
   IPageViewTW4800* m_pPageView = nullptr;
   CSysPropsLXA720 m_SysProps;
 };
 
+// The document of the second edition: never registered or created by the editor; it
+// differs from its twin in its tables, the new home folder's name, the overview's colours and
+// bitmaps and its factory (archive type 0, no translator).
+class CDocLXA720 : public CDocTW4800 {
+ public:
+  CDocLXA720();
+  ~CDocLXA720() override;
+  Edition GetEdition() const override { return Edition::LXA720; }
+};
+
 namespace tw4800::config {
-// The BMP file of one of the device overview's button bitmaps (resources 265 to 268), or
+// The BMP file of one of the device overview's button bitmaps (resources 265 to 268, and the
+// second edition's 145, 198, 200 and 201), or
 // nullopt for another id. The shell's resource loader may serve these.
 std::optional<std::string> OverviewBitmapResource(int resourceId);
 }  // namespace tw4800::config

@@ -39,6 +39,18 @@ class CFactory {
   std::string m_strError;
 };
 
+// What differs between the editions' writers.
+struct EditionWriting {
+  const char* className;      // in the trace lines
+  const char* writerComment;  // line 2 of the XML
+  const char* homeLabel;      // label text of the folder of type 0
+  const char* flags;          // settings `flags`
+  unsigned oemId;             // root `oemid`
+  int archiveType;            // "Type:%03d" of the archive comment
+};
+extern const EditionWriting kWritingTW4800;
+extern const EditionWriting kWritingLXA720;
+
 class CFactoryTW4800 : public CFactory {
  public:
   CFactoryTW4800();
@@ -84,7 +96,12 @@ class CFactoryTW4800 : public CFactory {
   unsigned char TranslateToCF();
   unsigned char TranslateToXML();
 
+ protected:
+  explicit CFactoryTW4800(const EditionWriting& edition);
+  void traceOp(const char* op) const;
+
  private:
+  const EditionWriting& m_edition;
   std::string LabelText(std::string_view text);
   template <typename Owner>
   std::string WriteActionListOf(Owner* owner);
@@ -105,4 +122,18 @@ class CFactoryTW4800 : public CFactory {
   std::unordered_map<const void*, int> m_modules;
   std::unordered_map<const void*, int> m_pages;
   std::unordered_map<const void*, int> m_items;
+};
+
+// The writer of the second edition (its document is never created by the editor): the same
+// file with its own writer comment, home label, flags, edition id and archive type; no reader
+// and no translator.
+class CFactoryLXA720 : public CFactoryTW4800 {
+ public:
+  CFactoryLXA720();
+  ~CFactoryLXA720() override;
+  // The translate step of this edition: false, the translator is not called.
+  unsigned char TranslateToCF();
+  unsigned char TranslateToXML() = delete;
+  unsigned char LoadArchitecture(CDocBase* document) = delete;
+  unsigned char LoadXMLFile(CDocBase* document, const std::string& xmlPath) = delete;
 };

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "Factory.h"
@@ -22,35 +23,65 @@ std::atomic<void (*)()> g_refreshProperties{nullptr};
 
 constexpr COLORREF kColors[] = {0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF};
 constexpr int kFonts[] = {8, 10, 12};
-struct GidRow {
-  const char* name;
-  int gid;
-};
-constexpr GidRow kGids[] = {{"Page Up", 0x403},          {"Page Down", 0x404},        {"Backlight", 0x405},
-                            {"Increase Contrast", 0x849}, {"Decrease Contrast", 0x84A}, {"Browse Backward", 0x409},
-                            {"Browse Forward", 0x410},    {"Status-Mode", 0xC01},      {"Home", 0x401}};
 
 constexpr int kSlotX[10] = {2, 52, 2, 52, 2, 52, 2, 52, 2, 52};
 constexpr int kSlotY[10] = {2, 2, 28, 28, 54, 54, 80, 80, 106, 106};
 constexpr int kSlots = 10;
 
-constexpr int kResNarrowNormal = 267, kResNarrowPressed = 265, kResWideNormal = 268, kResWidePressed = 266;
 
 }  // namespace
 
 void SetPropertiesRefresher(void (*refresh)()) { g_refreshProperties = refresh; }
 
-CDocTW4800::CDocTW4800() {
-  trace(40, "CDocTW4800::CDocTW4800");
-  SetDocTemplateName("TW4800");
+const DocEditionTraits& TraitsTW4800() {
+  static const DocEditionTraits t{"TW4800",
+                                  "Home",
+                                  tw4800::editor::setting::kIrDatabasePassword,
+                                  kDefaultIrDatabasePassword,
+                                  "TW4800DAT",
+                                  {{"Page Up", 0x403},
+                                   {"Page Down", 0x404},
+                                   {"Backlight", 0x405},
+                                   {"Increase Contrast", 0x849},
+                                   {"Decrease Contrast", 0x84A},
+                                   {"Browse Backward", 0x409},
+                                   {"Browse Forward", 0x410},
+                                   {"Status-Mode", 0xC01},
+                                   {"Home", 0x401}},
+                                  3, 0, 0, 3,
+                                  267, 265, 268, 266};
+  return t;
+}
+
+const DocEditionTraits& TraitsLXA720() {
+  static const DocEditionTraits t{"LXA720",
+                                  "TaveloZEM",
+                                  tw4800::editor::setting::kIrDatabasePasswordLXA720,
+                                  "71kQ4Wz2",
+                                  "LXA720DAT",
+                                  {{"Backlight", 0x405}, {"Browse Backward", 0x409}, {"Browse Forward", 0x410}},
+                                  0, 3, 2, 0,
+                                  145, 201, 198, 200};
+  return t;
+}
+
+CDocTW4800::CDocTW4800() : CDocTW4800(TraitsTW4800()) {}
+
+CDocTW4800::CDocTW4800(const DocEditionTraits& traits) : m_traits(traits) {
+  const std::string cls = std::string("CDoc") + traits.templateName;
+  trace(40, cls + "::" + cls);
+  SetDocTemplateName(traits.templateName);
   InitializeColors();
   InitializePalette();
   InitializeFonts();
   InitializeGIDs();
-  const std::string password = tw4800::editor::Registry().GetRegistryString(
-      tw4800::editor::setting::kIrDatabasePassword, kDefaultIrDatabasePassword);
-  SetDSN("ODBC;UID=Admin;PWD=" + password + ";DSN=TW4800DAT");
+  const std::string password =
+      tw4800::editor::Registry().GetRegistryString(traits.passwordSetting, traits.passwordDefault);
+  SetDSN("ODBC;UID=Admin;PWD=" + password + ";DSN=" + traits.dsnName);
 }
+
+CDocLXA720::CDocLXA720() : CDocTW4800(TraitsLXA720()) {}
+CDocLXA720::~CDocLXA720() { trace(40, "CDocLXA720::~CDocLXA720"); }
 
 CDocTW4800::~CDocTW4800() {
   trace(40, "CDocTW4800::~CDocTW4800");
@@ -87,10 +118,10 @@ void CDocTW4800::InitializeFonts() {
 void CDocTW4800::InitializeGIDs() {
   trace(40, "CDocTW4800::InitializeGIDs");
   RemoveAllGIDs();
-  for (const auto& row : kGids) {
+  for (const auto& [name, number] : m_traits.gids) {
     CGID g;
-    g.SetName(row.name);
-    g.SetGID(row.gid);
+    g.SetName(name);
+    g.SetGID(number);
     AddGID(g);
   }
 }
@@ -125,7 +156,7 @@ bool CDocTW4800::OnNewDocument() {
   home->SetFolderType(kFolderHome);
   home->SetDimension(100, 160);
   home->SetPosition(0, 0);
-  home->SetFolderName("Home");
+  home->SetFolderName(m_traits.homeName);
   auto* page = new CFolderPage();
   page->SetFolderType(kFolderPage);
   page->SetFolderName("Device Overview");
@@ -150,13 +181,15 @@ bool CDocTW4800::SaveFile(int mode) {
     SetFileName(*chosen);
   }
   GenerateDeviceOverview();
-  CFactoryTW4800 factory;
-  const bool ok = factory.SaveArchitecture(this, true) == 1;
+  std::unique_ptr<CFactoryTW4800> factory;
+  if (GetEdition() == Edition::LXA720) factory = std::make_unique<CFactoryLXA720>();
+  else factory = std::make_unique<CFactoryTW4800>();
+  const bool ok = factory->SaveArchitecture(this, true) == 1;
   if (ok) {
     SetModified(false);
   } else {
     tw4800::ui::messageBox("The configuration could not be saved to " + GetFileName() + ".\n" +
-                               factory.GetLastError(),
+                               factory->GetLastError(),
                            {}, tw4800::ui::Buttons::Ok, tw4800::ui::Icon::Error);
   }
   return ok;
@@ -253,10 +286,10 @@ bool CDocTW4800::GenerateDeviceOverview() {
     button->SetFontSize(10);
     const std::string name = folder->GetFolderName();
     button->SetLabel(name);
-    button->SetColorText(0, GetColor(3));
-    button->SetColorText(1, GetColor(0));
-    button->SetColor(0, GetColor(0));
-    button->SetColor(1, GetColor(3));
+    button->SetColorText(0, GetColor(m_traits.overviewTextNormal));
+    button->SetColorText(1, GetColor(m_traits.overviewTextPressed));
+    button->SetColor(0, GetColor(m_traits.overviewBackNormal));
+    button->SetColor(1, GetColor(m_traits.overviewBackPressed));
     button->SetButtonType(1);
 
     const bool wide = name.size() >= 6;
@@ -270,8 +303,8 @@ bool CDocTW4800::GenerateDeviceOverview() {
       }
     }
     button->SetPosition(kSlotX[slot], kSlotY[slot]);
-    const int normal = poolBitmap(wide ? kResWideNormal : kResNarrowNormal);
-    const int pressed = poolBitmap(wide ? kResWidePressed : kResNarrowPressed);
+    const int normal = poolBitmap(wide ? m_traits.wideNormal : m_traits.narrowNormal);
+    const int pressed = poolBitmap(wide ? m_traits.widePressed : m_traits.narrowPressed);
     if (normal >= 0) button->SetBitmap(0, normal, GetBitmapDimension(normal));
     if (pressed >= 0) button->SetBitmap(1, pressed, GetBitmapDimension(pressed));
     if (wide) ++slot;
@@ -311,6 +344,10 @@ bool CDocTW4800::GenerateDeviceOverview() {
 bool CDocTW4800::PrepareCFImage() {
   trace(40, "CDocTW4800::PrepareCFImage");
   if (GetModified()) GenerateDeviceOverview();
+  if (GetEdition() == Edition::LXA720) {
+    CFactoryLXA720 factory;
+    return factory.SaveArchitecture(this, false) == 1 && factory.TranslateToCF() == 1;
+  }
   CFactoryTW4800 factory;
   return factory.SaveArchitecture(this, false) == 1 && factory.TranslateToCF() == 1;
 }

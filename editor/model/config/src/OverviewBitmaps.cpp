@@ -1,6 +1,7 @@
 // The four button bitmaps of the device overview: a rectangle with white corner pixels, a
 // one-pixel black outline and a one-pixel black shadow on its right and bottom edges, filled
-// dark grey (normal) or light grey (pressed). Narrow 46 x 18, wide 96 x 18.
+// dark grey (normal) or light grey (pressed). Narrow 46 x 18, wide 96 x 18 (the second
+// edition's 46 x 22 and 96 x 22).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -61,6 +62,10 @@ std::optional<std::string> OverviewBitmapResource(int id) {
     case 266: return makeButtonBmp(96, 18, 0xAA);  // wide, pressed
     case 267: return makeButtonBmp(46, 18, 0x55);  // narrow, normal
     case 268: return makeButtonBmp(96, 18, 0x55);  // wide, normal
+    case 145: return makeButtonBmp(46, 22, 0x55);  // second edition: narrow, normal
+    case 201: return makeButtonBmp(46, 22, 0xAA);  // narrow, pressed
+    case 198: return makeButtonBmp(96, 22, 0x55);  // wide, normal
+    case 200: return makeButtonBmp(96, 22, 0xAA);  // wide, pressed
     default: return std::nullopt;
   }
 }

@@ -372,7 +372,7 @@ class Builder {
 }  // namespace
 
 unsigned char CFactoryTW4800::LoadArchitecture(CDocBase* document) {
-  trace(40, "CFactoryTW4800::LoadArchitecture");
+  traceOp("LoadArchitecture");
   m_strError.clear();
   if (!document) return Fail("no document to load into"), 0;
   m_pDocument = document;
@@ -398,7 +398,7 @@ unsigned char CFactoryTW4800::LoadArchitecture(CDocBase* document) {
 }
 
 unsigned char CFactoryTW4800::LoadXMLFile(CDocBase* document, const std::string& xmlPath) {
-  trace(40, "CFactoryTW4800::LoadXMLFile");
+  traceOp("LoadXMLFile");
   if (!document) return Fail("no document to load into"), 0;
   m_pDocument = document;
   document->RemoveAllFolders();

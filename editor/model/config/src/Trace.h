@@ -5,4 +5,6 @@
 
 namespace tw4800::config {
 void trace(int level, std::string_view text);
+// True when a line of this level would reach the log.
+bool traceEnabled(int level);
 }

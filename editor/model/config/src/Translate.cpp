@@ -17,14 +17,14 @@ unsigned char callTranslator(const std::string& in, const std::string& out, unsi
 }  // namespace
 
 unsigned char CFactoryTW4800::TranslateToCF() {
-  trace(40, "CFactoryTW4800::TranslateToCF");
+  traceOp("TranslateToCF");
   if (!m_pDocument) return 0;
   const auto data = dataFolder();
   return callTranslator((data / kXmlFileName).string(), (data / kCfFileName).string(), 1);
 }
 
 unsigned char CFactoryTW4800::TranslateToXML() {
-  trace(40, "CFactoryTW4800::TranslateToXML");
+  traceOp("TranslateToXML");
   const auto upload = dataUploadFolder();
   return callTranslator((upload / kBinFileName).string(), (upload / kXmlFileName).string(), 0);
 }

@@ -22,7 +22,6 @@ namespace xml = tw4800::config::xml;
 
 namespace {
 
-constexpr int kArchiveTypeTW4800 = 1;
 constexpr int kLabelBelowId = 0x3600;
 
 int positionIn(const std::unordered_map<const void*, int>& table, const void* p, int fallback) {
@@ -109,11 +108,31 @@ void CFactory::CleanUpDir(std::string folder) {
   tw4800::config::cleanUpDir(folder);
 }
 
-CFactoryTW4800::CFactoryTW4800() { trace(40, "CFactoryTW4800::CFactoryTW4800"); }
-CFactoryTW4800::~CFactoryTW4800() { trace(40, "CFactoryTW4800::~CFactoryTW4800"); }
+const EditionWriting kWritingTW4800 = {"CFactoryTW4800", "<!--written by TW4800 Edit-->", "Home", "30",
+                                       tw4800::kEditionTW4800, 1};
+const EditionWriting kWritingLXA720 = {"CFactoryLXA720", "<!--written by ZEM Edit-->", "Device", "18",
+                                       tw4800::kEditionLXA720, 0};
+
+CFactoryTW4800::CFactoryTW4800() : CFactoryTW4800(kWritingTW4800) {}
+CFactoryTW4800::CFactoryTW4800(const EditionWriting& edition) : m_edition(edition) {
+  traceOp(edition.className);
+}
+CFactoryTW4800::~CFactoryTW4800() { traceOp((std::string("~") + m_edition.className).c_str()); }
+
+void CFactoryTW4800::traceOp(const char* op) const {
+  if (tw4800::config::traceEnabled(40)) trace(40, std::string(m_edition.className) + "::" + op);
+}
+
+CFactoryLXA720::CFactoryLXA720() : CFactoryTW4800(kWritingLXA720) {}
+CFactoryLXA720::~CFactoryLXA720() = default;
+
+unsigned char CFactoryLXA720::TranslateToCF() {
+  traceOp("TranslateToCF");
+  return 0;
+}
 
 unsigned char CFactoryTW4800::SaveArchitecture(CDocBase* document, bool archive) {
-  trace(40, "CFactoryTW4800::SaveArchitecture");
+  traceOp("SaveArchitecture");
   m_strError.clear();
   if (!document) return Fail("no document to save"), 0;
   m_pDocument = document;
@@ -144,18 +163,15 @@ unsigned char CFactoryTW4800::SaveArchitecture(CDocBase* document, bool archive)
 
   CCompression zip;
   const bool packed = zip.Compress(work.string(), document->GetFileName(),
-                                   tw4800::config::archiveComment(kArchiveTypeTW4800));
+                                   tw4800::config::archiveComment(m_edition.archiveType));
   tw4800::config::cleanUpDir(work);
   if (!packed) return Fail("cannot write " + document->GetFileName() + ": " + zip.GetLastError()), 0;
   return 1;
 }
 
 std::string CFactoryTW4800::MakeXMLStream() {
-  trace(40, "CFactoryTW4800::MakeXMLStream");
-  std::string s =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<!--written by TW4800 Edit-->\n"
-      "<ConfigurationFile>\n";
+  traceOp("MakeXMLStream");
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + std::string(m_edition.writerComment) + "\n<ConfigurationFile>\n";
   GenerateJumps();
   s += WriteBitmapList();
   s += WriteModules();
@@ -167,7 +183,7 @@ std::string CFactoryTW4800::MakeXMLStream() {
 }
 
 void CFactoryTW4800::GenerateJumps() {
-  trace(40, "CFactoryTW4800::GenerateJumps");
+  traceOp("GenerateJumps");
   m_modules.clear();
   m_pages.clear();
   m_items.clear();
@@ -192,7 +208,7 @@ void CFactoryTW4800::GenerateJumps() {
 }
 
 std::string CFactoryTW4800::WriteBitmapList() {
-  trace(40, "CFactoryTW4800::WriteBitmapList");
+  traceOp("WriteBitmapList");
   xml::Text t;
   t.openCollection("Bitmaps");
   const fs::path folder = fs::path(m_strWorkFolder) / tw4800::config::kBitmapsFolder;
@@ -219,7 +235,7 @@ std::string CFactoryTW4800::WriteBitmapList() {
 }
 
 std::string CFactoryTW4800::WriteModules() {
-  trace(40, "CFactoryTW4800::WriteModules");
+  traceOp("WriteModules");
   xml::Text t;
   if (!m_pDocument) return {};
   const int n = m_pDocument->GetNrOfFolders();
@@ -296,7 +312,7 @@ std::string CFactoryTW4800::WriteModules() {
 }
 
 std::string CFactoryTW4800::WritePage(CFolder* page, std::string& itemRefs) {
-  trace(40, "CFactoryTW4800::WritePage");
+  traceOp("WritePage");
   std::string out;
   auto* p = dynamic_cast<CFolderPage*>(page);
   if (!p) return out;
@@ -373,18 +389,18 @@ std::string CFactoryTW4800::LabelText(std::string_view text) {
 }
 
 std::string CFactoryTW4800::WriteLabel(CFolder* folder) {
-  trace(40, "CFactoryTW4800::WriteLabel (Folder)");
+  traceOp("WriteLabel (Folder)");
   if (!folder) return LabelText("");
-  return LabelText(folder->GetFolderType() == kFolderHome ? "Home" : folder->GetFolderName());
+  return LabelText(folder->GetFolderType() == kFolderHome ? m_edition.homeLabel : folder->GetFolderName());
 }
 
 std::string CFactoryTW4800::WriteLabel(CWidgetButton* button) {
-  trace(40, "CFactoryTW4800::WriteLabel (Button)");
+  traceOp("WriteLabel (Button)");
   return LabelText(button ? button->GetLabel() : std::string());
 }
 
 std::string CFactoryTW4800::WriteLabel(CHardkey* hardkey) {
-  trace(40, "CFactoryTW4800::WriteLabel (Hardkey)");
+  traceOp("WriteLabel (Hardkey)");
   return LabelText(hardkey ? hardkey->GetHardkeyLabel() : std::string());
 }
 
@@ -407,17 +423,17 @@ std::string CFactoryTW4800::WriteActionListOf(Owner* owner) {
 }
 
 std::string CFactoryTW4800::WriteActionList(CWidgetButton* button) {
-  trace(40, "CFactoryTW4800::WriteActionList");
+  traceOp("WriteActionList");
   return WriteActionListOf(button);
 }
 
 std::string CFactoryTW4800::WriteActionList(CHardkey* hardkey) {
-  trace(40, "CFactoryTW4800::WriteActionList");
+  traceOp("WriteActionList");
   return WriteActionListOf(hardkey);
 }
 
 std::string CFactoryTW4800::WriteAction(CAction* action) {
-  trace(40, "CFactoryTW4800::WriteAction");
+  traceOp("WriteAction");
   const int id = m_iActionCounter++;
   xml::Text t;
   t.openCollection("Actions");
@@ -527,7 +543,7 @@ std::string CFactoryTW4800::WriteAction(CAction* action) {
 }
 
 std::string CFactoryTW4800::WriteItem(CWidgetButton* button) {
-  trace(40, "CFactoryTW4800::WriteItem");
+  traceOp("WriteItem");
   const std::string label = WriteLabel(button);
   const int labelId = m_iLabelCounter - 1;
   const bool builtIn = button->GetGID() != -1;
@@ -564,7 +580,7 @@ std::string CFactoryTW4800::WriteItem(CWidgetButton* button) {
 }
 
 std::string CFactoryTW4800::WriteSegHeader() {
-  trace(40, "CFactoryTW4800::WriteSegHeader");
+  traceOp("WriteSegHeader");
   std::tm when{};
   if (m_writeTime) {
     when = *m_writeTime;
@@ -591,14 +607,14 @@ std::string CFactoryTW4800::WriteSegHeader() {
 }
 
 std::string CFactoryTW4800::WriteSettings() {
-  trace(40, "CFactoryTW4800::WriteSettings");
+  traceOp("WriteSettings");
   auto* doc = dynamic_cast<CDocTW4800*>(m_pDocument);
   if (!doc) return {};
   const CCFSettings s = doc->GetSysProps().GetCCFSettings();
   xml::Text t;
   t.openCollection("Settings");
   t.openObject("settings", 0);
-  t.field("flags", "30");
+  t.field("flags", m_edition.flags);
   t.field("lcdtimeout", xml::hex(static_cast<unsigned>(s.GetLCDTimeOut())));
   t.field("settings", "98");
   t.field("buttonbacklighttimeout", xml::hex(static_cast<unsigned>(s.GetBackLightTimeOut())));
@@ -618,13 +634,13 @@ std::string CFactoryTW4800::WriteSettings() {
 }
 
 std::string CFactoryTW4800::WriteCFRoots() {
-  trace(40, "CFactoryTW4800::WriteCFRoots");
+  traceOp("WriteCFRoots");
   xml::Text t;
   t.openCollection("CFRoots");
   t.openObject("cfroot", 0);
   t.field("version_major", "1");
   t.field("version_minor", "7");
-  t.field("oemid", xml::hex4(tw4800::kEditionTW4800));
+  t.field("oemid", xml::hex4(m_edition.oemId));
   t.field("productid", "12ef");
   t.ref("segheader", 0);
   t.ref("settings", 0);

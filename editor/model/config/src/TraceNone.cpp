@@ -1,5 +1,0 @@
-#include "Trace.h"
-
-namespace tw4800::config {
-void trace(int, std::string_view) {}
-}
