@@ -42,6 +42,46 @@ TEST_F(TranslatorTest, ReverseExportReportsAnUnreadableImage) {
 namespace tw4800::translator::testing {
 namespace {
 
+// Forward, reverse, forward again: the two images must be equal.
+void expectRoundTrip(TranslatorTest& t, const fs::path& xml, const fs::path& image, const fs::path& dir) {
+  ASSERT_EQ(TW4800_Translate(xml.string(), image.string(), 1, 0), 1);
+  const fs::path back = dir / "UPLOAD" / "panelsmith.xml";
+  fs::create_directories(back.parent_path());
+  ASSERT_EQ(TW4800_Translate(image.string(), back.string(), 0, 0), 1) << TW4800_GetError();
+  EXPECT_EQ(TW4800_GetError(), 0);
+  const fs::path again = dir / "UPLOAD" / "panelsmith.cf";
+  ASSERT_EQ(TW4800_Translate(back.string(), again.string(), 1, 0), 1);
+  EXPECT_EQ(readBytes(again), readBytes(image)) << firstDifference(readBytes(again), readBytes(image));
+  (void)t;
+}
+
+TEST_F(TranslatorTest, RoundTripWithDeviceFoldersAndBitmaps) {
+  // A 3 x 2 picture of the four greys.
+  Bytes bmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0};
+  bmp.resize(54, 0);
+  const std::uint8_t px[] = {0,    0,    0, 0x55, 0x55, 0x55, 0xAA, 0xAA, 0xAA, 0, 0, 0,
+                             0xFF, 0xFF, 0xFF, 0, 0, 0, 0x55, 0x55, 0x55, 0, 0, 0};
+  bmp.insert(bmp.end(), std::begin(px), std::end(px));
+  writeBytes(dir() / "DATA" / "Bitmaps" / "Bitmap_id1.bmp", bmp);
+  const std::string xml = config(
+      obj("Bitmaps", "bitmap", 1, el("type", "1800") + el("data", ".\\Bitmaps\\Bitmap_id1.bmp")) + label(1, "Home") +
+          label(2, "TV") + label(3, "On") + beep(1, 4000, 128, 5) + actionList(1, {1}) +
+          obj("Actions", "action", 2, el("type", "0D31") + el("duration", "0;3")) + actionList(2, {2}) +
+          obj("ExtendedData", "extdata", 3, el("udp_qdxcodesetid", "12") + el("udp_qdxdeviceid", "1") + el("udp_qdxbrandid", "7")) +
+          obj("Items", "item", 1, el("type", "3101") + ref("bitmap_normal", 1) + ref("label", 3) + ref("actionlist", 1)) +
+          obj("Items", "item", 2,
+              el("type", "3101") + ref("bitmap_normal", 1) + ref("bitmap_pressed", 1) + el("udp_functionid", "9") +
+                  ref("actionlist", 2)) +
+          obj("Pages", "page", 1, el("type", "4101") + ref("item", 1)) +
+          obj("Pages", "page", 2, el("type", "4101") + ref("item", 2)) +
+          obj("Modules", "module", 1, el("type", "8004") + ref("name", 1) + ref("firstpage", 1) + ref("next", 2)) +
+          obj("Modules", "module", 2,
+              el("type", "8008") + ref("name", 2) + ref("firstpage", 2) + ref("extdata", 3) + ref("firstpage", 2)),
+      ref("homemodule", 1) + ref("devicemodule", 2));
+  writeText(xmlPath(), xml);
+  expectRoundTrip(*this, xmlPath(), imagePath(), dir());
+}
+
 // An image read back into XML and translated again is the same image.
 TEST_F(TranslatorTest, ReverseThenForwardGivesTheSameImage) {
   const std::string xml = config(
