@@ -88,6 +88,7 @@ Kernel& K() {
 }
 
 thread_local Task* tCurrent = nullptr;
+thread_local bool tInCallback = false;  // this thread runs a timer callback now
 
 long long nowLocked(const Kernel& k) {
   if (k.clock == Clock::Virtual) return k.virtualTime;
@@ -170,11 +171,13 @@ void processDueLocked(Kernel& k, std::unique_lock<std::mutex>& lock) {
       void* data = dueTimer->data;
       ++k.callbackDepth;
       lock.unlock();
+      tInCallback = true;
       if (cbEx != nullptr) {
         cbEx(data);
       } else if (cb != nullptr) {
         cb();
       }
+      tInCallback = false;
       lock.lock();
       --k.callbackDepth;
       k.hostCv.notify_all();
@@ -405,7 +408,9 @@ void Spend(long long ms) {
 
 void Stop() {
   Kernel& k = K();
-  if (tCurrent != nullptr) return;  // a task cannot end the kernel it runs on
+  if (tCurrent != nullptr || tInCallback) return;  // nothing can end the kernel it runs on
+  static std::mutex stopping;  // one Stop at a time
+  std::lock_guard one(stopping);
   std::unique_lock lock(k.m);
   if (!k.initialised) return;
   k.stopping = true;
