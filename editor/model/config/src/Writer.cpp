@@ -198,10 +198,11 @@ void CFactoryTW4800::GenerateJumps() {
       if (key && key->IsProgrammable()) m_items.emplace(key, ++items);
     }
     for (int i = 0; i < folder->GetNrOfFolders(); ++i) {
-      auto* page = dynamic_cast<CFolderPage*>(folder->GetFolder(i));
-      if (!page) continue;
-      m_pages.emplace(page, ++pages);
-      for (int w = 0; w < page->GetNrOfWidgets(); ++w)
+      CFolder* sub = folder->GetFolder(i);
+      if (!sub) continue;
+      m_pages.emplace(sub, ++pages);
+      auto* page = dynamic_cast<CFolderPage*>(sub);
+      for (int w = 0; page && w < page->GetNrOfWidgets(); ++w)
         if (CWidget* widget = page->GetWidget(w)) m_items.emplace(widget, ++items);
     }
   }
@@ -479,7 +480,7 @@ std::string CFactoryTW4800::WriteAction(CAction* action) {
           t.field("type", "0D05");
           t.comment("Action Button Alias!");
           t.ref("moduleptr", module);
-          t.ref("pageptr", positionIn(m_pages, alias->GetFolderPage(), 1));
+          t.ref("pageptr", positionIn(m_pages, static_cast<const CFolder*>(alias->GetFolderPage()), 1));
           t.ref("buttonptr", positionIn(m_items, static_cast<CWidget*>(alias->GetWidgetButton()), 0));
           break;
         case kAliasHardkeyLink: {
@@ -506,7 +507,7 @@ std::string CFactoryTW4800::WriteAction(CAction* action) {
           t.field("type", "0D0A");
           t.comment("Action Jump Alias!");
           t.ref("moduleptr", module);
-          t.ref("pageptr", positionIn(m_pages, alias->GetFolderPage(), 1));
+          t.ref("pageptr", positionIn(m_pages, static_cast<const CFolder*>(alias->GetFolderPage()), 1));
           break;
       }
       t.closeObject("action");
