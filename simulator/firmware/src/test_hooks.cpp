@@ -27,8 +27,8 @@ struct Records {
 };
 
 Records& R() {
-  static Records r;
-  return r;
+  static Records* r = new Records;  // never destroyed: tasks may still record at exit
+  return *r;
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ struct Context {
 };
 
 Context& C() {
-  static Context c;
-  return c;
+  static Context* c = new Context;  // never destroyed: tasks may still draw at exit
+  return *c;
 }
 
 // With the frame lock held: a drawing changed the frame. Outside a GUI_Lock section the

@@ -83,8 +83,9 @@ struct Kernel {
 };
 
 Kernel& K() {
-  static Kernel k;
-  return k;
+  // Never destroyed: task threads that the process leaves running at exit keep a valid kernel.
+  static Kernel* k = new Kernel;
+  return *k;
 }
 
 thread_local Task* tCurrent = nullptr;
