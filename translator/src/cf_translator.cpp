@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <new>
 
 #include "image_passes.h"
 #include "tw4800/bitmap/device_bitmap.h"
+#include "tw4800/bitmap/dib_converter.h"
 #include "tw4800/cp1252.h"
 #include "tw4800/paths.h"
 #include "tw4800/ui.h"
@@ -628,14 +628,16 @@ void CFTranslator::ConvertBitmap(CFBitmap& b, std::string_view data) {
     return;
   }
   const auto source = paths::resolveInside(xmlFolder_, data);
-  const bitmap::LoadResult loaded =
-      source ? bitmap::loadBmpFile(*source) : bitmap::LoadResult{bitmap::LoadError::FileTooShort, {}};
-  if (!loaded) {
-    failed(bitmap::message(loaded.error));
+  bitmap::DibConverter dib;
+  dib.DibCreate();
+  const bitmap::LoadError loaded = source ? dib.DibLoadFile(*source) : bitmap::LoadError::FileTooShort;
+  if (loaded != bitmap::LoadError::None) {
+    failed(bitmap::message(loaded));
     return;
   }
-  const auto stream = bitmap::encodeDeviceStream(bitmap::reduceToGreys(loaded.picture));
-  if (!stream || stream->size() > cf::CfBitmapRecord::kMaxStreamLength) {
+  dib.DibReduceToPalette();
+  const std::size_t size = dib.streamSize();
+  if (size > cf::CfBitmapRecord::kMaxStreamLength) {
     failed(bitmap::message(bitmap::LoadError::TooLarge));
     return;
   }
@@ -646,19 +648,15 @@ void CFTranslator::ConvertBitmap(CFBitmap& b, std::string_view data) {
   if (const auto dot = stem.rfind('.'); dot != std::string::npos) stem.erase(dot);
   stem = stem.substr(0, 64) + "-";
   const auto file = paths::createUniqueFile(tempFolder_, stem, ".dta");
-  bool written = false;
-  if (file) {
-    streamFiles_.push_back(*file);
-    std::ofstream out(*file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(stream->data()), static_cast<std::streamsize>(stream->size()));
-    written = static_cast<bool>(out.flush());
-  }
+  if (file) streamFiles_.push_back(*file);
+  const bool written = file && dib.DibSaveFile(*file, bitmap::DibConverter::kDeviceStreamFile);
+  dib.DibDestroy();
   if (!written) {
     failed("The converted picture cannot be written to " + tempFolder_.string());
     return;
   }
   b.streamPath = *file;
-  b.streamLength = static_cast<std::uint16_t>(cf::alignEven(stream->size()));
+  b.streamLength = static_cast<std::uint16_t>(cf::alignEven(size));
 }
 
 // ---- Image -----------------------------------------------------------------------------------
