@@ -2,6 +2,7 @@
 // and a read that waits moves the clock on to the double's next byte or to its deadline.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -16,10 +17,14 @@ class FakeClock final : public serial::Clock {
   void sleepMs(int ms) override { nowUs_ += static_cast<std::uint64_t>(ms > 0 ? ms : 0) * 1000; }
   std::uint64_t nowUs() const { return nowUs_; }
   void advanceUs(std::uint64_t us) { nowUs_ += us; }
-  void setUs(std::uint64_t us) { if (us > nowUs_) nowUs_ = us; }
+  void setUs(std::uint64_t us) {
+    std::uint64_t now = nowUs_;
+    while (us > now && !nowUs_.compare_exchange_weak(now, us)) {
+    }
+  }
 
  private:
-  std::uint64_t nowUs_ = 1000000;
+  std::atomic<std::uint64_t> nowUs_{1000000};  // a worker thread may sleep on it too
 };
 
 class FakeLine final : public serial::Line {
