@@ -251,14 +251,18 @@ int Event_NotifyObservers(Event* e, Subject* subject) {
   if (e == nullptr || subject == nullptr) return 0;
   if (e->notifying) return 0;
   e->notifying = 1;
-  // Walk by position: an observer may detach itself (or another) inside its Update, and the
-  // observer that then moves into the visited slot must still be called, exactly once.
-  int i = 0;
-  while (!e->destroyPending) {
-    auto* obs = static_cast<Observer*>(PtrList_At(e->observers, i));
-    if (obs == nullptr) break;
+  // Walk a snapshot of the observers and call each one that is still attached when its turn
+  // comes: an observer may detach itself or others inside its Update, and nobody after it may
+  // be missed or called twice for that.
+  void* snapshot[255];
+  const int n = PtrList_Count(e->observers);
+  for (int i = 0; i < n; ++i) snapshot[i] = PtrList_At(e->observers, i);
+  for (int i = 0; i < n && !e->destroyPending; ++i) {
+    bool attached = false;
+    for (int j = 0; j < PtrList_Count(e->observers) && !attached; ++j) attached = PtrList_At(e->observers, j) == snapshot[i];
+    if (!attached) continue;
+    auto* obs = static_cast<Observer*>(snapshot[i]);
     obs->vtbl->Update(obs, e, subject);
-    if (PtrList_At(e->observers, i) == obs) ++i;
   }
   e->notifying = 0;
   if (e->destroyPending) {

@@ -368,3 +368,57 @@ TEST_F(ObjectsTest, ReceiverWaitsForMemoryInsteadOfLosingTheMail) {
   kernel::RunUntilIdle();
   EXPECT_EQ(TaskReceiver_Destroy(&r), kOk);
 }
+
+namespace {
+
+// An observer that, when updated, detaches a chosen set of observers (itself among them or not).
+struct ChaosObserver {
+  const ObserverTable* vtbl;
+  Subject* subject;
+  int id;
+  std::vector<ChaosObserver*> victims;
+  std::vector<int>* calls;
+};
+
+void chaosUpdate(Observer* o, Event* e, Subject*) {
+  auto* c = reinterpret_cast<ChaosObserver*>(o);
+  c->calls->push_back(c->id);
+  for (ChaosObserver* v : c->victims) Subject_Detach(c->subject, reinterpret_cast<Observer*>(v), Event_GetCode(e));
+}
+const ObserverTable kChaosTable = {"ChaosObserver", chaosUpdate};
+
+}  // namespace
+
+// Whatever observers detach during a notification, every observer that is still attached when
+// its turn comes is called exactly once, in registration order.
+TEST_F(SubjectTest, RandomDetachingDuringNotificationsCallsEachAttachedObserverOnce) {
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 200; ++round) {
+    const int n = 1 + static_cast<int>(next() % 9);
+    std::vector<ChaosObserver> obsv(static_cast<size_t>(n));
+    std::vector<int> calls;
+    for (int i = 0; i < n; ++i) obsv[static_cast<size_t>(i)] = {&kChaosTable, subject, i, {}, &calls};
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j)
+        if (next() % 4 == 0) obsv[static_cast<size_t>(i)].victims.push_back(&obsv[static_cast<size_t>(j)]);
+    for (auto& o : obsv) Subject_Attach(subject, reinterpret_cast<Observer*>(&o), 0x8A04);
+    // The expected calls: walk the registration order, skipping those detached before their turn.
+    std::vector<bool> attached(static_cast<size_t>(n), true);
+    std::vector<int> expect;
+    for (int i = 0; i < n; ++i) {
+      if (!attached[static_cast<size_t>(i)]) continue;
+      expect.push_back(i);
+      for (ChaosObserver* v : obsv[static_cast<size_t>(i)].victims) attached[static_cast<size_t>(v->id)] = false;
+    }
+    Message m;
+    Message_Init(&m, 0x8A04, 0, 0, 0);
+    Subject_Notify(subject, 0x8A04, &m);
+    ASSERT_EQ(calls, expect) << "round " << round;
+    for (auto& o : obsv) Subject_Detach(subject, reinterpret_cast<Observer*>(&o), 0x8A04);
+    ASSERT_EQ(PtrList_Count(subject->entries), 0);
+  }
+}
