@@ -132,8 +132,12 @@ bool writeFileAtomic(const fs::path& target, std::string_view data) {
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
   const fs::path tmp = folder / ("." + target.filename().string() + "." + uniquePart() + ".tmp");
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  // A replaced file keeps its permission bits (a private settings file stays private).
+  struct stat old {};
+  const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) return false;
+  ::fchmod(fd, mode);
   bool ok = true;
   size_t done = 0;
   while (ok && done < data.size()) {

@@ -64,6 +64,14 @@ TEST_F(PathsTest, AtomicWriteReplacesWholeOrNotAtAll) {
   EXPECT_EQ(entries, 3u);  // Bitmaps, outside.txt, file.xml: no temporary left behind
 }
 
+TEST_F(PathsTest, AtomicWriteKeepsTheTargetsMode) {
+  const fs::path f = root / "Settings.ini";
+  ASSERT_TRUE(paths::writeFileAtomic(f, "a"));
+  fs::permissions(f, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(paths::writeFileAtomic(f, "b"));
+  EXPECT_EQ(fs::status(f).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(PathsTest, RenameNoReplaceKeepsAnExistingTarget) {
   std::ofstream(root / "a") << "a";
   EXPECT_FALSE(paths::renameNoReplace(root / "a", root / "outside.txt"));
