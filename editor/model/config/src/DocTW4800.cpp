@@ -171,12 +171,12 @@ bool CDocTW4800::SaveFile(int mode) {
   trace(40, "CDocTW4800::SaveFile");
   const bool untitled = GetFileName() == "Untitled";
   if ((mode == 0 && untitled) || mode == 1) {
-    SaveFileDialogSpec spec;
-    spec.defaultExtension = "ZCF";
-    spec.initialName = untitled ? "Unnamed" : GetFileName();
-    spec.filter = kFilterTW4800;
-    spec.overwritePrompt = true;
-    const auto chosen = tw4800::editor::DocHost().PromptSaveFileName(spec);
+    SaveFileDialogSpec dialog;
+    dialog.defaultExtension = "ZCF";
+    dialog.initialName = untitled ? "Unnamed" : GetFileName();
+    dialog.filter = kFilterTW4800;
+    dialog.overwritePrompt = true;
+    const auto chosen = tw4800::editor::DocHost().PromptSaveFileName(dialog);
     if (!chosen) return false;
     SetFileName(*chosen);
   }
