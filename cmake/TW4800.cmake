@@ -23,7 +23,7 @@ function(tw_add_test name)
   if(T_ENV)
     set(props PROPERTIES ENVIRONMENT "${T_ENV}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${props})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES ${props})
 endfunction()
 
 # tw_add_benchmark(name SOURCES ... LIBS ...): a Google Benchmark program (not run by CTest).
