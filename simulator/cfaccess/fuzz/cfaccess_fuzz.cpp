@@ -1,0 +1,96 @@
+// Random and mutated images through every Cf accessor and the append area: each module,
+// page, item, key and action the chains reach, and addresses taken from the input itself.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tw4800/cf_format.h"
+#include "tw4800/cfaccess.h"
+#include "tw4800/edition.h"
+
+namespace {
+
+const std::string& imagePath() {
+  static const std::string path = [] {
+    std::error_code ec;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    std::string tmpl = (base / "tw4800-cfaccess-fuzz-XXXXXX").string();
+    const char* made = mkdtemp(tmpl.data());
+    if (made == nullptr) std::abort();
+    return std::string(made) + "/image.bin";
+  }();
+  return path;
+}
+
+volatile std::uint32_t gSink;
+
+void item(CfAddress i) {
+  gSink = gSink + CfGetPosition(i) + CfGetSize(i) + CfGetFont(i) + CfGetColors(i) + CfGetLabel(i) + CfItemHasLabel(i) +
+          CfGetBitmap(i, 0) + CfGetBitmap(i, 1) + CfBitmapCount(i) + CfGetStatusId(i) + CfGetGid(i) +
+          CfGetFunctionId(i) + CfGetKeyId(i) + CfObjectKind(i) + CfObjectFlag1(i);
+  const unsigned count = CfActionCount(i);
+  for (unsigned n = 0; n <= count + 1 && n < 300; ++n) {
+    const CfAddress a = CfGetAction(i, n);
+    gSink = gSink + CfBeepVolume(a) + CfBeepFrequency(a) + CfActionDuration(a) + CfGetAliasModule(a) +
+            CfGetJumpPage(a) + CfGetAliasButton(a) + CfGetAliasKeyId(a);
+  }
+}
+
+void module(CfAddress m) {
+  item(m);
+  gSink = gSink + CfGetExtendedData(m) + CfExtendedDataByte0(m) + CfExtendedDataWord2(m) + CfKeyCount(m);
+  for (unsigned k = 1; k <= CfKeyCount(m) && k < 300; ++k) item(CfGetKey(m, k));
+  for (unsigned id : {0u, 3u, 5u, 0x7Fu}) gSink = gSink + CfFindKey(m, id);
+  const unsigned pages = CfCountPages(m);
+  for (unsigned p = 1; p <= pages && p < 64; ++p) {
+    const CfAddress page = CfNthPage(m, p);
+    gSink = gSink + CfPageIndex(m, page) + CfNextPage(m, page) + CfPrevPage(m, page);
+    for (unsigned n = 1; n <= 255; ++n) {
+      const CfAddress i = CfGetPageItem(page, n);
+      if (i == 0) break;
+      item(i);
+    }
+    for (unsigned k = 1; k <= CfKeyCount(page) && k < 300; ++k) item(CfGetKey(page, k));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> image(data, data + size);
+  if (image.size() >= 6 && (image[0] & 1) == 0) {
+    image[0] = tw4800::cf::kVersionMinor;
+    image[1] = tw4800::cf::kVersionMajor;
+    tw4800::cf::writeU32(image.data(), 2, tw4800::kEditionTW4800);
+  }
+  {
+    std::ofstream f(imagePath(), std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  }
+  if (CfLoad(imagePath().c_str()) == 0) {
+    if (const char* v = CfVersionString()) gSink = gSink + static_cast<unsigned char>(v[19]);
+    gSink = gSink + CfImageSize() + CfCreationDate() + CfCreationTime() + CfGetSettings(0) + CfUsedMemoryPercent();
+    for (unsigned n = 1; n < 16; ++n) {
+      module(CfNthHomeModule(0, n));
+      module(CfNthDeviceModule(0, n));
+      module(CfNthSysPageModule(0, n));
+      module(CfNthSysAreaModule(0, n));
+    }
+    // Addresses the input names, read as every kind of record.
+    for (std::size_t at = 0; at + 4 <= size && at < 512; at += 4) module(tw4800::cf::readU32(data, at));
+    // Appends until the area refuses, then a revert.
+    for (int i = 0; i < 4 && CfAppendSpaceAvailable(); ++i) {
+      const CfAddress moved = CfStoreLabel(static_cast<CfAddress>(size) + 2u * i, "fuzz");
+      gSink = gSink + moved + CfMapOldToNew(moved) + CfMapNewToOld(moved);
+    }
+    gSink = gSink + CfAppendCapacity() + CfAppendFree();
+    CfEraseAppendArea();
+    gSink = gSink + CfOpenAppendLog() + CfAppendNextFree();
+  }
+  CfUnload();
+  return 0;
+}
