@@ -2,6 +2,8 @@
 // input and unwritable output.
 #include <unistd.h>
 
+#include <thread>
+
 #include "bmp_builder.h"
 #include "support.h"
 
@@ -147,6 +149,26 @@ TEST_F(TranslatorTest, UnwritableOutputGivesZero) {
   EXPECT_FALSE(TranslateForward("", imagePath().string(), 0).ok);
   EXPECT_FALSE(TranslateForward("http://example.com/panelsmith.xml", imagePath().string(), 0).ok);
   EXPECT_FALSE(fs::exists(imagePath()));
+}
+
+// Translations on two threads at once share nothing: each gets its own pictures.
+TEST_F(TranslatorTest, TranslationsOnTwoThreadsKeepTheirOwnPictures) {
+  for (int i = 0; i < 2; ++i) {
+    writeBytes(dir() / ("T" + std::to_string(i)) / "Bitmaps" / "pic.bmp", picture(i ? 0xFFFFFF : 0x555555));
+    writeText(dir() / ("T" + std::to_string(i)) / "panelsmith.xml", withBitmaps({"Bitmaps/pic.bmp"}));
+  }
+  bool ok[2] = {false, false};
+  auto run = [&](int i) {
+    const fs::path folder = dir() / ("T" + std::to_string(i));
+    for (int k = 0; k < 20; ++k)
+      ok[i] = TranslateForward((folder / "panelsmith.xml").string(), (folder / "panelsmith.cf").string(), 0).ok;
+  };
+  std::thread a(run, 0), b(run, 1);
+  a.join();
+  b.join();
+  ASSERT_TRUE(ok[0] && ok[1]);
+  EXPECT_EQ(streamOf(readBytes(dir() / "T0" / "panelsmith.cf"), 0)[32], 0x50);
+  EXPECT_EQ(streamOf(readBytes(dir() / "T1" / "panelsmith.cf"), 0)[32], 0xF0);
 }
 
 // Relative paths resolve against the current folder, which the translation leaves alone.
