@@ -264,4 +264,37 @@ TEST_F(EndToEnd, ResetRefusesAnApplicationOutsideTheTargetMemoryBeforeClearing) 
   for (int ch : remote->channelsSeen()) EXPECT_EQ(ch, 0);
 }
 
+TEST_F(EndToEnd, FailedUploadLeavesTheOldFileWhole) {
+  start(Faults{.maximumSize = "20000", .vanishAfterReads = 30});
+  const auto out = dir / "upload.bin";
+  std::ofstream(out, std::ios::binary) << "previous upload";
+  ASSERT_EQ(Upload(out.string(), kPort), 0);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Communication timed out !"}));
+  EXPECT_EQ(tw4800::paths::readFile(out).value_or(""), "previous upload");
+}
+
+TEST_F(EndToEnd, DownloadAfterAFailedOneWorks) {
+  start(Faults{.vanishAfterBlocks = 5});
+  const auto image = pattern(4000, 16);
+  const auto path = write("panelsmith.bin", image);
+  ASSERT_EQ(Download(path, kPort), 0);
+  start({});  // the user reboots the remote
+  tw4800::ui::clearShown();
+  ASSERT_EQ(Download(path, kPort), 1);
+  EXPECT_EQ(remote->flash(kCf, image.size()), image);
+  EXPECT_TRUE(tw4800::ui::shownMessages().empty());
+}
+
+TEST_F(EndToEnd, BootInfoIsEmptyUntilTheTargetAnswers) {
+  start(Faults{.bootSilent = true}, RemoteDouble::Mode::BootLoader);
+  ASSERT_EQ(StartMorvik(kPort), 1);
+  char info[256] = "old";
+  GetMorvikBootInfo(info);
+  EXPECT_STREQ(info, "");
+  EXPECT_EQ(CloseMorvik(), 1);
+  std::strcpy(info, "old");
+  GetMorvikBootInfo(info);  // no link: nothing copied
+  EXPECT_STREQ(info, "old");
+}
+
 }  // namespace

@@ -374,6 +374,10 @@ void RemoteDouble::onFrame(std::uint8_t channel, const std::vector<std::uint8_t>
       reply(5, {0x00}, now);
       break;
     case 8: {
+      if (faults_.vanishAfterReads >= 0 && reads_++ >= faults_.vanishAfterReads) {
+        vanished_ = true;
+        return;
+      }
       if (faults_.ackReads) {
         ack(now);
         break;

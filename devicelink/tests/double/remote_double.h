@@ -29,6 +29,7 @@ struct Faults {
   int dropAck = 0;                 // drops the n-th acknowledgement (1-based; 0: none)
   int corruptFrame = 0;            // spoils the checksum of the n-th reply frame
   int vanishAfterBlocks = -1;      // falls silent after this many program blocks
+  int vanishAfterReads = -1;       // falls silent after this many read requests
   bool ackWithoutReply = false;    // acknowledges clear and blank check, never sends the result
   int restartProgram = 0;          // answers a program block this many times with status 0
   bool repeatAnswers = false;      // every acknowledgement and reply frame is sent twice
@@ -112,7 +113,7 @@ class RemoteDouble {
   std::vector<std::uint8_t> appFlash_, cfFlash_;
   std::vector<std::string> commands_, violations_;
   std::vector<int> channels_;
-  int acks_ = 0, frames_ = 0, blocks_ = 0, restarts_ = 0, appStarts_ = 0;
+  int reads_ = 0, acks_ = 0, frames_ = 0, blocks_ = 0, restarts_ = 0, appStarts_ = 0;
   bool vanished_ = false;
   std::uint64_t firstBlockUs_ = 0, lastBlockUs_ = 0;
   // Boot-loader receiver.
