@@ -96,6 +96,8 @@ bool CLoaderLink::RefreshTargetInfo() {
 }
 
 bool CLoaderLink::readyWait() {
+  // A link whose restart failed has no worker: its last status is no answer of a target.
+  if (!started_) return false;
   for (int i = 0; i < 100; ++i) {
     if (RefreshTargetInfo()) return true;
     pause(10);
@@ -104,7 +106,7 @@ bool CLoaderLink::readyWait() {
 }
 
 void CLoaderLink::WaitWhileBusy() {
-  while (engine_.GetJobCount() != 0) pause(2);
+  while (engine_.IsRunning() && engine_.GetJobCount() != 0) pause(2);
 }
 
 bool CLoaderLink::jobStep(void (CLoaderEngine::*queue)(), const char* progressTitle) {
