@@ -178,7 +178,12 @@ bool CDocTW4800::SaveFile(int mode) {
     dialog.overwritePrompt = true;
     const auto chosen = tw4800::editor::DocHost().PromptSaveFileName(dialog);
     if (!chosen) return false;
-    SetFileName(*chosen);
+    if (!SetFileName(*chosen)) {  // never save to the old name instead
+      trace(0, "CDocTW4800::SaveFile, failure => file name refused");
+      tw4800::ui::messageBox("The file name is too long:\n" + *chosen, {}, tw4800::ui::Buttons::Ok,
+                             tw4800::ui::Icon::Error);
+      return false;
+    }
   }
   GenerateDeviceOverview();
   std::unique_ptr<CFactoryTW4800> factory;

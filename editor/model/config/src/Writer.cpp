@@ -532,7 +532,7 @@ std::string CFactoryTW4800::WriteAction(CAction* action) {
       t.openObject("action", id);
       t.field("type", "0A07");
       t.comment("Action Delay!");
-      t.field("duration", xml::dec(truncToInt(static_cast<double>(delay->GetDelay()) * 1000.0)));
+      t.field("duration", xml::dec(delay->GetDelayMilliseconds()));  // rounded: 0.7 s is 700
       t.closeObject("action");
       break;
     }

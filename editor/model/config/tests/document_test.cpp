@@ -77,6 +77,20 @@ TEST(DocTW4800, SaveAsksForANameWhenUntitled) {
   EXPECT_EQ(env.host.recent, (std::vector<std::string>{(env / "b.zcf").string()}));
 }
 
+TEST(DocTW4800, SaveAsToARefusedNameSavesNothing) {
+  Env env;
+  auto d = newDocument();
+  env.host.saveAnswer = (env / "a.zcf").string();
+  ASSERT_TRUE(d->doc->SaveFile(0));
+  const auto before = fs::last_write_time(env / "a.zcf");
+  d->doc->SetModified(true);
+  env.host.saveAnswer = (env / (std::string(300, 'x') + ".zcf")).string();  // over 260 characters
+  EXPECT_FALSE(d->doc->SaveFile(1));
+  EXPECT_EQ(d->doc->GetFileName(), (env / "a.zcf").string());
+  EXPECT_TRUE(d->doc->GetModified());
+  EXPECT_EQ(fs::last_write_time(env / "a.zcf"), before);  // not written under the old name
+}
+
 TEST(DocTW4800, FailedSaveKeepsThePreviousArchiveAndTheMark) {
   Env env;
   auto d = newDocument();

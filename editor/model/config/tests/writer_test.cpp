@@ -160,7 +160,7 @@ TEST(XmlWriter, EdgeCases) {
          ir->SetCode(c);
          b->AddAction(ir);
        },
-       {"<duration>1500</duration>", "<duration>699</duration>",
+       {"<duration>1500</duration>", "<duration>700</duration>",
         "<frequency>300</frequency>\n\t\t\t\t<volume>126</volume>\n\t\t\t\t<duration>25</duration>",
         " \t\t\t<action id=\"4\">\n\t\t\t\t<type>0D30</type>",
         "<duration>0;0</duration>\n\t\t\t\t<code>a</code>\n\t\t\t\t<code>ff</code>"},
