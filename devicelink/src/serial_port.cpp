@@ -27,6 +27,9 @@ bool CSerialPort::Open(int port, int timeoutMs) {
   line_ = opener_.open(port);
   if (!line_) return false;
   const bool settings = line_->configure({19200, 8, tw4800::serial::Parity::None, 1});
+  // DTR and RTS control disabled. Lines without them (pseudo-terminals) refuse; that is no
+  // failure of the settings.
+  line_->setControlLines(false, false);
   const bool timeouts = SetTimeout(std::max(timeoutMs, 0));
   if (settings && timeouts) portNumber_ = port;
   return true;

@@ -81,6 +81,16 @@ class TtyLine final : public Line {
            (back.c_oflag & OPOST) == 0;
   }
 
+  bool setControlLines(bool dtr, bool rts) override {
+    int set = 0, clear = 0;
+    (dtr ? set : clear) |= TIOCM_DTR;
+    (rts ? set : clear) |= TIOCM_RTS;
+    bool ok = true;
+    if (set) ok = ioctl(fd_, TIOCMBIS, &set) == 0 && ok;
+    if (clear) ok = ioctl(fd_, TIOCMBIC, &clear) == 0 && ok;
+    return ok;
+  }
+
   long read(std::uint8_t* buf, std::size_t n, int waitMs) override {
     if (n == 0) return 0;
     long r = ::read(fd_, buf, n);

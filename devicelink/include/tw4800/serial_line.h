@@ -35,6 +35,12 @@ class Line {
   // Raw mode (no echo, no CR/LF or XON/XOFF translation, no flow control) with these
   // settings. False when the OS refused; the line stays usable with what it had.
   virtual bool configure(const LineSettings& settings) = 0;
+  // Sets the DTR and RTS outputs; false when the line has none (pseudo-terminals).
+  virtual bool setControlLines(bool dtr, bool rts) {
+    (void)dtr;
+    (void)rts;
+    return false;
+  }
   // Reads up to n bytes, waiting up to waitMs for the first of them (0: no wait).
   // Returns the count (0 when nothing came) or -1 when the line failed.
   virtual long read(std::uint8_t* buf, std::size_t n, int waitMs) = 0;
