@@ -19,7 +19,7 @@ using testdouble::FakeClock;
 using testdouble::FakeOpener;
 using testdouble::RemoteDouble;
 
-struct App : ::testing::Test {
+struct LinkExports : ::testing::Test {
   FakeClock clock;
   FakeOpener opener{clock};
   std::unique_ptr<RemoteDouble> remote = std::make_unique<RemoteDouble>();
@@ -58,7 +58,7 @@ struct App : ::testing::Test {
   }
 };
 
-TEST_F(App, DownloadOfAMissingImageTouchesNothing) {
+TEST_F(LinkExports, DownloadOfAMissingImageTouchesNothing) {
   wire();
   EXPECT_EQ(app->Download((dir / "missing.bin").string(), 1), 0);
   EXPECT_TRUE(remote->commands().empty());
@@ -66,7 +66,7 @@ TEST_F(App, DownloadOfAMissingImageTouchesNothing) {
   EXPECT_EQ(ui::shownMessages()[0].title, "Error occured");
 }
 
-TEST_F(App, DownloadWhileTheCommandLinkIsOpenIsRefused) {
+TEST_F(LinkExports, DownloadWhileTheCommandLinkIsOpenIsRefused) {
   wire();
   app->StartComm(1);
   EXPECT_EQ(app->Download(file("a.bin", 10), 1), 0);
@@ -74,13 +74,13 @@ TEST_F(App, DownloadWhileTheCommandLinkIsOpenIsRefused) {
   EXPECT_EQ(count("GCFI"), 0);
 }
 
-TEST_F(App, DownloadWithoutDeviceAsksAndCancelReturnsZero) {
+TEST_F(LinkExports, DownloadWithoutDeviceAsksAndCancelReturnsZero) {
   EXPECT_EQ(app->Download(file("a.bin", 10), 4), 0);
   EXPECT_EQ(texts(),
             (std::vector<std::string>{"Are you sure your\nOxaTavelo is properly connected?"}));
 }
 
-TEST_F(App, RetryAsksAgainUntilCancel) {
+TEST_F(LinkExports, RetryAsksAgainUntilCancel) {
   use(Faults{.silent = true});
   wire();
   ui::scriptAnswers({ui::kRetry, ui::kRetry, ui::kCancel});
@@ -89,7 +89,7 @@ TEST_F(App, RetryAsksAgainUntilCancel) {
   EXPECT_EQ(count("GCFI"), 3);
 }
 
-TEST_F(App, ImageLongerThanTheMaximumSizeFailsSilently) {
+TEST_F(LinkExports, ImageLongerThanTheMaximumSizeFailsSilently) {
   use(Faults{.maximumSize = "100"});
   wire();
   EXPECT_EQ(app->Download(file("a.bin", 101), 1), 0);
@@ -98,14 +98,14 @@ TEST_F(App, ImageLongerThanTheMaximumSizeFailsSilently) {
   EXPECT_FALSE(app->Command().IsOpen());
 }
 
-TEST_F(App, ImageOfExactlyTheMaximumSizeGoesOn) {
+TEST_F(LinkExports, ImageOfExactlyTheMaximumSizeGoesOn) {
   use(Faults{.maximumSize = "100", .noBootEntry = true});
   wire();
   EXPECT_EQ(app->Download(file("a.bin", 100), 1), 0);
   EXPECT_GE(count("DLCF"), 1);
 }
 
-TEST_F(App, DeviceThatNeverEntersItsBootLoaderIsNotAskedForEver) {
+TEST_F(LinkExports, DeviceThatNeverEntersItsBootLoaderIsNotAskedForEver) {
   use(Faults{.noBootEntry = true});
   wire();
   EXPECT_EQ(app->Download(file("a.bin", 10), 1), 0);
@@ -120,9 +120,9 @@ struct SizeCase {
   Faults faults;
 };
 
-class UploadSizes : public App, public ::testing::WithParamInterface<SizeCase> {};
+class LinkExportsUploadSizes : public LinkExports, public ::testing::WithParamInterface<SizeCase> {};
 
-TEST_P(UploadSizes, WithoutAUsableSizeNothingIsWritten) {
+TEST_P(LinkExportsUploadSizes, WithoutAUsableSizeNothingIsWritten) {
   use(GetParam().faults);
   wire();
   const auto out = dir / "upload.bin";
@@ -133,14 +133,14 @@ TEST_P(UploadSizes, WithoutAUsableSizeNothingIsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    App, UploadSizes,
+    Exports, LinkExportsUploadSizes,
     ::testing::Values(SizeCase{"Missing", Faults{.omitMaximumSize = true}},
                       SizeCase{"Zero", Faults{.maximumSize = "0"}},
                       SizeCase{"NotANumber", Faults{.maximumSize = "large"}},
                       SizeCase{"Huge", Faults{.maximumSize = "4294967295"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(App, ConfigurationInfoValuesAndLines) {
+TEST_F(LinkExports, ConfigurationInfoValuesAndLines) {
   wire();
   char buf[256] = {};
   EXPECT_EQ(app->Get_GCFI_Substring(8, buf, 1), 1);
@@ -156,7 +156,7 @@ TEST_F(App, ConfigurationInfoValuesAndLines) {
   EXPECT_FALSE(app->Command().IsOpen());
 }
 
-TEST_F(App, ConfigurationInfoOnAnOpenLinkWithPortZero) {
+TEST_F(LinkExports, ConfigurationInfoOnAnOpenLinkWithPortZero) {
   wire();
   app->StartComm(1);
   char buf[256] = {};
@@ -173,9 +173,9 @@ struct VersionCase {
   const char* expected;  // nullptr: the buffer keeps its contents
 };
 
-class BootVersion : public App, public ::testing::WithParamInterface<VersionCase> {};
+class LinkExportsBootVersion : public LinkExports, public ::testing::WithParamInterface<VersionCase> {};
 
-TEST_P(BootVersion, FillsTheBufferOnlyWithAnAcceptedReply) {
+TEST_P(LinkExportsBootVersion, FillsTheBufferOnlyWithAnAcceptedReply) {
   use(GetParam().faults);
   wire();
   char buf[256] = {};
@@ -185,7 +185,7 @@ TEST_P(BootVersion, FillsTheBufferOnlyWithAnAcceptedReply) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    App, BootVersion,
+    Exports, LinkExportsBootVersion,
     ::testing::Values(
         VersionCase{"Answers", {}, "ACK\n\rTW4800 Bootloader V2.34 OEM 48001\n\r"},
         VersionCase{"Silent", Faults{.silent = true}, nullptr},
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
         VersionCase{"Late", Faults{.answerDelayUs = 1200000}, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(App, LongReplyIsCutTo255Characters) {
+TEST_F(LinkExports, LongReplyIsCutTo255Characters) {
   use(Faults{.cannedReply = "ACK" + std::string(400, 'v')});
   wire();
   char buf[300];
@@ -204,7 +204,7 @@ TEST_F(App, LongReplyIsCutTo255Characters) {
   EXPECT_EQ(buf[256], 'z');
 }
 
-TEST_F(App, ResetChecksItsFilesBeforeItErasesTheDevice) {
+TEST_F(LinkExports, ResetChecksItsFilesBeforeItErasesTheDevice) {
   wire();
   const std::string image = file("image.bin", 100);
   EXPECT_EQ(app->ResetApplication((dir / "missing.hex").string(), image, 1), 0);
@@ -216,11 +216,11 @@ TEST_F(App, ResetChecksItsFilesBeforeItErasesTheDevice) {
   EXPECT_EQ(t[1], "Error in line 1: CheckSum error !");
 }
 
-TEST_F(App, ResetWithoutCommandLinkFails) {
+TEST_F(LinkExports, ResetWithoutCommandLinkFails) {
   EXPECT_EQ(app->ResetApplication(file("a.hex", 1), file("b.bin", 1), 3), 0);
 }
 
-TEST_F(App, LoaderCallsWithoutAStartedLink) {
+TEST_F(LinkExports, LoaderCallsWithoutAStartedLink) {
   char buf[256] = "untouched";
   EXPECT_EQ(app->GetMorvikBootInfo(buf), 1);
   EXPECT_STREQ(buf, "untouched");
@@ -231,7 +231,7 @@ TEST_F(App, LoaderCallsWithoutAStartedLink) {
   EXPECT_EQ(ui::shownMessages().back().title, "");
 }
 
-TEST_F(App, IllegalLoaderPortIsReported) {
+TEST_F(LinkExports, IllegalLoaderPortIsReported) {
   EXPECT_EQ(app->StartMorvik(7), 1);
   EXPECT_FALSE(app->Loader().IsStarted());
   EXPECT_EQ(texts(), (std::vector<std::string>{"Illegal COM-Port"}));

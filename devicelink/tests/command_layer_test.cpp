@@ -14,7 +14,7 @@ std::vector<std::uint8_t> pattern(std::size_t n, unsigned seed = 7) {
   return v;
 }
 
-TEST(CommandLayer, ProgramsTheImageIntoTheTarget) {
+TEST(LoaderJobs, ProgramsTheImageIntoTheTarget) {
   EngineRig rig;
   ASSERT_TRUE(rig.ready());
   const auto app = pattern(1000), cf = pattern(70000, 3);
@@ -31,7 +31,7 @@ TEST(CommandLayer, ProgramsTheImageIntoTheTarget) {
   EXPECT_TRUE(rig.remote.violations().empty());
 }
 
-TEST(CommandLayer, ProgramBlocksStopAtGapsAndAt240Bytes) {
+TEST(LoaderJobs, ProgramBlocksStopAtGapsAndAt240Bytes) {
   ManualEngine m;
   m.knowTarget(234, {0x1000, 0x10000, 0, 0});
   const auto a = pattern(241), b = pattern(3);
@@ -53,7 +53,7 @@ TEST(CommandLayer, ProgramBlocksStopAtGapsAndAt240Bytes) {
   EXPECT_EQ(m.jobs(), 0);
 }
 
-TEST(CommandLayer, EmptyImageProgramsNothing) {
+TEST(LoaderJobs, EmptyImageProgramsNothing) {
   ManualEngine m;
   m.knowTarget(234, {0x1000, 0x1000, 0, 0});
   m.queue(&CLoaderEngine::QueueProgram);
@@ -63,7 +63,7 @@ TEST(CommandLayer, EmptyImageProgramsNothing) {
   EXPECT_EQ(m.error(), "");
 }
 
-TEST(CommandLayer, ImageBytesOutsideTheTargetRangesAreAnError) {
+TEST(LoaderJobs, ImageBytesOutsideTheTargetRangesAreAnError) {
   struct Case {
     std::uint32_t address;
     std::size_t count;
@@ -81,7 +81,7 @@ TEST(CommandLayer, ImageBytesOutsideTheTargetRangesAreAnError) {
   }
 }
 
-TEST(CommandLayer, ReadsARangeIn120ByteBlocks) {
+TEST(LoaderJobs, ReadsARangeIn120ByteBlocks) {
   EngineRig rig;
   ASSERT_TRUE(rig.ready());
   const auto cf = pattern(250);
@@ -105,9 +105,9 @@ struct ReadCase {
   bool taken;
 };
 
-class ReadReplies : public ::testing::TestWithParam<ReadCase> {};
+class LoaderReadReplies : public ::testing::TestWithParam<ReadCase> {};
 
-TEST_P(ReadReplies, AreJudgedBeforeTheyAreStored) {
+TEST_P(LoaderReadReplies, AreJudgedBeforeTheyAreStored) {
   ManualEngine m;
   m.knowTarget(234, {});
   m.unlocked([&] {
@@ -139,7 +139,7 @@ std::vector<std::uint8_t> readReply(std::uint8_t status, std::uint32_t address, 
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Read, ReadReplies,
+    Read, LoaderReadReplies,
     ::testing::Values(
         ReadCase{"Whole", [](std::uint32_t a, int n) { return readReply(0, a, n, n); }, nullptr, true},
         ReadCase{"CountZeroFillsFF", [](std::uint32_t a, int) { return readReply(0, a, 0, 0); },
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Error: Read from wrong adr: 2010 instead of 2000", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CommandLayer, RepeatedReadReplyOfAnEarlierBlockIsIgnored) {
+TEST(LoaderJobs, RepeatedReadReplyOfAnEarlierBlockIsIgnored) {
   ManualEngine m;
   m.knowTarget(234, {});
   m.unlocked([&] {
@@ -180,7 +180,7 @@ TEST(CommandLayer, RepeatedReadReplyOfAnEarlierBlockIsIgnored) {
   EXPECT_EQ(m.engine.Image().GetTotalBytes(), 240u);
 }
 
-TEST(CommandLayer, AcknowledgedReadMeansNoReadSupport) {
+TEST(LoaderJobs, AcknowledgedReadMeansNoReadSupport) {
   EngineRig rig(Faults{.ackReads = true});
   ASSERT_TRUE(rig.ready());
   rig.engine.QueueReadRange(kCf, 10);
@@ -188,7 +188,7 @@ TEST(CommandLayer, AcknowledgedReadMeansNoReadSupport) {
   EXPECT_EQ(rig.error(), "Target does not support reading !");
 }
 
-TEST(CommandLayer, TargetInformationIsTakenAsFarAsItIsWhole) {
+TEST(LoaderJobs, TargetInformationIsTakenAsFarAsItIsWhole) {
   ManualEngine m;
   m.knowTarget(0x4000 | 234, {0x100, 0x200, 0x300, 0x400});
   auto get = [&](auto f) { return m.unlocked(f); };
@@ -231,7 +231,7 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> sectorRequests(ManualEngine
   return out;
 }
 
-TEST(CommandLayer, SectorPassWalksBothRanges) {
+TEST(LoaderJobs, SectorPassWalksBothRanges) {
   ManualEngine m;
   m.knowTarget(234, {0x10000, 10000, 0xF00000, 5000});
   using P = std::pair<std::uint32_t, std::uint32_t>;
@@ -241,7 +241,7 @@ TEST(CommandLayer, SectorPassWalksBothRanges) {
   EXPECT_EQ(m.jobs(), 0);
 }
 
-TEST(CommandLayer, NotYetAcknowledgementAsksAgainAfter20Ticks) {
+TEST(LoaderJobs, NotYetAcknowledgementAsksAgainAfter20Ticks) {
   for (int version : {233, 234}) {
     ManualEngine m;
     m.knowTarget(version, {0x10000, 10000, 0, 0});
@@ -263,7 +263,7 @@ TEST(CommandLayer, NotYetAcknowledgementAsksAgainAfter20Ticks) {
   }
 }
 
-TEST(CommandLayer, EndlessNotYetAcknowledgementsEndTheJob) {
+TEST(LoaderJobs, EndlessNotYetAcknowledgementsEndTheJob) {
   ManualEngine m;
   m.knowTarget(234, {0x10000, 4096, 0, 0});
   m.queue(&CLoaderEngine::QueueSectorPass);
@@ -281,7 +281,7 @@ TEST(CommandLayer, EndlessNotYetAcknowledgementsEndTheJob) {
   EXPECT_EQ(m.error(), "Communication timed out !");
 }
 
-TEST(CommandLayer, BlankCheckFindingDataLetsTheQueueGoOn) {
+TEST(LoaderJobs, BlankCheckFindingDataLetsTheQueueGoOn) {
   ManualEngine m;
   m.knowTarget(234, {0x10000, 4096, 0, 0});
   m.queue(&CLoaderEngine::QueueBlankCheck);
@@ -301,7 +301,7 @@ TEST(CommandLayer, BlankCheckFindingDataLetsTheQueueGoOn) {
   EXPECT_EQ(next[0].channel, CH_START_APPLICATION);
 }
 
-TEST(CommandLayer, FailedClearDropsTheQueue) {
+TEST(LoaderJobs, FailedClearDropsTheQueue) {
   ManualEngine m;
   m.knowTarget(234, {0x10000, 4096, 0, 0});
   m.queue(&CLoaderEngine::QueueClearMemory);
@@ -317,7 +317,7 @@ TEST(CommandLayer, FailedClearDropsTheQueue) {
   EXPECT_EQ(m.jobs(), 0);
 }
 
-TEST(CommandLayer, AcknowledgedClearWithoutItsResultEndsInBoundedTime) {
+TEST(LoaderJobs, AcknowledgedClearWithoutItsResultEndsInBoundedTime) {
   EngineRig rig(Faults{.ackWithoutReply = true});
   ASSERT_TRUE(rig.ready());
   rig.engine.QueueClearMemory();
@@ -330,9 +330,9 @@ struct ProgramReplyCase {
   const char* error;
 };
 
-class ProgramReplies : public ::testing::TestWithParam<ProgramReplyCase> {};
+class LoaderProgramReplies : public ::testing::TestWithParam<ProgramReplyCase> {};
 
-TEST_P(ProgramReplies, EndTheJobWithTheirText) {
+TEST_P(LoaderProgramReplies, EndTheJobWithTheirText) {
   ManualEngine m;
   m.knowTarget(234, {0x1000, 0x1000, 0, 0});
   const auto d = pattern(4);
@@ -348,12 +348,12 @@ TEST_P(ProgramReplies, EndTheJobWithTheirText) {
   EXPECT_EQ(m.jobs(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, ProgramReplies,
+INSTANTIATE_TEST_SUITE_P(Program, LoaderProgramReplies,
                          ::testing::Values(ProgramReplyCase{1, "Illegal Address: 1002"},
                                            ProgramReplyCase{2, "Could not program: 34 at 1002"},
                                            ProgramReplyCase{9, "Error 9: Could not program 34 at 1002"}));
 
-TEST(CommandLayer, ProgramRestartsAreTakenAFewTimesOnly) {
+TEST(LoaderJobs, ProgramRestartsAreTakenAFewTimesOnly) {
   {
     EngineRig rig(Faults{.restartProgram = 2});
     ASSERT_TRUE(rig.ready());
@@ -375,7 +375,7 @@ TEST(CommandLayer, ProgramRestartsAreTakenAFewTimesOnly) {
   }
 }
 
-TEST(CommandLayer, SilentTargetEndsTheJobWithTimeOut) {
+TEST(LoaderJobs, SilentTargetEndsTheJobWithTimeOut) {
   EngineRig rig(Faults{.vanishAfterBlocks = 3});
   ASSERT_TRUE(rig.ready());
   const auto cf = pattern(5000);
@@ -391,9 +391,9 @@ struct LossCase {
   Faults faults;
 };
 
-class RecoveredLosses : public ::testing::TestWithParam<LossCase> {};
+class LoaderRecoveredLosses : public ::testing::TestWithParam<LossCase> {};
 
-TEST_P(RecoveredLosses, StillProgramEveryByte) {
+TEST_P(LoaderRecoveredLosses, StillProgramEveryByte) {
   EngineRig rig(GetParam().faults);
   ASSERT_TRUE(rig.ready());
   const auto cf = pattern(3000);
@@ -405,14 +405,14 @@ TEST_P(RecoveredLosses, StillProgramEveryByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Faults, RecoveredLosses,
+    Faults, LoaderRecoveredLosses,
     ::testing::Values(LossCase{"DroppedAck", Faults{.dropAck = 4}},
                       LossCase{"CorruptFrame", Faults{.corruptFrame = 2}},
                       LossCase{"RepeatedAnswers", Faults{.repeatAnswers = true}},
                       LossCase{"LateAnswers", Faults{.replyDelayUs = 250000}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Engine, StartRefusesBadArguments) {
+TEST(LoaderEngine, StartRefusesBadArguments) {
   FakeClock clock;
   FakeOpener opener(clock);
   CLoaderEngine engine(opener, clock);
@@ -423,7 +423,7 @@ TEST(Engine, StartRefusesBadArguments) {
   EXPECT_FALSE(engine.IsRunning());
 }
 
-TEST(Engine, TickLengthFollowsTheBaudRate) {
+TEST(LoaderEngine, TickLengthFollowsTheBaudRate) {
   for (auto [baud, tick] : {std::pair{115200, 20}, std::pair{1200, 1018}, std::pair{19200, 73}}) {
     FakeClock clock;
     FakeOpener opener(clock);
@@ -436,7 +436,7 @@ TEST(Engine, TickLengthFollowsTheBaudRate) {
   }
 }
 
-TEST(Engine, LateWorkerRunsOneTickNotFive) {
+TEST(LoaderEngine, LateWorkerRunsOneTickNotFive) {
   EngineRig rig(Faults{.bootSilent = true});
   rig.runMs(100);
   const auto before = rig.remote.channelsSeen().size();
@@ -445,7 +445,7 @@ TEST(Engine, LateWorkerRunsOneTickNotFive) {
   EXPECT_LE(rig.remote.channelsSeen().size(), before + 1);
 }
 
-TEST(Engine, SecondRunReportsNotYetUntilTheTargetAnswers) {
+TEST(LoaderEngine, SecondRunReportsNotYetUntilTheTargetAnswers) {
   EngineRig rig;
   ASSERT_TRUE(rig.ready());
   rig.engine.EndRun();
@@ -457,7 +457,7 @@ TEST(Engine, SecondRunReportsNotYetUntilTheTargetAnswers) {
   EXPECT_EQ(rig.engine.GetLinkStatus(), LINK_NO_TARGET);
 }
 
-TEST(Engine, ThreadStartsAndStops) {
+TEST(LoaderEngine, ThreadStartsAndStops) {
   EngineRig rig;
   rig.engine.EndRun();
   // The worker thread with the fake clock: it only has to come up and go down again.

@@ -11,7 +11,7 @@ using testdouble::FakeClock;
 using testdouble::FakeOpener;
 using testdouble::RemoteDouble;
 
-struct Link : ::testing::Test {
+struct CommandLinkTest : ::testing::Test {
   FakeClock clock;
   FakeOpener opener{clock};
   std::unique_ptr<RemoteDouble> remote = std::make_unique<RemoteDouble>();
@@ -25,7 +25,7 @@ struct Link : ::testing::Test {
   }
 };
 
-TEST_F(Link, WakeUpSendsTwoDummiesAndWaitsForSilence) {
+TEST_F(CommandLinkTest, WakeUpSendsTwoDummiesAndWaitsForSilence) {
   open();
   const auto t0 = clock.nowMs();
   link.WakeUp();
@@ -33,7 +33,7 @@ TEST_F(Link, WakeUpSendsTwoDummiesAndWaitsForSilence) {
   EXPECT_EQ(remote->commands(), (std::vector<std::string>{"DUMMY", "DUMMY"}));
 }
 
-TEST_F(Link, ConfigurationInfoIsSplitIntoLinesAndValues) {
+TEST_F(CommandLinkTest, ConfigurationInfoIsSplitIntoLinesAndValues) {
   open();
   const std::string reply = link.GetCFInfo();
   ASSERT_EQ(reply.rfind("ACK\n\r", 0), 0u);
@@ -50,7 +50,7 @@ TEST_F(Link, ConfigurationInfoIsSplitIntoLinesAndValues) {
   EXPECT_EQ(link.GetValue(-1), "");
 }
 
-TEST_F(Link, SecondParseReplacesTheFirst) {
+TEST_F(CommandLinkTest, SecondParseReplacesTheFirst) {
   link.ParseCFInfo("ACK\n\rfirst 1\n\r");
   link.ParseCFInfo("ACK\n\rsecond 2\n\r");
   EXPECT_EQ(link.GetLine(1), "second 2");
@@ -63,9 +63,9 @@ struct ReplyCase {
   bool accepted;
 };
 
-class Replies : public Link, public ::testing::WithParamInterface<ReplyCase> {};
+class CommandLinkReplies : public CommandLinkTest, public ::testing::WithParamInterface<ReplyCase> {};
 
-TEST_P(Replies, AreAcceptedOnlyWithAnAcknowledgement) {
+TEST_P(CommandLinkReplies, AreAcceptedOnlyWithAnAcknowledgement) {
   use(Faults{.cannedReply = GetParam().canned});
   open();
   const std::string r = link.GetAppVersion();
@@ -80,27 +80,27 @@ TEST_P(Replies, AreAcceptedOnlyWithAnAcknowledgement) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Link, Replies,
+    Cmd, CommandLinkReplies,
     ::testing::Values(ReplyCase{"Ack", "ACK\n\rV1\n\r", true},
                       ReplyCase{"AtCk", "@CK\n\rV1\n\r", true},
                       ReplyCase{"Nak", "NAK\n\r", false},
                       ReplyCase{"Garbage", "xACK\n\r", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Link, SilentDeviceGivesEmptyReplies) {
+TEST_F(CommandLinkTest, SilentDeviceGivesEmptyReplies) {
   use(Faults{.silent = true});
   open();
   EXPECT_EQ(link.GetCFInfo(), "");
   EXPECT_EQ(link.GetBootVersion(), "");
 }
 
-TEST_F(Link, LateAnswerIsNoAnswer) {
+TEST_F(CommandLinkTest, LateAnswerIsNoAnswer) {
   use(Faults{.answerDelayUs = 1500000});
   open();
   EXPECT_EQ(link.GetCFInfo(), "");
 }
 
-TEST_F(Link, ClosedLinkSendsNothingAndWaitsForNothing) {
+TEST_F(CommandLinkTest, ClosedLinkSendsNothingAndWaitsForNothing) {
   const auto t0 = clock.nowMs();
   link.WakeUp();
   EXPECT_EQ(link.GetCFInfo(), "");
@@ -115,9 +115,9 @@ struct EntryCase {
   bool entered;
 };
 
-class BootEntry : public Link, public ::testing::WithParamInterface<EntryCase> {};
+class CommandLinkBootEntry : public CommandLinkTest, public ::testing::WithParamInterface<EntryCase> {};
 
-TEST_P(BootEntry, WaitsForTheAcknowledgementThatMeansTheBootLoaderRuns) {
+TEST_P(CommandLinkBootEntry, WaitsForTheAcknowledgementThatMeansTheBootLoaderRuns) {
   use(GetParam().faults);
   open();
   const bool ok = GetParam().word == "DLCF" ? link.PrepareDownload() : link.EnterBootLoader();
@@ -127,7 +127,7 @@ TEST_P(BootEntry, WaitsForTheAcknowledgementThatMeansTheBootLoaderRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Link, BootEntry,
+    Cmd, CommandLinkBootEntry,
     ::testing::Values(
         // Both acknowledgements of a quick erase arrive together: the second is still found.
         EntryCase{"DownloadQuickErase", "DLCF", {}, true},
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"BootSilent", "BOOT", Faults{.silent = true}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ParseDecimal, ReadsTheLeadingNumber) {
+TEST(CommandLinkDecimal, ReadsTheLeadingNumber) {
   struct Case {
     const char* text;
     unsigned long value;

@@ -33,7 +33,7 @@ std::vector<std::uint8_t> pattern(std::size_t n, unsigned seed) {
   return v;
 }
 
-struct EndToEnd : ::testing::Test {
+struct MorvikEndToEnd : ::testing::Test {
   std::unique_ptr<RemoteDouble> remote;
   std::unique_ptr<PtyRemote> pty;
   fs::path dir;
@@ -108,7 +108,7 @@ std::string hexFile(std::uint32_t address, const std::vector<std::uint8_t>& data
   return out;
 }
 
-TEST_F(EndToEnd, DownloadPutsExactlyTheImageIntoFlash) {
+TEST_F(MorvikEndToEnd, DownloadPutsExactlyTheImageIntoFlash) {
   const auto image = pattern(64 * 1024, 1);
   remote->setFlash(kCf + 64 * 1024, {0x12, 0x34});  // the erase of "DLCF" clears it
   ASSERT_EQ(Download(write("panelsmith.bin", image), kPort), 1);
@@ -119,7 +119,7 @@ TEST_F(EndToEnd, DownloadPutsExactlyTheImageIntoFlash) {
   EXPECT_TRUE(tw4800::ui::shownMessages().empty());
 }
 
-TEST_F(EndToEnd, UploadReturnsTheConfigurationArea) {
+TEST_F(MorvikEndToEnd, UploadReturnsTheConfigurationArea) {
   start(Faults{.maximumSize = "65536"});
   const auto area = pattern(65536, 2);
   remote->setFlash(kCf, area);
@@ -131,7 +131,7 @@ TEST_F(EndToEnd, UploadReturnsTheConfigurationArea) {
   EXPECT_TRUE(remote->violations().empty());
 }
 
-TEST_F(EndToEnd, UploadOfOneByteWritesOneByte) {
+TEST_F(MorvikEndToEnd, UploadOfOneByteWritesOneByte) {
   start(Faults{.maximumSize = "1"});
   remote->setFlash(kCf, {0x5A});
   const auto out = dir / "one.bin";
@@ -139,21 +139,21 @@ TEST_F(EndToEnd, UploadOfOneByteWritesOneByte) {
   EXPECT_EQ(tw4800::paths::readFile(out).value_or(""), "\x5A");
 }
 
-TEST_F(EndToEnd, BootVersionOfTheDouble) {
+TEST_F(MorvikEndToEnd, BootVersionOfTheDouble) {
   char buf[256] = {};
   EXPECT_EQ(Get_GBOV_Substring(buf, kPort), 1);
   EXPECT_STREQ(buf, "ACK\n\rTW4800 Bootloader V2.34 OEM 48001\n\r");
   EXPECT_TRUE(remote->violations().empty());
 }
 
-TEST_F(EndToEnd, SilentDoubleLeavesTheBufferEmpty) {
+TEST_F(MorvikEndToEnd, SilentDoubleLeavesTheBufferEmpty) {
   start(Faults{.silent = true});
   char buf[256] = {};
   EXPECT_EQ(Get_GBOV_Substring(buf, kPort), 1);
   EXPECT_STREQ(buf, "");
 }
 
-TEST_F(EndToEnd, ResetProgramsApplicationAndImage) {
+TEST_F(MorvikEndToEnd, ResetProgramsApplicationAndImage) {
   const auto app = pattern(3000, 3), image = pattern(5000, 4);
   const auto hexPath = dir / "app.hex";
   std::ofstream(hexPath, std::ios::binary) << hexFile(kApp, app);
@@ -165,7 +165,7 @@ TEST_F(EndToEnd, ResetProgramsApplicationAndImage) {
   EXPECT_TRUE(remote->violations().empty());
 }
 
-TEST_F(EndToEnd, BootModeThenRestore) {
+TEST_F(MorvikEndToEnd, BootModeThenRestore) {
   start({}, RemoteDouble::Mode::BootLoader);
   tw4800::ui::scriptAnswers({tw4800::ui::kRetry});
   char name[256] = {};
@@ -184,42 +184,42 @@ TEST_F(EndToEnd, BootModeThenRestore) {
   EXPECT_EQ(RestoreApplication(hexPath.string(), write("image.bin", image)), 0);
 }
 
-TEST_F(EndToEnd, DoubleThatGoesAwayMidDownloadFails) {
+TEST_F(MorvikEndToEnd, DoubleThatGoesAwayMidDownloadFails) {
   start(Faults{.vanishAfterBlocks = 20});
   ASSERT_EQ(Download(write("panelsmith.bin", pattern(20000, 7)), kPort), 0);
   EXPECT_EQ(texts(), (std::vector<std::string>{"Communication timed out !"}));
   EXPECT_EQ(remote->appStarts(), 0);
 }
 
-TEST_F(EndToEnd, CorruptedAndDroppedAnswersAreRecovered) {
+TEST_F(MorvikEndToEnd, CorruptedAndDroppedAnswersAreRecovered) {
   start(Faults{.dropAck = 5, .corruptFrame = 3});
   const auto image = pattern(10000, 8);
   ASSERT_EQ(Download(write("panelsmith.bin", image), kPort), 1);
   EXPECT_EQ(remote->flash(kCf, image.size()), image);
 }
 
-TEST_F(EndToEnd, SilentBootLoaderFailsAfterThreeTries) {
+TEST_F(MorvikEndToEnd, SilentBootLoaderFailsAfterThreeTries) {
   start(Faults{.bootSilent = true});
   ASSERT_EQ(Download(write("panelsmith.bin", pattern(100, 9)), kPort), 0);
   EXPECT_EQ(texts(), std::vector<std::string>(
                          3, "Connection with device failed, please reboot device just after pressing OK"));
 }
 
-TEST_F(EndToEnd, ImageBeyondTheTargetMemoryIsRefused) {
+TEST_F(MorvikEndToEnd, ImageBeyondTheTargetMemoryIsRefused) {
   start(Faults{.maximumSize = "600000"});
   ASSERT_EQ(Download(write("panelsmith.bin", pattern(600000, 10)), kPort), 0);
   EXPECT_EQ(texts(), (std::vector<std::string>{"Image data outside the target's memory at f80000"}));
   EXPECT_EQ(remote->programBlocks(), 0);
 }
 
-TEST_F(EndToEnd, LateBootLoaderAnswersStillProgramEverything) {
+TEST_F(MorvikEndToEnd, LateBootLoaderAnswersStillProgramEverything) {
   start(Faults{.replyDelayUs = 250000});
   const auto image = pattern(2000, 11);
   ASSERT_EQ(Download(write("panelsmith.bin", image), kPort), 1);
   EXPECT_EQ(remote->flash(kCf, image.size()), image);
 }
 
-TEST_F(EndToEnd, LineThatNeverStopsSendingEndsTheDownload) {
+TEST_F(MorvikEndToEnd, LineThatNeverStopsSendingEndsTheDownload) {
   start(Faults{.babble = true});
   ASSERT_EQ(Download(write("panelsmith.bin", pattern(100, 12)), kPort), 0);
   EXPECT_EQ(texts().size(), 3u);
@@ -241,7 +241,7 @@ struct WakeOnOk final : tw4800::ui::Backend {
   }
 };
 
-TEST_F(EndToEnd, BootLoaderThatComesUpLateIsFoundOnTheNextTry) {
+TEST_F(MorvikEndToEnd, BootLoaderThatComesUpLateIsFoundOnTheNextTry) {
   start(Faults{.bootSilent = true});
   WakeOnOk form;
   form.remote = remote.get();
@@ -254,7 +254,7 @@ TEST_F(EndToEnd, BootLoaderThatComesUpLateIsFoundOnTheNextTry) {
   EXPECT_EQ(remote->flash(kCf, image.size()), image);
 }
 
-TEST_F(EndToEnd, ResetRefusesAnApplicationOutsideTheTargetMemoryBeforeClearing) {
+TEST_F(MorvikEndToEnd, ResetRefusesAnApplicationOutsideTheTargetMemoryBeforeClearing) {
   const auto hexPath = dir / "low.hex";
   std::ofstream(hexPath, std::ios::binary) << hexFile(0x100, pattern(64, 14));
   remote->setFlash(kApp, {9, 9, 9});
@@ -264,7 +264,7 @@ TEST_F(EndToEnd, ResetRefusesAnApplicationOutsideTheTargetMemoryBeforeClearing) 
   for (int ch : remote->channelsSeen()) EXPECT_EQ(ch, 0);
 }
 
-TEST_F(EndToEnd, FailedUploadLeavesTheOldFileWhole) {
+TEST_F(MorvikEndToEnd, FailedUploadLeavesTheOldFileWhole) {
   start(Faults{.maximumSize = "20000", .vanishAfterReads = 30});
   const auto out = dir / "upload.bin";
   std::ofstream(out, std::ios::binary) << "previous upload";
@@ -273,7 +273,7 @@ TEST_F(EndToEnd, FailedUploadLeavesTheOldFileWhole) {
   EXPECT_EQ(tw4800::paths::readFile(out).value_or(""), "previous upload");
 }
 
-TEST_F(EndToEnd, DownloadAfterAFailedOneWorks) {
+TEST_F(MorvikEndToEnd, DownloadAfterAFailedOneWorks) {
   start(Faults{.vanishAfterBlocks = 5});
   const auto image = pattern(4000, 16);
   const auto path = write("panelsmith.bin", image);
@@ -285,7 +285,7 @@ TEST_F(EndToEnd, DownloadAfterAFailedOneWorks) {
   EXPECT_TRUE(tw4800::ui::shownMessages().empty());
 }
 
-TEST_F(EndToEnd, BootInfoIsEmptyUntilTheTargetAnswers) {
+TEST_F(MorvikEndToEnd, BootInfoIsEmptyUntilTheTargetAnswers) {
   start(Faults{.bootSilent = true}, RemoteDouble::Mode::BootLoader);
   ASSERT_EQ(StartMorvik(kPort), 1);
   char info[256] = "old";

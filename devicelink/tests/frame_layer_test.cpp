@@ -5,7 +5,7 @@
 namespace tw4800::devicelink::test {
 namespace {
 
-TEST(FrameLayer, SendsFramesWithLengthTwiceAndChecksum) {
+TEST(LoaderFrames, SendsFramesWithLengthTwiceAndChecksum) {
   ManualEngine m;
   const std::uint8_t data[] = {0x10, 0x20, 0x30};
   m.engine.SetTimeoutTicks(9);
@@ -16,14 +16,14 @@ TEST(FrameLayer, SendsFramesWithLengthTwiceAndChecksum) {
   EXPECT_EQ(m.engine.TriesLeft(CH_READ), 5);
 }
 
-TEST(FrameLayer, ChannelsAboveEightAreIgnored) {
+TEST(LoaderFrames, ChannelsAboveEightAreIgnored) {
   ManualEngine m;
   m.engine.QueueFrame(0x00, 9, nullptr, 0);
   EXPECT_TRUE(m.engine.TxBuffer().empty());
   EXPECT_EQ(m.engine.CurrentChannel(), NO_CHANNEL);
 }
 
-TEST(FrameLayer, GivesUpAfterFiveSendsWithOneTimeout) {
+TEST(LoaderFrames, GivesUpAfterFiveSendsWithOneTimeout) {
   ManualEngine m;
   m.knowTarget(234, {0x1000, 0x1000, 0, 0});
   const std::uint8_t byte = 1;
@@ -39,7 +39,7 @@ TEST(FrameLayer, GivesUpAfterFiveSendsWithOneTimeout) {
   EXPECT_EQ(m.error(), "Communication timed out !");
 }
 
-TEST(FrameLayer, IdlePollGivesUpAfterFiveSendsOfOneTick) {
+TEST(LoaderFrames, IdlePollGivesUpAfterFiveSendsOfOneTick) {
   ManualEngine m;
   int polls = 0;
   for (int t = 0; t < 10; ++t) {
@@ -58,9 +58,9 @@ struct DropCase {
   bool guard;  // the receive guard starts
 };
 
-class DroppedFrames : public ::testing::TestWithParam<DropCase> {};
+class LoaderDroppedFrames : public ::testing::TestWithParam<DropCase> {};
 
-TEST_P(DroppedFrames, LeaveTheRequestWaiting) {
+TEST_P(LoaderDroppedFrames, LeaveTheRequestWaiting) {
   ManualEngine m;
   m.engine.JobTick();  // idle poll on channel 0
   m.sent();
@@ -88,7 +88,7 @@ std::vector<std::uint8_t> badEnd() {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Receiver, DroppedFrames,
+    Receiver, LoaderDroppedFrames,
     ::testing::Values(DropCase{"WrongChecksum", badChecksum(), true},
                       DropCase{"LengthAbove250", longLength(), true},
                       DropCase{"LengthsDiffer", lengthMismatch(), true},
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DropCase{"Noise", {0x00, 0x55, 0xAA}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FrameLayer, GuardDropsBytesForThreeTicks) {
+TEST(LoaderFrames, GuardDropsBytesForThreeTicks) {
   ManualEngine m;
   m.engine.JobTick();
   m.sent();
@@ -112,7 +112,7 @@ TEST(FrameLayer, GuardDropsBytesForThreeTicks) {
   EXPECT_EQ(m.unlocked([&] { return m.engine.GetLinkStatus(); }), LINK_READY);
 }
 
-TEST(FrameLayer, WrongChecksumIsSentAgainAtTheTimeout) {
+TEST(LoaderFrames, WrongChecksumIsSentAgainAtTheTimeout) {
   ManualEngine m;
   m.engine.JobTick();
   m.sent();
@@ -124,14 +124,14 @@ TEST(FrameLayer, WrongChecksumIsSentAgainAtTheTimeout) {
   EXPECT_EQ(again[0].channel, CH_TARGET_INFO);
 }
 
-TEST(FrameLayer, AckWithoutCurrentChannelIsIgnored) {
+TEST(LoaderFrames, AckWithoutCurrentChannelIsIgnored) {
   ManualEngine m;
   m.feed({ACK_BYTE});
   EXPECT_EQ(m.engine.CurrentChannel(), NO_CHANNEL);
   EXPECT_FALSE(m.engine.Busy());
 }
 
-TEST(FrameLayer, QueuedRequestWaitsForTheCurrentChannel) {
+TEST(LoaderFrames, QueuedRequestWaitsForTheCurrentChannel) {
   ManualEngine m;
   m.engine.SetTimeoutTicks(2);
   m.engine.QueueFrame(0, CH_CLEAR_MEMORY, nullptr, 0);
@@ -145,7 +145,7 @@ TEST(FrameLayer, QueuedRequestWaitsForTheCurrentChannel) {
   EXPECT_EQ(second[0].channel, CH_BLANK_CHECK);
 }
 
-TEST(FrameLayer, AckReadBeforeItsRequestWentOutDoesNotCount) {
+TEST(LoaderFrames, AckReadBeforeItsRequestWentOutDoesNotCount) {
   ManualEngine m;
   m.knowTarget(234, {0x1000, 0x1000, 0, 0});
   std::vector<std::uint8_t> data(300, 0xAB);
@@ -164,7 +164,7 @@ TEST(FrameLayer, AckReadBeforeItsRequestWentOutDoesNotCount) {
   EXPECT_EQ(m.jobs(), 0);
 }
 
-TEST(FrameLayer, NoiseThatNeverStopsStillEndsTheRequest) {
+TEST(LoaderFrames, NoiseThatNeverStopsStillEndsTheRequest) {
   ManualEngine m;
   m.knowTarget(234, {0x1000, 0x1000, 0, 0});
   const std::uint8_t byte = 1;
@@ -183,7 +183,7 @@ TEST(FrameLayer, NoiseThatNeverStopsStillEndsTheRequest) {
   EXPECT_EQ(m.error(), "Communication timed out !");
 }
 
-TEST(FrameLayer, LateReplyOfAnotherChannelKeepsTheTimeOut) {
+TEST(LoaderFrames, LateReplyOfAnotherChannelKeepsTheTimeOut) {
   ManualEngine m;
   m.knowTarget(234, {0x1000, 0x1000, 0, 0});
   const std::uint8_t byte = 1;
@@ -208,14 +208,14 @@ TEST(FrameLayer, LateReplyOfAnotherChannelKeepsTheTimeOut) {
 namespace tw4800::devicelink::test {
 namespace {
 
-TEST(ComLayer, TransmitBufferDropsBytesPastItsCapacity) {
+TEST(LoaderCom, TransmitBufferDropsBytesPastItsCapacity) {
   ManualEngine m;
   for (int i = 0; i < kTxCapacity + 1; ++i) m.engine.AppendTx(static_cast<std::uint8_t>(i));
   EXPECT_EQ(m.engine.TxBuffer().size(), static_cast<std::size_t>(kTxCapacity));
   EXPECT_EQ(m.engine.TxBuffer().back(), static_cast<std::uint8_t>(kTxCapacity - 1));
 }
 
-TEST(ComLayer, AllPortsGetTheRequestsAndTheAnsweringOneIsHeard) {
+TEST(LoaderCom, AllPortsGetTheRequestsAndTheAnsweringOneIsHeard) {
   FakeClock clock;
   FakeOpener opener(clock);
   RemoteDouble on2, on5(Faults{.bootSilent = true});
@@ -235,7 +235,7 @@ TEST(ComLayer, AllPortsGetTheRequestsAndTheAnsweringOneIsHeard) {
   engine.EndRun();
 }
 
-TEST(ComLayer, OpeningTwiceOpensOnce) {
+TEST(LoaderCom, OpeningTwiceOpensOnce) {
   FakeClock clock;
   FakeOpener opener(clock);
   RemoteDouble remote;

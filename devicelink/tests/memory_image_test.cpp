@@ -22,7 +22,7 @@ std::vector<std::pair<std::uint32_t, std::size_t>> layout(const CMemoryImage& m)
 
 using Layout = std::vector<std::pair<std::uint32_t, std::size_t>>;
 
-TEST(MemoryImage, JoinsTouchingBlocksAndKeepsOrder) {
+TEST(LoaderMemoryImage, JoinsTouchingBlocksAndKeepsOrder) {
   CMemoryImage m;
   const auto ten = bytes(10);
   ASSERT_FALSE(m.Add(0x100, 10, ten.data()));
@@ -41,7 +41,7 @@ TEST(MemoryImage, JoinsTouchingBlocksAndKeepsOrder) {
   EXPECT_EQ(got[1], 0);   // first of the gap filler
 }
 
-TEST(MemoryImage, RefusesOverlapsWholly) {
+TEST(LoaderMemoryImage, RefusesOverlapsWholly) {
   CMemoryImage m;
   const auto ten = bytes(10);
   ASSERT_FALSE(m.Add(0x100, 10, ten.data()));
@@ -54,14 +54,14 @@ TEST(MemoryImage, RefusesOverlapsWholly) {
   EXPECT_EQ(layout(m), (Layout{{0x100, 10}}));
 }
 
-TEST(MemoryImage, RefusesDataPastTheAddressSpace) {
+TEST(LoaderMemoryImage, RefusesDataPastTheAddressSpace) {
   CMemoryImage m;
   EXPECT_TRUE(m.Add(0xFFFFFFFEull, 4, bytes(4).data()));
   EXPECT_FALSE(m.Add(0xFFFFFFFCull, 4, bytes(4).data()));
   EXPECT_EQ(m.EndAddress(), 0x100000000ull);
 }
 
-TEST(MemoryImage, NextDataSkipsGaps) {
+TEST(LoaderMemoryImage, NextDataSkipsGaps) {
   CMemoryImage m;
   ASSERT_FALSE(m.Add(0x10, 8, bytes(8).data()));
   ASSERT_FALSE(m.Add(0x40, 4, bytes(4, 0x80).data()));
@@ -78,7 +78,7 @@ TEST(MemoryImage, NextDataSkipsGaps) {
   EXPECT_EQ(m.GetNextData(cursor, out, 16), 0u);
 }
 
-TEST(MemoryImage, SavesInclusiveRangesWithFill) {
+TEST(LoaderMemoryImage, SavesInclusiveRangesWithFill) {
   struct Case {
     std::uint32_t start, end;
     std::size_t size;
@@ -102,7 +102,7 @@ TEST(MemoryImage, SavesInclusiveRangesWithFill) {
   EXPECT_EQ(out, std::string(300, '\xFF'));
 }
 
-TEST(MemoryImage, RawLoadAddsAtConsecutiveAddressesAndReportsOverlap) {
+TEST(LoaderMemoryImage, RawLoadAddsAtConsecutiveAddressesAndReportsOverlap) {
   CMemoryImage m;
   std::string data(700, '\0');
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i);
@@ -130,9 +130,9 @@ std::string crlf(std::initializer_list<const char*> lines) {
   return s;
 }
 
-class TextLoad : public ::testing::TestWithParam<TextCase> {};
+class HexTextLoad : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(TextLoad, LoadsOrFailsWithItsLine) {
+TEST_P(HexTextLoad, LoadsOrFailsWithItsLine) {
   const TextCase& c = GetParam();
   CMemoryImage m;
   const auto one = bytes(1);
@@ -150,7 +150,7 @@ TEST_P(TextLoad, LoadsOrFailsWithItsLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, TextLoad,
+    Files, HexTextLoad,
     ::testing::Values(
         TextCase{"IntelTwoRecords",
                  crlf({":0400100001020304E2", ":02001400AABB85", ":00000001FF"}), nullptr,
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Error in line 2: Unexpected character", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MemoryImage, LoadsLargeFilesThroughTheWindow) {
+TEST(LoaderMemoryImage, LoadsLargeFilesThroughTheWindow) {
   // 4000 records of 16 bytes: more than one window of text.
   std::string text;
   char line[64];

@@ -25,7 +25,7 @@ struct Recorder final : ui::Backend {
   }
 };
 
-TEST(ProgressWindow, ShowsTheJobsProgressUntilTheQueueIsEmpty) {
+TEST(LoaderProgress, ShowsTheJobsProgressUntilTheQueueIsEmpty) {
   Recorder r;
   ui::setBackend(&r);
   EngineRig rig;
@@ -53,7 +53,7 @@ TEST(ProgressWindow, ShowsTheJobsProgressUntilTheQueueIsEmpty) {
   ui::setBackend(nullptr);
 }
 
-TEST(ProgressWindow, TextFormat) {
+TEST(LoaderProgress, TextFormat) {
   EXPECT_EQ(CDlgLoaderProgress::Text(0), " 0% finished");
   EXPECT_EQ(CDlgLoaderProgress::Text(57), " 57% finished");
 }

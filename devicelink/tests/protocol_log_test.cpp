@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Log : ::testing::Test {
+struct ProtocolLogTest : ::testing::Test {
   testdouble::FakeClock clock;
   fs::path dir = fs::temp_directory_path() / ("tw4800_log_" + std::to_string(::getpid()));
   void SetUp() override { fs::create_directories(dir); }
@@ -22,7 +22,7 @@ struct Log : ::testing::Test {
   std::string read(const fs::path& p) { return paths::readFile(p).value_or("<none>"); }
 };
 
-TEST_F(Log, HeadTimeStampsAndEnd) {
+TEST_F(ProtocolLogTest, HeadTimeStampsAndEnd) {
   CProtocolLog log(clock);
   log.SetOn(true);
   log.Open(dir / "a.log");
@@ -46,7 +46,7 @@ TEST_F(Log, HeadTimeStampsAndEnd) {
   EXPECT_NE(text.find("\r\n001:234  0A!\r\n\r\n*** End of log ***"), std::string::npos);
 }
 
-TEST_F(Log, EndsItselfAfter200Seconds) {
+TEST_F(ProtocolLogTest, EndsItselfAfter200Seconds) {
   CProtocolLog log(clock);
   log.SetOn(true);
   log.Open(dir / "b.log");
@@ -65,7 +65,7 @@ TEST_F(Log, EndsItselfAfter200Seconds) {
   EXPECT_EQ(text.find("*** End of log ***", end + 1), std::string::npos);
 }
 
-TEST_F(Log, MissingFolderOrSwitchedOffWritesNothing) {
+TEST_F(ProtocolLogTest, MissingFolderOrSwitchedOffWritesNothing) {
   CProtocolLog log(clock);
   log.SetOn(true);
   log.Open(dir / "missing" / "c.log");
@@ -76,7 +76,7 @@ TEST_F(Log, MissingFolderOrSwitchedOffWritesNothing) {
   EXPECT_FALSE(fs::exists(dir / "d.log"));
 }
 
-TEST_F(Log, EngineWritesPortsBytesAndBaudRate) {
+TEST_F(ProtocolLogTest, EngineWritesPortsBytesAndBaudRate) {
   testdouble::FakeClock c;
   testdouble::FakeOpener opener(c);
   testdouble::RemoteDouble remote;

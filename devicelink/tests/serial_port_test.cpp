@@ -18,7 +18,7 @@ using tw4800::testdouble::FakeClock;
 using tw4800::testdouble::FakeOpener;
 using tw4800::testdouble::RemoteDouble;
 
-struct FakePort : ::testing::Test {
+struct SerialPortFake : ::testing::Test {
   FakeClock clock;
   FakeOpener opener{clock};
   RemoteDouble remote;
@@ -26,7 +26,7 @@ struct FakePort : ::testing::Test {
   void SetUp() override { opener.wire(3, &remote); }
 };
 
-TEST_F(FakePort, MissingPortDoesNotOpen) {
+TEST_F(SerialPortFake, MissingPortDoesNotOpen) {
   EXPECT_FALSE(port.Open(4, 1000));
   EXPECT_FALSE(port.IsOpen());
   EXPECT_FALSE(port.Close());
@@ -40,7 +40,7 @@ TEST_F(FakePort, MissingPortDoesNotOpen) {
   EXPECT_EQ(n, 77u);
 }
 
-TEST_F(FakePort, OpensAtCommandLinkSettingsAndKeepsTheFirstPort) {
+TEST_F(SerialPortFake, OpensAtCommandLinkSettingsAndKeepsTheFirstPort) {
   ASSERT_TRUE(port.Open(3, 1000));
   EXPECT_EQ(port.GetPortNumber(), 3);
   opener.wire(5, &remote);
@@ -51,14 +51,14 @@ TEST_F(FakePort, OpensAtCommandLinkSettingsAndKeepsTheFirstPort) {
   EXPECT_FALSE(port.Close());
 }
 
-TEST_F(FakePort, ReadByteWaitsTheReadTimeOut) {
+TEST_F(SerialPortFake, ReadByteWaitsTheReadTimeOut) {
   ASSERT_TRUE(port.Open(3, 1000));
   const auto t0 = clock.nowMs();
   EXPECT_EQ(port.ReadByte(), -1);
   EXPECT_EQ(clock.nowMs() - t0, 1000u);
 }
 
-TEST_F(FakePort, ZeroTimeOutReturnsAtOnce) {
+TEST_F(SerialPortFake, ZeroTimeOutReturnsAtOnce) {
   ASSERT_TRUE(port.Open(3, 0));
   const auto t0 = clock.nowMs();
   char buf[8];
@@ -68,7 +68,7 @@ TEST_F(FakePort, ZeroTimeOutReturnsAtOnce) {
   EXPECT_EQ(clock.nowMs(), t0);
 }
 
-TEST_F(FakePort, ReadEndsWhenTheCountHasArrived) {
+TEST_F(SerialPortFake, ReadEndsWhenTheCountHasArrived) {
   ASSERT_TRUE(port.Open(3, 1000));
   ASSERT_TRUE(port.Write("GAPV\r", 5));
   char buf[5] = {};
@@ -80,7 +80,7 @@ TEST_F(FakePort, ReadEndsWhenTheCountHasArrived) {
   EXPECT_TRUE(port.Write("", 0));
 }
 
-TEST_F(FakePort, PurgeDiscardsInputAndRestoresTheTimeOut) {
+TEST_F(SerialPortFake, PurgeDiscardsInputAndRestoresTheTimeOut) {
   ASSERT_TRUE(port.Open(3, 1000));
   port.Write("GAPV\r", 5);
   EXPECT_TRUE(port.Purge());
@@ -106,7 +106,7 @@ struct Pty {
   ~Pty() { close(master); }
 };
 
-TEST(TtyPort, OpensAPseudoTerminalRawAndExclusively) {
+TEST(SerialPortTty, OpensAPseudoTerminalRawAndExclusively) {
   Pty pty;
   setenv("TW4800_COM9", pty.path.c_str(), 1);
   CSerialPort a, b;
@@ -134,7 +134,7 @@ TEST(TtyPort, OpensAPseudoTerminalRawAndExclusively) {
   unsetenv("TW4800_COM9");
 }
 
-TEST(TtyPort, RefusesWhatIsNoTerminal) {
+TEST(SerialPortTty, RefusesWhatIsNoTerminal) {
   const auto file = std::filesystem::temp_directory_path() / "tw4800_not_a_tty";
   std::ofstream(file) << "x";
   setenv("TW4800_COM9", file.c_str(), 1);
@@ -146,7 +146,7 @@ TEST(TtyPort, RefusesWhatIsNoTerminal) {
   std::filesystem::remove(file);
 }
 
-TEST(TtyPort, ComNumbersMapToDevicePaths) {
+TEST(SerialPortTty, ComNumbersMapToDevicePaths) {
   unsetenv("TW4800_COM2");
   const auto config = std::filesystem::temp_directory_path() / "tw4800_com_config";
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
