@@ -414,3 +414,56 @@ TEST_F(ReverseTest, AnOutputPathWithoutFolderWritesNoBitmaps) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> childNames(pugi::xml_node n) {
+  std::vector<std::string> out;
+  for (auto c : n.children()) out.push_back(c.name());
+  return out;
+}
+
+TEST_F(ReverseTest, MultiStateItemsAndPanels) {
+  ImageBuilder b;
+  const auto home = b.module(cf::kTypeHomeModule, 0);
+  b.w32(0, cf::CfRootRecord::kHomeModule, home);
+  const auto bm1 = b.bitmap(4, 1, {0, 1, 2, 3});
+  const auto bm2 = b.bitmap(4, 1, {3, 2, 1, 0});
+  const auto ms = b.add(cf::CfMultiStateRecord::size(2));
+  b.w16(ms, 0, 0x2C80);
+  b.w8(ms, cf::CfMultiStateRecord::kFont, 2);
+  b.w8(ms, cf::CfMultiStateRecord::kColours, cf::packColours(1, 2, 3, 0));
+  b.w8(ms, cf::CfMultiStateRecord::kX, 9);
+  b.w8(ms, cf::CfMultiStateRecord::kBitmapCount, 2);
+  b.w32(ms, cf::CfMultiStateRecord::kBitmapArray, ms + 20);
+  b.w32(ms, 20, bm1);
+  b.w32(ms, 24, bm2);
+  b.w16(ms, cf::CfMultiStateRecord::kStatusId, 0x1C);
+  b.w16(ms, cf::CfMultiStateRecord::kGid, 0x33);
+  const auto panel = b.add(cf::CfPanelRecord::kSize);
+  b.w16(panel, 0, 0x2000);
+  b.w32(panel, cf::CfPanelRecord::kBitmap, bm1);
+  b.w32(panel, cf::CfPanelRecord::kLabel, b.label("P"));
+  b.page(home, {ms, panel});
+  ASSERT_EQ(reverse(b.finish()), 0);
+
+  const auto m = element("Items", "item", ms);
+  EXPECT_EQ(childNames(m), (std::vector<std::string>{"type", "position_x", "position_y", "dimension_width",
+                                                     "dimension_height", "font", "statusid", "color_normal",
+                                                     "color_pressed", "color_txt_normal", "color_txt_pressed",
+                                                     "bitmap_normal", "gid", "image"}));
+  EXPECT_STREQ(m.child_value("position_x"), "9");
+  EXPECT_STREQ(m.child_value("font"), "2");
+  EXPECT_STREQ(m.child_value("statusid"), "1C");
+  EXPECT_STREQ(m.child_value("color_txt_normal"), "2");
+  EXPECT_STREQ(m.child_value("gid"), "33");
+  EXPECT_STREQ(m.child("bitmap_normal").attribute("id").value(), std::to_string(bm1).c_str());
+  EXPECT_STREQ(m.child("image").attribute("id").value(), std::to_string(bm2).c_str());
+  const auto p = element("Items", "item", panel);
+  EXPECT_EQ(childNames(p), (std::vector<std::string>{"type", "position_x", "position_y", "dimension_width",
+                                                     "dimension_height", "label", "bitmap_normal"}));
+  EXPECT_STREQ(element("Labels", "label", b.r32(panel + cf::CfPanelRecord::kLabel)).child_value("chars"), "P");
+  EXPECT_EQ(count("Bitmaps"), 2u);
+}
+
+}  // namespace
