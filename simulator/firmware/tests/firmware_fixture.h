@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -59,7 +61,10 @@ class FirmwareTest : public ::testing::Test {
     tw4800::firmware::hooks::Reset();
     SimResetInput();
     gPcMinute = 0;
-    path = ::testing::TempDir() + "fw_image_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".bin";
+    // Tests run in parallel processes whose heaps lie at the same addresses: the process id
+    // keeps their image files apart.
+    path = ::testing::TempDir() + "fw_image_" + std::to_string(::getpid()) + "_" +
+           std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".bin";
     if (withFile) {
       std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
                                                   static_cast<std::streamsize>(image.size()));
