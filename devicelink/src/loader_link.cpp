@@ -47,6 +47,7 @@ void CDlgLoaderProgress::Show(CLoaderEngine& engine) {
   spec.title = title_.empty() ? "Progress" : title_;
   spec.periodMs = 1000;
   spec.userCanClose = false;
+  spec.initialText = Text(0);
   spec.poll = [&engine] {
     ui::ProgressState s;
     if (engine.GetJobCount() == 0) {

@@ -17,6 +17,7 @@ struct Recorder final : ui::Backend {
     titles.push_back(spec.title);
     EXPECT_EQ(spec.periodMs, 1000);
     EXPECT_FALSE(spec.userCanClose);
+    EXPECT_EQ(spec.initialText, " 0% finished");
     for (int i = 0; i < 10; ++i) {
       if (between) between(i);
       looks.push_back(spec.poll());

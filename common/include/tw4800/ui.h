@@ -46,6 +46,7 @@ struct ProgressSpec {
   std::string title;
   int periodMs = 1000;                  // how often `poll` is called
   std::function<ProgressState()> poll;  // called on the showing thread
+  std::string initialText;              // shown, at 0 percent, until the first look
   bool userCanClose = false;
 };
 
