@@ -72,7 +72,7 @@ void scriptAnswers(std::vector<int> answers);
 // Every box shown through the headless form since the last clear.
 std::vector<Message> shownMessages();
 void clearShown();
-// Overrides the period of headless progress windows (0: use the spec's own).
+// Overrides the period of headless progress windows (0: use the period each window asks for).
 void setHeadlessProgressPeriod(int ms);
 // When false, the headless form does not print boxes to stderr.
 void setHeadlessEcho(bool echo);
