@@ -60,7 +60,9 @@ TEST_F(HeapTest, SmallRequestsComeFromTheSmallestPoolThatFits) {
     ASSERT_NE(p, nullptr);
     const HeapStats after = MemStats();
     for (int i = 0; i < kPoolCount; ++i) EXPECT_EQ(after.poolFree[i], before.poolFree[i] - (i == c.pool)) << c.size;
-    if (c.pool < 0) EXPECT_EQ(after.untouched, before.untouched - rounded(c.size) - kHeaderSize);
+    if (c.pool < 0) {
+      EXPECT_EQ(after.untouched, before.untouched - rounded(c.size) - kHeaderSize);
+    }
     MemFree(p);
     const HeapStats freed = MemStats();
     EXPECT_EQ(freed.untouched, start.untouched);
