@@ -154,6 +154,12 @@ pugi::xml_node firstNamed(const pugi::xml_node& n, const char* name) {
   return {};
 }
 
+// The first of the nodes a singleton collection created; none when there is none.
+template <class T>
+T* firstOf(const std::vector<std::unique_ptr<T>>& nodes) {
+  return nodes.empty() ? nullptr : nodes.front().get();
+}
+
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
 
 }  // namespace
@@ -243,12 +249,7 @@ CFAction* CFTranslator::CreateAction(std::uint32_t id, std::uint16_t type) {
   std::unique_ptr<CFAction> a;
   try {
     switch (cf::actionKind(type)) {
-      case cf::ActionKind::ButtonAlias: {
-        auto link = std::make_unique<CFButtonAliasAction>(type);
-        buttonLinks_.push_back(link.get());
-        a = std::move(link);
-        break;
-      }
+      case cf::ActionKind::ButtonAlias: a = std::make_unique<CFButtonAliasAction>(type); break;
       case cf::ActionKind::KeyAlias: a = std::make_unique<CFKeyAliasAction>(type); break;
       case cf::ActionKind::Delay:
       case cf::ActionKind::DBCode: a = std::make_unique<CFValueAction>(type); break;
@@ -303,8 +304,9 @@ void CFTranslator::ParseConfigurationFile() {
       }
     });
   });
-  // A link may name a button that is defined after it; its target is the item as finally defined.
-  for (CFButtonAliasAction* link : buttonLinks_) link->button = FindItem(link->buttonId);
+  std::vector<std::function<void()>> deferred = std::move(deferred_);
+  deferred_.clear();
+  for (const auto& resolve : deferred) resolve();
 }
 
 void CFTranslator::ParsePages(const pugi::xml_node& n) {
@@ -314,7 +316,7 @@ void CFTranslator::ParsePages(const pugi::xml_node& n) {
   if (!page) return;
   forElements(n, [&](const pugi::xml_node& c) {
     if (nameIs(c, "type")) page->type = fitOrRefuse<std::uint16_t>(hex(c), c, w);
-    else if (nameIs(c, "item")) page->AddItem(FindItem(idOf(c)));
+    else if (nameIs(c, "item")) ResolveLater([this, page, id = idOf(c)] { page->AddItem(FindItem(id)); });
     else if (nameIs(c, "next")) page->next = Page(idOf(c));
     else if (nameIs(c, "templated")) page->templated = Page(idOf(c));
   });
@@ -433,7 +435,9 @@ void CFTranslator::ParseActionLists(const pugi::xml_node& n) {
   if (!list) return;
   forElements(n, [&](const pugi::xml_node& c) {
     if (nameIs(c, "action"))
-      if (CFAction* a = FindAction(idOf(c))) list->actions.push_back(a);
+      ResolveLater([this, list, id = idOf(c)] {
+        if (CFAction* a = FindAction(id)) list->actions.push_back(a);
+      });
   });
 }
 
@@ -482,7 +486,7 @@ void CFTranslator::ParseActions(const pugi::xml_node& n) {
     } else if (std::strcmp(name, "pageptr") == 0) {
       if (auto* j = as<CFJumpAliasAction>(action)) j->page = Page(idOf(c));
     } else if (std::strcmp(name, "buttonptr") == 0) {
-      if (auto* a = as<CFButtonAliasAction>(action)) a->buttonId = idOf(c);
+      if (auto* a = as<CFButtonAliasAction>(action)) ResolveLater([this, a, id = idOf(c)] { a->button = FindItem(id); });
     } else if (std::strcmp(name, "keyid") == 0) {
       if (auto* k = as<CFKeyAliasAction>(action))
         k->keyId = fitOrRefuse<std::uint16_t>(parseNumber(c.first_attribute().value(), 10), c, w);
@@ -526,7 +530,9 @@ void CFTranslator::ParseModules(const pugi::xml_node& n) {
     } else if (std::strcmp(name, "firstpage") == 0) {
       module->firstPage = Page(idOf(c));
     } else if (std::strcmp(name, "key") == 0) {
-      if (CFItem* k = FindItem(idOf(c))) module->keys.push_back(k);
+      ResolveLater([this, module, id = idOf(c)] {
+        if (CFItem* k = FindItem(id)) module->keys.push_back(k);
+      });
     } else if (std::strcmp(name, "extdata") == 0) {
       module->extData = ExtendedData(idOf(c));
     }
@@ -558,8 +564,12 @@ void CFTranslator::ParseCFRoots(const pugi::xml_node& n) {
     else if (std::strcmp(name, "version_minor") == 0) root->versionMinor = fitOrRefuse<std::uint8_t>(hex(c), c, w);
     else if (std::strcmp(name, "oemid") == 0) root->edition = fitOrRefuse<std::uint32_t>(hex(c), c, w);
     else if (std::strcmp(name, "productid") == 0) root->productId = fitOrRefuse<std::uint32_t>(hex(c), c, w);
-    else if (std::strcmp(name, "segheader") == 0) root->segHeader = segHeader_;
-    else if (std::strcmp(name, "settings") == 0) root->settings = currentSettings_;
+    // The segment header and the settings current at the reference, or else the first ones the
+    // file holds after it.
+    else if (std::strcmp(name, "segheader") == 0)
+      ResolveLater([this, root, now = segHeader_] { root->segHeader = now ? now : firstOf(segHeaders_); });
+    else if (std::strcmp(name, "settings") == 0)
+      ResolveLater([this, root, now = currentSettings_] { root->settings = now ? now : firstOf(settings_); });
     else if (std::strcmp(name, "sysareamodule") == 0) chain(Chain::SysArea);
     else if (std::strcmp(name, "syspagemodule") == 0) chain(Chain::SysPage);
     else if (std::strcmp(name, "homemodule") == 0) chain(Chain::Home);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,6 +76,13 @@ class CFTranslator {
   void ParseSegHeaders(const pugi::xml_node& n);
   void ParseSettings(const pugi::xml_node& n);
 
+  // Queues a reference for the end of the walk. The collections of a file may stand in any
+  // order, so a reference may name an object defined further down; references whose target
+  // only its own element creates (items, actions, the segment header, the settings) are
+  // therefore resolved once the whole file is read, in document order, which keeps every list
+  // in the order its references were written.
+  void ResolveLater(std::function<void()> resolve) { deferred_.push_back(std::move(resolve)); }
+
   void ConvertBitmap(CFBitmap& b, std::string_view data);
   CFRoot& RequireRoot();
 
@@ -97,7 +105,7 @@ class CFTranslator {
   CFRoot* root_ = nullptr;
   CFSegHeader* segHeader_ = nullptr;
   CFSettings* currentSettings_ = nullptr;
-  std::vector<CFButtonAliasAction*> buttonLinks_;
+  std::vector<std::function<void()>> deferred_;
   std::vector<std::filesystem::path> streamFiles_;
   bool bitmapFailed_ = false;
 };

@@ -83,7 +83,6 @@ class CFButtonAliasAction : public CFAction {
   void Accept(Visitor& v) override;
   CFModule* module = nullptr;
   class CFItem* button = nullptr;  // resolved after the whole file is read
-  std::uint32_t buttonId = 0;      // the `buttonptr` id; 0: none
   std::uint32_t blockOffset = kNoOffset;
 };
 

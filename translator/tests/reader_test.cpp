@@ -21,14 +21,19 @@ std::uint32_t firstAction(const Bytes& img, std::uint32_t item, std::size_t list
   return u32(img, u32(img, list + cf::CfActionListRecord::kArray));
 }
 
-TEST_F(TranslatorTest, ItemsAfterThePagesAreNotFound) {
-  const std::string xml = config(obj("Pages", "page", 1, el("type", "4101") + ref("item", 6)) +
-                                     obj("Items", "item", 6, el("type", "3101")) + home(ref("firstpage", 1)),
+// Items defined after the pages that list them are found; ids that nothing defines are skipped,
+// and the page keeps the order of its references.
+TEST_F(TranslatorTest, ItemsAfterThePagesAreFound) {
+  const std::string xml = config(obj("Pages", "page", 1, el("type", "4101") + ref("item", 6) + ref("item", 9) + ref("item", 5)) +
+                                     obj("Items", "item", 6, el("type", "3101")) +
+                                     obj("Items", "item", 5, el("type", "3181")) + home(ref("firstpage", 1)),
                                  ref("homemodule", 1));
   ASSERT_TRUE(translate(xml).ok);
   const Bytes img = image();
-  EXPECT_EQ(u8(img, firstPage(img) + P::kItemCount), 0);
-  EXPECT_EQ(u32(img, firstPage(img) + P::kItemArray), 0u);
+  const std::uint32_t page = firstPage(img);
+  ASSERT_EQ(u8(img, page + P::kItemCount), 2);
+  EXPECT_EQ(u16(img, pageItem(img, page, 0)), 0x3101);
+  EXPECT_EQ(u16(img, pageItem(img, page, 1)), 0x3181);
 }
 
 TEST_F(TranslatorTest, PageSortsFirmKeysAndDropsHardKeys) {
