@@ -3,8 +3,11 @@
 // Run once by hand:
 //   tw4800_fontgen /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf > devicefont_data.cpp
 // Glyphs of bytes 0x20-0xFF come from the TrueType font through Windows-1252, rendered
-// monochrome with hinting. The bytes that Windows-1252 leaves undefined, and 0x7F, carry the
-// remote's own symbols, drawn here pixel by pixel.
+// monochrome with hinting. The 11-pixel font is too small for that to stay both narrow and
+// legible: its printable ASCII and Latin letters are drawn pixel by pixel (smallfont.h), its
+// other signs are rendered and trimmed to their ink plus one column of spacing. The bytes
+// that Windows-1252 leaves undefined, and 0x7F, carry the remote's own symbols, drawn here
+// pixel by pixel.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "smallfont.h"
 #include "tw4800/cp1252.h"
 
 namespace {
@@ -77,6 +81,113 @@ Glyph drawSymbol(Symbol sym, int height, int baseline, int capHeight) {
   return g;
 }
 
+// The rows of a drawn glyph, split at '/'.
+std::vector<std::string> rowsOf(const char* spec) {
+  std::vector<std::string> rows(1);
+  for (const char* p = spec; *p; ++p) {
+    if (*p == '/') rows.emplace_back();
+    else rows.back().push_back(*p);
+  }
+  return rows;
+}
+
+int widthOf(const std::vector<std::string>& rows) {
+  size_t w = 0;
+  for (const std::string& r : rows) w = r.size() > w ? r.size() : w;
+  return static_cast<int>(w);
+}
+
+// Puts drawn rows into a glyph of the given width with their first row at line row `top`.
+void paint(Glyph& g, int height, const std::vector<std::string>& rows, int top, int left) {
+  for (size_t y = 0; y < rows.size(); ++y)
+    for (size_t x = 0; x < rows[y].size(); ++x) {
+      const int gx = left + static_cast<int>(x), gy = top + static_cast<int>(y);
+      if (rows[y][x] == '#' && gx >= 0 && gx < g.width && gy >= 0 && gy < height)
+        g.px[static_cast<size_t>(gy * g.width + gx)] = 1;
+    }
+}
+
+Glyph drawnGlyph(const std::vector<std::string>& rows, int top, int height) {
+  Glyph g;
+  g.width = widthOf(rows) + 1;
+  g.px.assign(static_cast<size_t>(height * g.width), 0);
+  paint(g, height, rows, top, 0);
+  return g;
+}
+
+const char* asciiRows(char c) {
+  for (const fontgen::small::Drawn& d : fontgen::small::kAscii)
+    if (d.byte == static_cast<unsigned char>(c)) return d.rows;
+  return nullptr;
+}
+
+// A base letter with its mark: capitals carry marks in the two rows above the cap height,
+// small letters one row clear of the x-height.
+Glyph composedGlyph(const fontgen::small::Composed& c, int height) {
+  using fontgen::small::Mark;
+  std::vector<std::string> base = rowsOf(asciiRows(c.base));
+  if (c.base == 'i') base = {"", "", ".#.", ".#.", ".#.", ".#.", ".#."};  // dotless, centred under the mark
+  const bool capital = c.base >= 'A' && c.base <= 'Z';
+  const int w = widthOf(base);
+  std::vector<std::string> mark;
+  switch (c.mark) {
+    case Mark::Grave: mark = {"#.", ".#"}; break;
+    case Mark::Acute: mark = {".#", "#."}; break;
+    case Mark::Circumflex: mark = {".#.", "#.#"}; break;
+    case Mark::Caron: mark = {"#.#", ".#."}; break;
+    case Mark::Tilde: mark = {".#.#", "#.#."}; break;
+    case Mark::Ring: mark = {".#.", "#.#", ".#."}; break;
+    case Mark::Diaeresis: mark = {w >= 5 ? ".#.#." : std::string("#") + std::string(static_cast<size_t>(w - 2), '.') + "#"}; break;
+    case Mark::Cedilla: mark = {".#", "##"}; break;
+  }
+  const int mw = widthOf(mark);
+  Glyph g;
+  g.width = (w > mw ? w : mw) + 1;
+  g.px.assign(static_cast<size_t>(height * g.width), 0);
+  const int inner = g.width - 1;
+  paint(g, height, base, 2, (inner - w) / 2);
+  int markTop = 0;
+  if (c.mark == Mark::Cedilla) markTop = 9;
+  else if (capital) markTop = 0;
+  else markTop = c.mark == Mark::Diaeresis ? 2 : 3 - static_cast<int>(mark.size());
+  paint(g, height, mark, markTop, c.mark == Mark::Cedilla ? inner / 2 - 1 : (inner - mw) / 2);
+  return g;
+}
+
+// The 11-pixel font's own glyph of a byte, if it has one.
+bool smallGlyph(int byte, int height, Glyph& out) {
+  if (byte == 0x20 || byte == 0xA0) {
+    out.width = fontgen::small::kSpaceWidth;
+    out.px.assign(static_cast<size_t>(height * out.width), 0);
+    return true;
+  }
+  for (const fontgen::small::Drawn& d : fontgen::small::kAscii)
+    if (d.byte == byte) return out = drawnGlyph(rowsOf(d.rows), d.top, height), true;
+  for (const fontgen::small::Drawn& d : fontgen::small::kWhole)
+    if (d.byte == byte) return out = drawnGlyph(rowsOf(d.rows), d.top, height), true;
+  for (const fontgen::small::Composed& c : fontgen::small::kComposed)
+    if (c.byte == byte) return out = composedGlyph(c, height), true;
+  return false;
+}
+
+// Cuts a rendered glyph to its inked columns and one column of spacing.
+void trim(Glyph& g, int height) {
+  int x0 = g.width, x1 = -1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < g.width; ++x)
+      if (g.px[static_cast<size_t>(y * g.width + x)]) {
+        x0 = x < x0 ? x : x0;
+        x1 = x > x1 ? x : x1;
+      }
+  if (x1 < 0) return;
+  Glyph t;
+  t.width = x1 - x0 + 2;
+  t.px.assign(static_cast<size_t>(height * t.width), 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = x0; x <= x1; ++x) t.px[static_cast<size_t>(y * t.width + x - x0)] = g.px[static_cast<size_t>(y * g.width + x)];
+  g = t;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,7 +203,7 @@ int main(int argc, char** argv) {
   }
   const FontSpec specs[] = {{11, 9}, {16, 13}, {20, 17}};
   std::printf("// Generated by simulator/platform/fontgen from DejaVu Sans (Bitstream Vera licence)\n");
-  std::printf("// and drawn symbols. Do not edit by hand.\n");
+  std::printf("// and the 11-pixel font's drawn glyphs and the drawn symbols. Do not edit by hand.\n");
   std::printf("#include \"devicefont_data.h\"\n\nnamespace tw4800::devicefont::data {\n\n");
   int fontIndex = 0;
   for (const FontSpec& spec : specs) {
@@ -109,6 +220,14 @@ int main(int argc, char** argv) {
       if (sym != Symbol::None) {
         glyphs.push_back(drawSymbol(sym, height, baseline, capHeight));
         continue;
+      }
+      const bool small = fontIndex == 0;
+      if (small) {
+        Glyph drawn;
+        if (smallGlyph(byte, height, drawn)) {
+          glyphs.push_back(drawn);
+          continue;
+        }
       }
       char32_t cp = tw4800::cp1252::toUnicode(static_cast<unsigned char>(byte));
       if (byte == 0xA0) cp = U' ';
@@ -138,6 +257,7 @@ int main(int argc, char** argv) {
         }
       }
       if (g.px.empty()) g.px.assign(static_cast<size_t>(height * g.width), 0);
+      if (small) trim(g, height);
       glyphs.push_back(g);
     }
     std::printf("// %d pixel font: baseline at row %d\n", height, baseline);

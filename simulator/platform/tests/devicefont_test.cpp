@@ -108,3 +108,50 @@ TEST(DeviceFont, DrawingIsClipped) {
         EXPECT_EQ(buf[static_cast<size_t>(y * 100 + x)], 3);
       }
 }
+
+// The 11-pixel font is narrow: each glyph's last column is its spacing, so letters never touch.
+TEST(DeviceFont, SmallFontGlyphsKeepASpacingColumn) {
+  const Font& f = font(0);
+  for (int c = 0x21; c <= 0xFF; ++c) {
+    const int w = charWidth(f, static_cast<unsigned char>(c));
+    if (w == 0) continue;
+    for (int y = 0; y < f.height; ++y) EXPECT_FALSE(glyphPixel(f, static_cast<unsigned char>(c), w - 1, y)) << c << " row " << y;
+  }
+}
+
+// An accented letter of the 11-pixel font is its base letter with a mark above it (below it for
+// the cedilla), clear of the letter's body.
+TEST(DeviceFont, SmallFontAccentsSitOnTheirBaseLetters) {
+  const Font& f = font(0);
+  struct Case {
+    unsigned char accented;
+    char base;
+    bool below;
+  } cases[] = {{0xC9, 'E', false}, {0xE9, 'e', false}, {0xC0, 'A', false}, {0xE0, 'a', false}, {0xD1, 'N', false},
+               {0xF1, 'n', false}, {0xD6, 'O', false}, {0xFC, 'u', false}, {0xFF, 'y', false}, {0x8A, 'S', false},
+               {0xC7, 'C', true},  {0xE7, 'c', true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(int(k.accented));
+    const auto base = static_cast<unsigned char>(k.base);
+    const int bodyTop = k.base >= 'a' ? 4 : 2;
+    const int bodyEnd = k.below ? f.baseline : f.height;
+    const int wa = charWidth(f, k.accented), wb = charWidth(f, base);
+    ASSERT_GE(wa, wb);
+    bool found = false;
+    for (int ox = 0; ox <= wa - wb && !found; ++ox) {
+      bool same = true;
+      for (int y = bodyTop; y < bodyEnd && same; ++y)
+        for (int x = 0; x < wa && same; ++x) {
+          const bool want = x >= ox && x < ox + wb && glyphPixel(f, base, x - ox, y);
+          same = glyphPixel(f, k.accented, x, y) == want;
+        }
+      found = same;
+    }
+    EXPECT_TRUE(found) << "body differs from its base letter";
+    int mark = 0;
+    for (int y = 0; y < f.height; ++y)
+      if (k.below ? y >= f.baseline : y < bodyTop)
+        for (int x = 0; x < wa; ++x) mark += glyphPixel(f, k.accented, x, y) ? 1 : 0;
+    EXPECT_GT(mark, 0) << "no mark";
+  }
+}
