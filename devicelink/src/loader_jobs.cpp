@@ -83,8 +83,9 @@ void CLoaderEngine::DispatchJob() {
   }
 }
 
-// Every byte of the image must lie in one of the target's ranges: a byte that would be
-// skipped would never reach the device while the download reported success.
+// Every byte of the image must lie in one of the target's ranges, and not below range 0's
+// start, where the program job begins: a byte that would be skipped would never reach the
+// device while the download reported success.
 ErrorText CLoaderEngine::CheckImageInRanges(const CMemoryImage& image) {
   std::lock_guard lock(mu_);
   return checkInRanges(image);
@@ -98,7 +99,8 @@ std::optional<std::string> CLoaderEngine::checkInRanges(const CMemoryImage& imag
       std::uint64_t inside = 0;  // end of the range that holds `at`, 0 when none does
       for (int r = 0; r < 2; ++r) {
         const std::uint64_t s = rangeStart_[r], e = s + rangeSize_[r];
-        if (known ? (at >= s && at < e) : (r == 0 && at >= s)) inside = known ? e : b.end();
+        if (at >= rangeStart_[0] && at >= s && (known ? at < e : r == 0))
+          inside = known ? e : b.end();
       }
       if (inside == 0) return format("Image data outside the target's memory at %x",
                                      static_cast<unsigned>(at));

@@ -67,10 +67,14 @@ TEST(LoaderJobs, ImageBytesOutsideTheTargetRangesAreAnError) {
   struct Case {
     std::uint32_t address;
     std::size_t count;
+    std::vector<std::uint32_t> ranges;
   };
-  for (const Case c : {Case{0x0FFF, 2}, Case{0x1FFF, 2}, Case{0x5000, 1}, Case{0x100, 1}}) {
+  const std::vector<std::uint32_t> kRanges = {0x1000, 0x1000, 0x8000, 0x100};
+  // The last case lies in range 1, but below range 0's start, where programming begins.
+  for (const Case& c : {Case{0x0FFF, 2, kRanges}, Case{0x1FFF, 2, kRanges}, Case{0x5000, 1, kRanges},
+                       Case{0x100, 1, kRanges}, Case{0x1000, 1, {0x8000, 0x100, 0x1000, 0x100}}}) {
     ManualEngine m;
-    m.knowTarget(234, {0x1000, 0x1000, 0x8000, 0x100});
+    m.knowTarget(234, c.ranges);
     const auto d = pattern(c.count);
     m.engine.Image().Add(c.address, d.size(), d.data());
     m.queue(&CLoaderEngine::QueueProgram);
@@ -213,7 +217,7 @@ TEST(LoaderJobs, TargetInformationIsTakenAsFarAsItIsWhole) {
   EXPECT_EQ(get([&] { return m.engine.GetBootLoaderVersion(); }), 231);
 }
 
-std::vector<std::pair<std::uint32_t, std::uint32_t>> sectorRequests(ManualEngine& m, bool ackFirst) {
+std::vector<std::pair<std::uint32_t, std::uint32_t>> sectorRequests(ManualEngine& m) {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
   m.queue(&CLoaderEngine::QueueSectorPass);
   m.engine.JobTick();
@@ -225,7 +229,6 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> sectorRequests(ManualEngine
       else
         out.emplace_back(0, 0);
     }
-    (void)ackFirst;
     m.feed(targetFrame(CH_SECTOR, {}));
   }
   return out;
@@ -235,7 +238,7 @@ TEST(LoaderJobs, SectorPassWalksBothRanges) {
   ManualEngine m;
   m.knowTarget(234, {0x10000, 10000, 0xF00000, 5000});
   using P = std::pair<std::uint32_t, std::uint32_t>;
-  EXPECT_EQ(sectorRequests(m, false),
+  EXPECT_EQ(sectorRequests(m),
             (std::vector<P>{{0, 0}, {0x10000, 4096}, {0x11000, 4096}, {0x12000, 1808},
                             {0xF00000, 4096}, {0xF01000, 904}}));
   EXPECT_EQ(m.jobs(), 0);
