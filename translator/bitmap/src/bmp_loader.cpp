@@ -71,10 +71,13 @@ LoadError decodeRle(std::span<const std::uint8_t> data, DibPicture& pic, bool to
     const std::uint8_t value = data[p + 1];
     p += 2;
     if (count > 0) {  // encoded run
-      for (unsigned i = 0; i < count; ++i) {
+      // Only the part inside the picture is drawn, so runs past its edge cost nothing.
+      const std::int64_t drawn = y < pic.height && x < pic.width ? std::min<std::int64_t>(count, pic.width - x) : 0;
+      for (std::int64_t i = 0; i < drawn; ++i) {
         const std::uint8_t index = nibbles ? ((i & 1) ? (value & 0x0F) : (value >> 4)) : value;
-        sink.put(x++, y, index);
+        sink.put(x + i, y, index);
       }
+      x += count;
       continue;
     }
     switch (value) {

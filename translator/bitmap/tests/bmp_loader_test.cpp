@@ -93,6 +93,11 @@ std::vector<LoadCase> loadCases() {
     s.data = {200, 3, 0, 2, 0, 0, 0, 3, 1, 1, 1, 0, 0, 1};
     cases.push_back({"Rle8Clipped", makeBmp(s), 2, 1, levelsOf({"33"})});
   }
+  {  // RLE4 runs past the row end: the nibbles alternate from each run's start, extras dropped.
+    BmpSpec s{.width = 3, .height = 2, .bitsPerPixel = 4, .compression = 2, .palette = kGreyPalette};
+    s.data = {7, 0x12, 2, 0x33, 0, 0, 1, 0x21, 255, 0x30, 0, 0, 0, 1};
+    cases.push_back({"Rle4Clipped", makeBmp(s), 3, 2, levelsOf({"230", "121"})});
+  }
   {  // RLE8 top-down: the first decoded row is the top row.
     BmpSpec s{.width = 2, .height = -2, .bitsPerPixel = 8, .compression = 1, .palette = kGreyPalette};
     s.data = {2, 1, 0, 0, 1, 3, 1, 2, 0, 1};
