@@ -187,16 +187,12 @@ unsigned char CLoaderLink::Upload(const std::string& outputPath, std::uint32_t s
     Stop();
     return 0;
   }
-  unsigned char result = 1;
-  if (size > 0) {
-    // The file gets exactly `size` bytes; it is written whole or not at all.
-    if (ShowEngineError(engine_.SaveFile(outputPath, 3, CF_IMAGE_ADDRESS,
-                                         CF_IMAGE_ADDRESS + size - 1)))
-      result = 0;
-  } else if (!paths::writeFileAtomic(outputPath, {})) {
-    ShowEngineError(std::string("SaveBin error"));
-    result = 0;
-  }
+  // The file gets exactly `size` bytes (none for size 0); it is written whole or not at all.
+  const unsigned char result =
+      ShowEngineError(engine_.SaveFile(outputPath, 3, CF_IMAGE_ADDRESS,
+                                       CF_IMAGE_ADDRESS + size - 1))
+          ? 0
+          : 1;
   engine_.ClearImage();
   Stop();
   return result;
