@@ -9,6 +9,7 @@ namespace {
 
 constexpr char kOverlap[] = "Multiple definitions for same address !";
 constexpr char kOutOfRange[] = "Address out of range";
+constexpr char kReadError[] = "Can not read file";
 constexpr std::uint64_t kSpaceEnd = std::uint64_t{1} << 32;
 
 }  // namespace
@@ -126,6 +127,8 @@ ErrorText CMemoryImage::LoadBinary(std::istream& in, std::uint64_t base) {
     if (auto e = AddLocked(base + offset, n, chunk)) return e;
     offset += n;
   }
+  // A read that failed is no end of the file: the bytes after it would never be programmed.
+  if (in.bad()) return kReadError;
   return std::nullopt;
 }
 
@@ -281,6 +284,10 @@ ErrorText CMemoryImage::LoadTextFile(std::istream& in) {
   std::uint64_t extended = 0;
   for (;;) {
     r.fill();
+    if (in.bad()) {
+      error = kReadError;
+      break;
+    }
     if (kind == 0) {
       const int c = r.peek();
       if (c == ':') {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <stdexcept>
 
 #include "memory_image.h"
 
@@ -113,6 +114,35 @@ TEST(LoaderMemoryImage, RawLoadAddsAtConsecutiveAddressesAndReportsOverlap) {
   auto e = m.LoadBinary(again, 0xF00100);
   ASSERT_TRUE(e);
   EXPECT_EQ(*e, "Multiple definitions for same address !");
+}
+
+// A file whose reading fails after its first bytes, as a disk or a network share may.
+struct FailingFile : std::streambuf {
+  explicit FailingFile(std::string head) : head_(std::move(head)) {}
+  int_type underflow() override {
+    if (served_) throw std::runtime_error("read error");
+    served_ = true;
+    setg(head_.data(), head_.data(), head_.data() + head_.size());
+    return traits_type::to_int_type(head_[0]);
+  }
+  std::string head_;
+  bool served_ = false;
+};
+
+TEST(LoaderMemoryImage, ReadErrorIsNoEndOfTheFile) {
+  {
+    FailingFile file(std::string(300, '\x11'));
+    std::istream in(&file);
+    CMemoryImage m;
+    EXPECT_EQ(m.LoadBinary(in, 0xF00000).value_or(""), "Can not read file");
+  }
+  {
+    FailingFile file(":0100200077" "68\r\n");
+    std::istream in(&file);
+    CMemoryImage m;
+    EXPECT_EQ(m.LoadTextFile(in).value_or(""), "Error in line 1: Can not read file");
+    EXPECT_EQ(m.GetTotalBytes(), 0u);
+  }
 }
 
 // ---- text files ----
