@@ -294,8 +294,9 @@ void taskEntry(Task* t) {
 // or until nothing is due now (real clock).
 void runReadyLocked(Kernel& k, std::unique_lock<std::mutex>& lock) {
   for (;;) {
-    if (k.running != nullptr) {
-      k.hostCv.wait(lock, [&] { return k.running == nullptr; });
+    // A task or another thread's timer callback runs: wait for the processor to be free.
+    if (k.running != nullptr || k.callbackDepth > 0) {
+      k.hostCv.wait(lock, [&] { return k.running == nullptr && k.callbackDepth == 0; });
       continue;
     }
     processDueLocked(k, lock);
@@ -312,7 +313,7 @@ Task* taskOf(const OS_TASK* h) { return h ? h->impl : nullptr; }
 // virtual clock on when the caller drives it.
 void foreignPause(Kernel& k, std::unique_lock<std::mutex>& lock, int ms) {
   if (k.clock == Clock::Virtual) {
-    if (k.callbackDepth > 0) return;
+    if (tInCallback) return;
     lock.unlock();
     Advance(ms);
     lock.lock();
@@ -376,14 +377,14 @@ void CreateTask(OS_TASK* handle, const char* name, int priority, std::function<v
 void RunUntilIdle() {
   Kernel& k = K();
   std::unique_lock lock(k.m);
-  if (!k.initialised || k.clock != Clock::Virtual || tCurrent != nullptr) return;
+  if (!k.initialised || k.clock != Clock::Virtual || tCurrent != nullptr || tInCallback) return;
   runReadyLocked(k, lock);
 }
 
 void Advance(long long ms) {
   Kernel& k = K();
   std::unique_lock lock(k.m);
-  if (!k.initialised || k.clock != Clock::Virtual || tCurrent != nullptr) return;
+  if (!k.initialised || k.clock != Clock::Virtual || tCurrent != nullptr || tInCallback) return;
   const long long target = k.virtualTime + std::max(0LL, ms);
   for (;;) {
     runReadyLocked(k, lock);
@@ -694,7 +695,7 @@ static char putMail(OS_MAILBOX* mb, const void* msg, long long ms) {
     }
     if (nowLocked(k) >= deadline || !k.initialised || k.stopping) return 1;
     if (self == nullptr) {
-      if (k.callbackDepth > 0) return 1;  // a timer callback never waits
+      if (tInCallback) return 1;  // a timer callback never waits
       foreignPause(k, lock, 1);
       continue;
     }
@@ -728,7 +729,7 @@ static char getMail(OS_MAILBOX* mb, void* dest, long long ms) {
     }
     if (nowLocked(k) >= deadline || !k.initialised || k.stopping) return 1;
     if (self == nullptr) {
-      if (k.callbackDepth > 0) return 1;
+      if (tInCallback) return 1;
       foreignPause(k, lock, 1);
       continue;
     }
@@ -782,7 +783,7 @@ int OS_Use(OS_RSEMA* sema) {
       return ++sema->useCount;
     }
     if (self == nullptr) {
-      if (k.callbackDepth > 0 || !k.initialised) return 0;
+      if (tInCallback || !k.initialised) return 0;
       foreignPause(k, lock, 1);
       continue;
     }

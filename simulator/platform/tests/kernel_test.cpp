@@ -431,3 +431,53 @@ TEST(KernelRealClock, ForeignThreadPostsAndStops) {
   EXPECT_FALSE(OS_IsTask(&task));
   kernel::SetClock(kernel::Clock::Virtual);
 }
+
+// A foreign thread that puts into a full mailbox while a timer callback runs on the scheduler
+// thread waits for room like at any other moment; it is no timer callback itself.
+TEST(KernelRealClock, ForeignPutWaitsWhileACallbackRuns) {
+  kernel::SetClock(kernel::Clock::Real);
+  OS_InitKern();
+  static OS_MAILBOX mb;
+  static unsigned char buf[4];
+  OS_CreateMB(&mb, 4, 1, buf);
+  const int first = 1;
+  ASSERT_EQ(OS_PutMailCond(&mb, &first), 0);
+  static std::promise<void> entered, release;
+  entered = {};
+  release = {};
+  static OS_TIMER timer;
+  OS_CreateTimerEx(&timer, [](void*) {
+    entered.set_value();
+    release.get_future().wait();
+  }, 1, nullptr);
+  static OS_TASK reader;
+  static std::vector<int> got;
+  static std::atomic<int> taken{0};
+  got.clear();
+  taken = 0;
+  kernel::CreateTask(&reader, "reader", 50, [] {
+    OS_Delay(5);  // after the callback
+    for (int i = 0; i < 2; ++i) {
+      int v = 0;
+      OS_GetMail(&mb, &v);
+      got.push_back(v);
+      ++taken;
+    }
+    OS_Delay(1000000);
+  });
+  OS_StartTimer(&timer);
+  std::thread scheduler([] { OS_Start(); });
+  entered.get_future().wait();
+  auto put = std::async(std::launch::async, [] {
+    const int second = 2;
+    return OS_PutMailTimed(&mb, &second, 100000);
+  });
+  put.wait_for(std::chrono::milliseconds(50));
+  release.set_value();
+  EXPECT_EQ(put.get(), 0);
+  while (taken < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  kernel::Stop();
+  scheduler.join();
+  EXPECT_EQ(got, (std::vector<int>{1, 2}));
+  kernel::SetClock(kernel::Clock::Virtual);
+}
