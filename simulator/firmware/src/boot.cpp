@@ -248,14 +248,14 @@ void DispatcherTask() {
   for (;;) {
     MainMail mail{};
     OS_GetMail(SysMainMailbox(), &mail);
+    const std::uint32_t code = mail.code & 0xFFFF;
+    const unsigned dest = DestinationOf(code);
+    if (dest == 0xF) break;  // also with the heap exhausted, so that the shutdown is never lost
     Message* m = nullptr;
     if (Message_Create(&m, mail.code, mail.data, mail.param1, mail.param2) != kOk) {
       MemFree(reinterpret_cast<void*>(mail.data));  // dropped: its data block goes with it
       continue;
     }
-    const std::uint32_t code = mail.code & 0xFFFF;
-    const unsigned dest = DestinationOf(code);
-    bool end = false;
     switch (dest) {
       case 0x8:
         if ((code == EvScreenTouch || code == EvKeyDown) && OS_GetMessageCnt(&b.appMb) > 1) break;
@@ -264,11 +264,9 @@ void DispatcherTask() {
       case 0x9: OS_PutMail(&b.actionMb, m); break;
       case 0xA: OS_PutMail(&b.irMb, m); break;
       case 0xB: OS_PutMail(&b.sciMb, m); break;
-      case 0xF: end = true; break;
       default: MemFree(reinterpret_cast<void*>(mail.data)); break;
     }
     Message_Destroy(&m);
-    if (end) break;
   }
   --b.dispatcherRunning;
   for (;;) OS_Delay(100);

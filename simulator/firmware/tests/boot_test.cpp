@@ -435,3 +435,17 @@ TEST_F(FirmwareTest, MailDroppedForWantOfMemoryFreesItsBlock) {
   MemFree(again);
   for (void* p : taken) MemFree(p);
 }
+
+TEST_F(FirmwareTest, StopMailEndsTheDispatcherEvenWithTheHeapExhausted) {
+  untilRunning();
+  std::vector<void*> taken;
+  for (std::size_t size : {kPoolBlockSize[3] * 2, kPoolBlockSize[3] + 1, kPoolBlockSize[3], kPoolBlockSize[2],
+                           kPoolBlockSize[1], kPoolBlockSize[0]})
+    for (void* p; (p = MemAlloc(size)) != nullptr;) taken.push_back(p);
+  postMain(EvShutdown);
+  kernel::RunUntilIdle();
+  postMain(EvClockMinute);  // a Dispatcher still running would drop it for want of memory
+  kernel::RunUntilIdle();
+  EXPECT_EQ(OS_GetMessageCnt(SysMainMailbox()), 1);
+  for (void* p : taken) MemFree(p);
+}
