@@ -160,6 +160,14 @@ bool CCompression::Compress(std::string folder, std::string archive, std::string
     dropTemp();
     return Fail("archive was not written");
   }
+  // The unique scratch name was made private; the archive gets the mode of the file it
+  // replaces, or that of an ordinary new file.
+  struct stat old {};
+  const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  if (::chmod(temp->c_str(), mode) != 0) {
+    dropTemp();
+    return Fail("cannot set the mode of " + temp->string() + ": " + std::strerror(errno));
+  }
   fs::rename(*temp, target, ec);
   if (ec) {
     dropTemp();

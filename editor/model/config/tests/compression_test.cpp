@@ -103,6 +103,27 @@ TEST_F(ArchiveTest, PacksXmlThenFolderEntryThenBitmapsDeflatedWithComment) {
   EXPECT_EQ(listTree(dir.path()).find(".tmp"), std::string::npos);
 }
 
+TEST_F(ArchiveTest, SavedArchiveKeepsTheModeOfTheFileItReplaces) {
+  // A new archive is an ordinary file (0644); one saved over an archive keeps that file's mode.
+  const struct {
+    const char* what;
+    int before;  // -1: no archive yet
+    int after;
+  } cases[] = {{"new archive", -1, 0644}, {"group-writable archive", 0664, 0664}, {"private archive", 0600, 0600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    fs::remove(zcf(), ec);
+    if (c.before >= 0) {
+      writeText(zcf(), "old");
+      fs::permissions(zcf(), static_cast<fs::perms>(c.before), fs::perm_options::replace);
+    }
+    CCompression z;
+    ASSERT_TRUE(z.Compress(src().string(), zcf().string(), archiveComment(1))) << z.GetLastError();
+    EXPECT_EQ(static_cast<int>(fs::status(zcf()).permissions() & fs::perms::mask), c.after);
+  }
+}
+
 TEST_F(ArchiveTest, RoundTripRestoresTreeAndBytes) {
   CCompression c;
   ASSERT_TRUE(c.Compress(src().string(), zcf().string(), archiveComment(1)));
