@@ -119,8 +119,10 @@ class Builder {
     if (!l) return {};
     if (!l->hasExtended) return l->chars;
     std::string text;
+    // Each value stands for its three-digit group: its low byte is the character, a low byte
+    // of 0 adds nothing; a value of more than three digits names no character.
     for (int v : l->extendedChars)
-      if (v > 0 && v <= 255) text += static_cast<char>(v);  // 0 and values outside a byte add nothing
+      if (v >= -99 && v <= 999 && (v & 0xFF) != 0) text += static_cast<char>(v & 0xFF);
     return text;
   }
 

@@ -201,6 +201,37 @@ TEST(XmlReader, ModulesPagesAndLabels) {
   EXPECT_EQ(folder(**d, 2)->GetFolderName(), "Home");  // two homes are two folders
 }
 
+TEST(XmlReader, ExtendedCharactersGiveTheirLowByte) {
+  struct Case {
+    const char* values;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"72,105", "Hi"},
+      {"233,0,65", "\xE9" "A"},  // 0 adds nothing
+      {"256,300", ","},         // low bytes 0x00 and 0x2C
+      {"-5", "\xFB"},
+      {"1000,-100,66", "B"},    // more than three digits: no character
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.values);
+    std::string fields;
+    for (std::string_view rest = c.values; !rest.empty();) {
+      const size_t comma = rest.find(',');
+      fields += "<extended_char>" + std::string(rest.substr(0, comma)) + "</extended_char>";
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    Env env;
+    auto d = newDocument();
+    ASSERT_EQ(load(env, **d,
+                   wrap(kHomeModule + "<Pages><page id=\"1\"><name id=\"1\"/></page></Pages>"
+                                      "<Labels><label id=\"1\"><type>15</type>" +
+                        fields + "</label></Labels>")),
+              1);
+    EXPECT_EQ(folder(**d, 0)->GetFolder(0)->GetFolderName(), c.text);
+  }
+}
+
 TEST(XmlReader, HardKeys) {
   Env env;
   auto d = newDocument();
