@@ -135,7 +135,8 @@ TEST(SerialPortTty, OpensAPseudoTerminalRawAndExclusively) {
 }
 
 TEST(SerialPortTty, RefusesWhatIsNoTerminal) {
-  const auto file = std::filesystem::temp_directory_path() / "tw4800_not_a_tty";
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("tw4800_not_a_tty_" + std::to_string(::getpid()));
   std::ofstream(file) << "x";
   setenv("TW4800_COM9", file.c_str(), 1);
   CSerialPort p;
@@ -148,7 +149,8 @@ TEST(SerialPortTty, RefusesWhatIsNoTerminal) {
 
 TEST(SerialPortTty, ComNumbersMapToDevicePaths) {
   unsetenv("TW4800_COM2");
-  const auto config = std::filesystem::temp_directory_path() / "tw4800_com_config";
+  const auto config = std::filesystem::temp_directory_path() /
+                      ("tw4800_com_config_" + std::to_string(::getpid()));
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   EXPECT_EQ(tw4800::serial::devicePath(2), "/dev/ttyS1");
   EXPECT_EQ(tw4800::serial::devicePath(0), "");
