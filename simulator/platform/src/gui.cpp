@@ -71,11 +71,16 @@ Clip clipToScreen(int x0, int y0, int x1, int y1) {
   return {std::max(x0, 0), std::max(y0, 0), std::min(x1, kWidth - 1), std::min(y1, kHeight - 1)};
 }
 
+void fillLocked(Context& c, Clip r, int level) {
+  if (r.empty()) return;
+  for (int y = r.y0; y <= r.y1; ++y) std::memset(c.frame + y * kWidth + r.x0, level, static_cast<size_t>(r.x1 - r.x0 + 1));
+}
+
 void fill(Clip r, int level) {
   if (r.empty()) return;
   Context& c = C();
   std::lock_guard lock(c.frameMutex);
-  for (int y = r.y0; y <= r.y1; ++y) std::memset(c.frame + y * kWidth + r.x0, level, static_cast<size_t>(r.x1 - r.x0 + 1));
+  fillLocked(c, r, level);
   changedLocked(c);
 }
 
@@ -111,12 +116,13 @@ void drawText(std::string_view text, int x, int y, Clip clip) {
   Context& c = C();
   const dfont::Font& f = *c.font->font;
   const int level = LevelOf(c.color);
-  if (c.textMode == GUI_TM_NORMAL) {
-    Clip bg = {std::max(x, clip.x0), std::max(y, clip.y0), std::min(x + dfont::stringWidth(f, text) - 1, clip.x1),
-               std::min(y + f.height - 1, clip.y1)};
-    fill(bg, LevelOf(c.bkColor));
-  }
+  // Background and glyphs are one picture: the window never sees the one without the other.
   std::lock_guard lock(c.frameMutex);
+  if (c.textMode == GUI_TM_NORMAL) {
+    const Clip bg = {std::max(x, clip.x0), std::max(y, clip.y0), std::min(x + dfont::stringWidth(f, text) - 1, clip.x1),
+                     std::min(y + f.height - 1, clip.y1)};
+    fillLocked(c, bg, LevelOf(c.bkColor));
+  }
   if (c.textMode == GUI_TM_XOR) {
     for (char ch : text) {
       const auto b = static_cast<unsigned char>(ch);

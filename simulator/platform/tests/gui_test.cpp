@@ -230,3 +230,22 @@ TEST_F(GuiTest, LcdSwitchAndFrameCopy) {
   EXPECT_GT(g1, g0);
   EXPECT_EQ(frame[4 * 100 + 3], 0);
 }
+
+// The window thread never sees a text's background cleared without its glyphs.
+TEST_F(GuiTest, OpaqueTextIsOnePicture) {
+  std::vector<std::uint8_t> frame(16000);
+  GUI_SetColor(0);
+  GUI_SetBkColor(0xAAAAAA);
+  GUI_SetTextMode(GUI_TM_NORMAL);
+  const unsigned long g0 = gui::FrameGeneration();
+  GUI_DispStringAt("Menu", 10, 10);
+  EXPECT_EQ(gui::FrameGeneration(), g0 + 1);
+  gui::CopyFrame(frame.data());
+  int background = 0, ink = 0;
+  for (std::uint8_t v : frame) {
+    background += v == 2;
+    ink += v == 0;
+  }
+  EXPECT_GT(background, 0);
+  EXPECT_GT(ink, 0);
+}
