@@ -449,3 +449,33 @@ TEST_F(FirmwareTest, StopMailEndsTheDispatcherEvenWithTheHeapExhausted) {
   EXPECT_EQ(OS_GetMessageCnt(SysMainMailbox()), 1);
   for (void* p : taken) MemFree(p);
 }
+
+// Keys and touches are looked at every 100 ms: a change reaches the APP task at the first poll
+// after it, never earlier and never a poll later.
+TEST_F(FirmwareTest, InputChangesArriveAtTheNextPoll) {
+  untilRunning();  // polls ran at every multiple of 100 ms up to now
+  struct Case {
+    const char* what;
+    void (*press)();
+    void (*release)();
+  } cases[] = {
+      {"key", [] { SimSetHardkeyState(13, 1); }, [] { SimSetHardkeyState(13, 0); }},
+      {"touch", [] { SimSetTouchState(5, 6, 1); }, [] { SimSetTouchState(5, 6, 0); }},
+  };
+  for (const Case& c : cases) {
+    for (int offset : {1, 50, 99, 100}) {
+      ClearAppEvents();
+      kernel::Advance(offset);
+      const long long pressed = OS_GetTime();
+      c.press();
+      kernel::Advance(300);
+      c.release();
+      kernel::Advance(300);
+      const auto ev = appEvents();
+      ASSERT_EQ(ev.size(), 2u) << c.what << " " << offset;
+      const long long nextPoll = (pressed / 100 + 1) * 100;
+      EXPECT_EQ(ev[0].time, nextPoll) << c.what << " " << offset;
+      EXPECT_EQ(ev[1].time, nextPoll + 300) << c.what << " " << offset;
+    }
+  }
+}
