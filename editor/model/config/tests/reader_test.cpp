@@ -380,11 +380,13 @@ TEST(XmlReader, EntitiesAndDoctypeAreNotExpanded) {
       "<ConfigurationFile>" +
       kHomeModule + "<Pages><page id=\"1\"><name id=\"1\"/></page></Pages>" + label(1, "&ext;&big;x") +
       "</ConfigurationFile>";
-  load(env, **d, xml);  // refused or read; never the file's contents
-  if (d->doc->GetNrOfFolders() == 1) {
-    const std::string name = d->doc->GetFolder(0)->GetFolder(0)->GetFolderName();
-    EXPECT_EQ(name.find("root"), std::string::npos);
-    EXPECT_EQ(name.find("AAAA"), std::string::npos);
+  // Refused, or read with the references left as they stand; never the file's contents.
+  if (load(env, **d, xml) == 1) {
+    ASSERT_EQ(d->doc->GetNrOfFolders(), 1);
+    ASSERT_EQ(d->doc->GetFolder(0)->GetNrOfFolders(), 1);
+    EXPECT_EQ(d->doc->GetFolder(0)->GetFolder(0)->GetFolderName(), "&ext;&big;x");
+  } else {
+    EXPECT_EQ(d->doc->GetNrOfFolders(), 0);
   }
 }
 
