@@ -316,6 +316,7 @@ int ShutdownFirmware() {
   };
   int result = 0;
   if (tw4800::kernel::Running()) {
+    tw4800::kernel::Resume();  // a suspended firmware ends in order too
     stopController();
     const MainMail stop{EvShutdown, 0, 0, 0};
     // A Dispatcher that waits on a full task mailbox never empties the main mailbox: put with

@@ -479,3 +479,11 @@ TEST_F(FirmwareTest, InputChangesArriveAtTheNextPoll) {
     }
   }
 }
+
+TEST_F(FirmwareTest, ShutdownOfASuspendedFirmwareEndsInOrder) {
+  untilRunning();
+  kernel::Suspend();
+  EXPECT_EQ(ShutdownFirmware(), 0);
+  EXPECT_FALSE(kernel::Running());
+  EXPECT_FALSE(kernel::Suspended());
+}
