@@ -7,6 +7,7 @@
 // next free address of the area.
 #include <cstring>
 #include <new>
+#include <unordered_map>
 
 #include "cf_internal.h"
 #include "tw4800/cf_kernel.h"
@@ -84,6 +85,46 @@ bool entriesConsistent() {
     if (newAddr < gArea.appendStart || newAddr >= gArea.nextFree || (newAddr & 1) != 0) return false;
   }
   return true;
+}
+
+// The relocation table as maps from old to newest and from new to old address, so that a
+// lookup does not scan the table. Rebuilt from the flash whenever its bytes or the table's
+// bounds changed; without memory for it, lookups scan the table.
+struct TableIndex {
+  std::uint64_t generation = 0;
+  CfAddress topEntry = 0;
+  CfAddress terminator = 0;
+  bool built = false;
+  std::unordered_map<CfAddress, CfAddress> oldToNew, newToOld;
+};
+TableIndex gIndex;
+
+const TableIndex* tableIndex() {
+  if (gIndex.built && gIndex.generation == FlashGeneration() && gIndex.topEntry == gArea.topEntry &&
+      gIndex.terminator == gArea.terminator)
+    return &gIndex;
+  gIndex.built = false;
+  gIndex.oldToNew.clear();
+  gIndex.newToOld.clear();
+  try {
+    // Oldest entry first, so the newest entry of an address is the one kept.
+    for (CfAddress e = gArea.topEntry; e > gArea.terminator; e -= kEntrySize) {
+      const std::uint32_t oldAddr = rawU32(e);
+      const std::uint32_t newAddr = rawU32(std::uint64_t{e} + 4);
+      if (oldAddr == kErased) continue;  // erased by a repair: never matches
+      gIndex.oldToNew[oldAddr] = newAddr;
+      gIndex.newToOld[newAddr] = oldAddr;
+    }
+  } catch (const std::bad_alloc&) {
+    gIndex.oldToNew.clear();
+    gIndex.newToOld.clear();
+    return nullptr;
+  }
+  gIndex.generation = FlashGeneration();
+  gIndex.topEntry = gArea.topEntry;
+  gIndex.terminator = gArea.terminator;
+  gIndex.built = true;
+  return &gIndex;
 }
 
 // ---- Cache ----------------------------------------------------------------------------------
@@ -194,6 +235,10 @@ CfAddress CfAppendRecord(CfAddress oldAddress, const void* data, std::size_t len
 
 CfAddress CfMapOldToNew(CfAddress address) {
   if (!gArea.tableValid || address == 0) return address;
+  if (const TableIndex* index = tableIndex()) {
+    const auto found = index->oldToNew.find(address);
+    return found != index->oldToNew.end() ? found->second : address;
+  }
   for (CfAddress e = gArea.terminator + kEntrySize; e <= gArea.topEntry; e += kEntrySize)
     if (rawU32(e) == address) return rawU32(std::uint64_t{e} + 4);
   return address;
@@ -201,6 +246,10 @@ CfAddress CfMapOldToNew(CfAddress address) {
 
 CfAddress CfMapNewToOld(CfAddress address) {
   if (!gArea.tableValid || address == 0) return address;
+  if (const TableIndex* index = tableIndex()) {
+    const auto found = index->newToOld.find(address);
+    return found != index->newToOld.end() ? found->second : address;
+  }
   for (CfAddress e = gArea.terminator + kEntrySize; e <= gArea.topEntry; e += kEntrySize)
     if (rawU32(std::uint64_t{e} + 4) == address && rawU32(e) != kErased) return rawU32(e);
   return address;

@@ -23,6 +23,7 @@ std::uint8_t* gBuffer = nullptr;
 const unsigned char* gSystem = nullptr;
 std::size_t gSystemSize = 0;
 bool gFailAllocations = false;
+std::uint64_t gGeneration = 0;
 
 }  // namespace
 
@@ -32,6 +33,7 @@ void failAllocations(bool fail) { gFailAllocations = fail; }
 
 int FlashInit() {
   FlashFree();
+  ++gGeneration;
   if (gFailAllocations) return 1;
   gBuffer = new (std::nothrow) std::uint8_t[kFlashSize];
   if (gBuffer == nullptr) return 1;
@@ -40,11 +42,14 @@ int FlashInit() {
 }
 
 void FlashFree() {
+  ++gGeneration;
   delete[] gBuffer;
   gBuffer = nullptr;
 }
 
 bool FlashHasBuffer() { return gBuffer != nullptr; }
+
+std::uint64_t FlashGeneration() { return gGeneration; }
 
 void CfSetSystemImage(const unsigned char* data, unsigned long size) {
   gSystem = size != 0 ? data : nullptr;
@@ -85,6 +90,7 @@ std::uint8_t FlashSectorOf(std::uint32_t address) {
 int FlashEraseSector(unsigned i) {
   if (gBuffer == nullptr) return 1;
   if (i >= kFlashSectorCount) return 0;
+  ++gGeneration;
   std::memset(gBuffer + kSectorStarts[i], 0xFF, kSectorStarts[i + 1] - kSectorStarts[i]);
   OS_Delay(kEraseDelayMs);
   return 0;
@@ -102,6 +108,7 @@ int FlashWrite(std::uint32_t address, const void* source, std::size_t length) {
       length > kFlashSize - address || (length != 0 && source == nullptr))
     return 1;
   if (length != 0) std::memmove(gBuffer + address, source, length);
+  ++gGeneration;
   return 0;
 }
 
@@ -131,6 +138,7 @@ std::uint32_t FlashReadImageFile(const char* path, std::uint32_t address) {
   }
   if (total == room && std::fgetc(f) != EOF) tooLarge = true;
   std::fclose(f);
+  ++gGeneration;
   if (tooLarge || failed) {
     // Leave no part of a refused file in the flash.
     std::memset(dest, 0xFF, total);

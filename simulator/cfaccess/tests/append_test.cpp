@@ -141,6 +141,33 @@ TEST_F(AppendArea, AnInterruptedAppendIsRepairedByErasingTheArea) {
   EXPECT_EQ(CfMapOldToNew(0x300), 0x10000u);
 }
 
+// Lookups between appends, after an erase that was not followed by an opening, and after a
+// new load each see the table as the flash holds it then.
+TEST_F(AppendArea, LookupsSeeEveryChangeOfTheTable) {
+  ASSERT_EQ(loadWithEnd(0x1000), 0);
+  EXPECT_EQ(CfMapOldToNew(0x500), 0x500u);
+  const CfAddress first = CfStoreLabel(0x500, "One");
+  ASSERT_NE(first, 0u);
+  EXPECT_EQ(CfMapOldToNew(0x500), first);
+  EXPECT_EQ(CfMapNewToOld(first), 0x500u);
+  const CfAddress second = CfStoreLabel(0x500, "Two");
+  ASSERT_NE(second, 0u);
+  EXPECT_EQ(CfMapOldToNew(0x500), second);
+  EXPECT_EQ(CfMapNewToOld(first), 0x500u);
+  const CfAddress learned = CfAppendRecord(0, "ab", 2);
+  ASSERT_NE(learned, 0u);
+  EXPECT_EQ(CfMapNewToOld(learned), 0u) << "a record that replaces nothing";
+  EXPECT_EQ(CfMapOldToNew(0), 0u);
+
+  EXPECT_EQ(CfEraseAppendArea(), 1);
+  EXPECT_EQ(CfMapOldToNew(0x500), 0x500u) << "erased entries never match";
+  EXPECT_EQ(CfMapNewToOld(second), second);
+
+  ASSERT_EQ(loadWithEnd(0x1000, {{kTopEntry, 0x600}, {kTopEntry + 4, 0x10000}, {kTopEntry - 4, 0x10002}}), 0);
+  EXPECT_EQ(CfMapOldToNew(0x500), 0x500u) << "nothing of the earlier load stays";
+  EXPECT_EQ(CfMapOldToNew(0x600), 0x10000u);
+}
+
 TEST_F(AppendArea, AnImageCarryingAnAreaKeepsIt) {
   // As read back from a device: one appended record and its entry.
   ASSERT_EQ(loadWithEnd(0x1000, {{0x10000, 0x00AA0003},

@@ -8,6 +8,7 @@
 
 #include "image_builder.h"
 #include "temp_dir.h"
+#include "tw4800/flash.h"
 #include "tw4800/reverse_translate.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 using tw4800::testing::ImageBuilder;
 namespace cf = tw4800::cf;
 
-std::vector<std::uint8_t> largestImage() {
+std::vector<std::uint8_t> largestImage(int deviceModules = 20) {
   ImageBuilder b;
   b.segHeader("Bench 1.0");
   b.settings();
@@ -28,7 +29,7 @@ std::vector<std::uint8_t> largestImage() {
   const auto home = b.module(cf::kTypeHomeModule, b.label("Home"));
   b.w32(0, cf::CfRootRecord::kHomeModule, home);
   std::uint32_t prev = 0;
-  for (int m = 0; m < 20; ++m) {
+  for (int m = 0; m < deviceModules; ++m) {
     const auto dev = b.module(cf::kTypeDeviceModule, b.label("Device " + std::to_string(m)));
     b.w32(dev, cf::CfModuleRecord::kExtData, b.extData(1, 2, 3));
     if (prev == 0) {
@@ -68,5 +69,32 @@ void BM_ReverseLargestImage(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.size()));
 }
 BENCHMARK(BM_ReverseLargestImage)->Unit(benchmark::kMillisecond);
+
+// An upload from a device that has appended many records: half the test image, then a
+// relocation table of `state.range(0)` entries whose old addresses name no record of it.
+void BM_ReverseWithRelocationTable(benchmark::State& state) {
+  tw4800::testing::TempDir dir;
+  std::vector<std::uint8_t> image = largestImage(10);
+  const auto entries = static_cast<std::uint32_t>(state.range(0));
+  const std::uint32_t appendStart = FlashSectorStart(FlashSectorOf(static_cast<std::uint32_t>(image.size())) + 1u);
+  const std::uint32_t top = 0x80000 - 8;
+  if (appendStart + 2 * entries + 8 > top - 8 * entries) {
+    state.SkipWithError("the table does not fit");
+    return;
+  }
+  image.resize(0x80000, 0xFF);
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    cf::writeU32(image.data(), top - 8 * i, 2 * i + 1);
+    cf::writeU32(image.data(), top - 8 * i + 4, appendStart + 2 * i);
+  }
+  cf::writeU32(image.data(), top - 8 * entries + 4, appendStart + 2 * entries);
+  const std::string in = dir.file("panelsmith.bin");
+  tw4800::testing::writeBytes(in, image);
+  const std::string out = dir.file("panelsmith.xml");
+  for (auto _ : state) {
+    if (tw4800::ReverseTranslate(in, out) != 0) state.SkipWithError("reverse translation failed");
+  }
+}
+BENCHMARK(BM_ReverseWithRelocationTable)->Arg(0)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

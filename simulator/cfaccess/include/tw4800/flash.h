@@ -34,6 +34,11 @@ const std::uint8_t* FlashSpan(std::uint32_t address, std::size_t length);
 // CF address of a place in the flash buffer (its offset), or 0 for any other place.
 std::uint32_t FlashAddress(const void* place);
 
+// Changes with every change of the buffer or its bytes (FlashInit, FlashFree, erase, write, an
+// image file read; not a write through FlashPointer), so that state derived from the flash can
+// tell when it is out of date.
+std::uint64_t FlashGeneration();
+
 // Sector table: start(i) for i below 19, else 0; end = start(i + 1) - 2, the sector's last
 // 16-bit word, else 0; the sector holding an address, or kFlashNoSector.
 std::uint32_t FlashSectorStart(unsigned i);
