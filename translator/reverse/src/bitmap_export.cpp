@@ -26,15 +26,6 @@ constexpr std::size_t kBitsPerPixel = kStream + cf::DeviceBitmapStream::kBitsPer
 constexpr std::size_t kColours = kStream + cf::DeviceBitmapStream::kColourCount;
 constexpr std::size_t kPalette = kStream + cf::DeviceBitmapStream::kPalette;
 
-void put16(std::string& s, std::size_t at, std::uint16_t v) {
-  s[at] = static_cast<char>(v & 0xFF);
-  s[at + 1] = static_cast<char>(v >> 8);
-}
-void put32(std::string& s, std::size_t at, std::uint32_t v) {
-  put16(s, at, static_cast<std::uint16_t>(v));
-  put16(s, at + 2, static_cast<std::uint16_t>(v >> 16));
-}
-
 unsigned strideOf(unsigned width) { return (width + 3) & ~3u; }
 
 }  // namespace
@@ -72,16 +63,17 @@ std::vector<std::uint8_t> UnpackDeviceBitmap(const std::uint8_t* pixels, unsigne
 std::string GreyBmpBytes(unsigned width, unsigned height, unsigned stride, const std::uint8_t* rows) {
   const std::size_t pixels = std::size_t{height} * stride;
   std::string s(kHeaderBytes + pixels, '\0');
+  auto* b = reinterpret_cast<std::uint8_t*>(s.data());
   s[0] = 'B';
   s[1] = 'M';
-  put32(s, 2, static_cast<std::uint32_t>(kHeaderBytes + pixels));
-  put32(s, 10, kHeaderBytes);
-  put32(s, 14, 40);
-  put32(s, 18, width);
-  put32(s, 22, height);
-  put16(s, 26, 1);
-  put16(s, 28, 8);
-  put32(s, 46, 256);
+  cf::writeU32(b, 2, static_cast<std::uint32_t>(kHeaderBytes + pixels));
+  cf::writeU32(b, 10, kHeaderBytes);
+  cf::writeU32(b, 14, 40);
+  cf::writeU32(b, 18, width);
+  cf::writeU32(b, 22, height);
+  cf::writeU16(b, 26, 1);
+  cf::writeU16(b, 28, 8);
+  cf::writeU32(b, 46, 256);
   for (unsigned i = 0; i < 256; ++i) {
     const std::size_t at = 54 + 4 * i;
     s[at] = s[at + 1] = s[at + 2] = static_cast<char>(i);
