@@ -560,6 +560,7 @@ void OS_Terminate(OS_TASK* handle) {
 OS_TASK* OS_GetpCurrentTask() { return tCurrent ? tCurrent->handle : nullptr; }
 
 const char* OS_GetTaskName(const OS_TASK* task) {
+  std::lock_guard lock(K().m);  // the handle's task is set and cleared under the lock
   const Task* t = task ? task->impl : tCurrent;
   return t ? t->name.c_str() : "";
 }
