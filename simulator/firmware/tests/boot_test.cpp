@@ -487,3 +487,18 @@ TEST_F(FirmwareTest, ShutdownOfASuspendedFirmwareEndsInOrder) {
   EXPECT_FALSE(kernel::Running());
   EXPECT_FALSE(kernel::Suspended());
 }
+
+TEST_F(FirmwareTest, TasksCarryTheirNames) {
+  const struct {
+    OS_TASK* task;
+    const char* name;
+  } tasks[] = {
+      {GeneralStuffTask(), "GeneralStuff Handler"}, {KeypadTask(), "Keypad Handler"},
+      {TouchTask(), "Touchscreen Handler"},         {DispatcherTaskHandle(), "Dispatcher task"},
+      {AppTaskHandle(), "APP task"},
+  };
+  for (const auto& t : tasks) {
+    EXPECT_TRUE(OS_IsTask(t.task)) << t.name;
+    EXPECT_STREQ(OS_GetTaskName(t.task), t.name);
+  }
+}
