@@ -210,7 +210,9 @@ int CfEraseAppendArea() {
 
 CfAddress CfAllocAppend(CfAddress oldAddress, std::size_t length) {
   Region region;
-  if (!gArea.usable || oldAddress == kErased || length > kMaxRecord) return 0;
+  // A record of no bytes would share its address with the next one, which the table's check
+  // at the next opening refuses.
+  if (!gArea.usable || oldAddress == kErased || length == 0 || length > kMaxRecord) return 0;
   const CfAddress address = gArea.nextFree;
   const std::uint64_t end = std::uint64_t{address} + length + (length & 1);
   // The record must end below the terminator's new place.
@@ -225,11 +227,11 @@ CfAddress CfAllocAppend(CfAddress oldAddress, std::size_t length) {
 }
 
 CfAddress CfAppendRecord(CfAddress oldAddress, const void* data, std::size_t length) {
-  if (data == nullptr && length != 0) return 0;
+  if (data == nullptr) return 0;
   Region region;
   const CfAddress address = CfAllocAppend(oldAddress, length);
   if (address == 0) return 0;
-  if (length != 0) FlashWrite(address, data, length);
+  FlashWrite(address, data, length);
   return address;
 }
 

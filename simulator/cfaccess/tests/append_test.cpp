@@ -168,6 +168,20 @@ TEST_F(AppendArea, LookupsSeeEveryChangeOfTheTable) {
   EXPECT_EQ(CfMapOldToNew(0x600), 0x10000u);
 }
 
+// A record of no bytes is refused: its entry would name the next free address, and the table
+// would read as damaged at the next opening, losing every change.
+TEST_F(AppendArea, ARecordOfNoBytesIsRefusedAndTheTableStaysWhole) {
+  ASSERT_EQ(loadWithEnd(0x1000), 0);
+  const CfAddress label = CfStoreLabel(0x500, "One");
+  ASSERT_NE(label, 0u);
+  EXPECT_EQ(CfAllocAppend(0x600, 0), 0u);
+  EXPECT_EQ(CfAppendRecord(0x600, "", 0), 0u);
+  EXPECT_EQ(CfOpenAppendLog(), 1);
+  EXPECT_EQ(CfMapOldToNew(0x500), label);
+  EXPECT_EQ(CfMapOldToNew(0x600), 0x600u);
+  EXPECT_EQ(CfAppendNextFree(), label + 6);
+}
+
 TEST_F(AppendArea, AnImageCarryingAnAreaKeepsIt) {
   // As read back from a device: one appended record and its entry.
   ASSERT_EQ(loadWithEnd(0x1000, {{0x10000, 0x00AA0003},
