@@ -131,6 +131,7 @@ void ExportBitmap(XmlElementWriter& writer, CfAddress address, int& error) {
     error = kReverseBadStream;
     return;
   }
+  if (!writer.SpendBitmapBytes(kHeaderBytes + std::size_t{height} * stride)) return;
   const std::uint8_t* pixels = CfBytes(address + static_cast<CfAddress>(pixelsAt), pixelBytes == 0 ? 1 : pixelBytes);
   if (pixels == nullptr && pixelBytes != 0) {
     error = kReverseBadStream;

@@ -15,7 +15,12 @@ namespace tw4800::reverse {
 
 class XmlElementWriter {
 public:
-  explicit XmlElementWriter(std::string outputPath) : doc_(std::move(outputPath)) {}
+  // Bitmap file bytes a walk may write: many times what the pictures of a full flash give, so
+  // that bitmap records laid over one another cannot make one image fill the disk.
+  static constexpr std::size_t kMaxBitmapBytes = std::size_t{256} << 20;
+
+  explicit XmlElementWriter(std::string outputPath, std::size_t maxBitmapBytes = kMaxBitmapBytes)
+      : doc_(std::move(outputPath)), maxBitmapBytes_(maxBitmapBytes) {}
 
   void WriteCfRoot(CfAddress root);
   void WriteSegHeader(CfAddress address);
@@ -32,7 +37,13 @@ public:
   bool WriteBitmap(CfAddress address, const std::string& dataPath);
 
   const std::string& GetOutputPath() const { return doc_.path(); }
-  bool overBudget() const { return doc_.overBudget() || steps_ > kMaxSteps; }
+  bool overBudget() const { return doc_.overBudget() || steps_ > kMaxSteps || bitmapBytes_ > maxBitmapBytes_; }
+  // Counts a bitmap file about to be written; false, and the walk stops, when the walk's files
+  // would exceed their budget.
+  bool SpendBitmapBytes(std::size_t bytes) {
+    bitmapBytes_ += bytes;
+    return bitmapBytes_ <= maxBitmapBytes_;
+  }
   // Writes the file through a temporary name; false when it cannot be written.
   bool WriteDocument() const;
 
@@ -51,6 +62,8 @@ private:
   // Button -> first page, per module searched.
   std::unordered_map<CfAddress, std::unordered_map<CfAddress, CfAddress>> pageOfButton_;
   std::size_t steps_ = 0;
+  std::size_t maxBitmapBytes_;
+  std::size_t bitmapBytes_ = 0;
 };
 
 }  // namespace tw4800::reverse

@@ -17,7 +17,8 @@ public:
   virtual ~CFImageWalker() = default;
 
   void Walk();
-  // False when the image needs more than a document may hold (the walk then stopped).
+  // False when the image needs more than a document or its bitmap files may hold (the walk
+  // then stopped).
   bool completed() const { return !writer_.overBudget(); }
 
   void VisitModule(CfAddress module, bool chain);

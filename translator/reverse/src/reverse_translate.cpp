@@ -41,7 +41,7 @@ int ReverseTranslate(const std::string& in, const std::string& out) {
   reverse::XmlElementWriter writer(out);
   reverse::CFImageWalker walker(writer, error);
   walker.Walk();
-  if (!walker.completed()) return kReverseBadImage;  // nothing written
+  if (!walker.completed()) return kReverseBadImage;  // no XML written
   if (out.empty() || !writer.WriteDocument()) {
     if (error == kReverseOk) error = folderExists(out) ? kReverseXmlNotWritten : kReverseNoBitmapFolder;
   }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "bitmap_export.h"
+#include "element_writer.h"
+#include "image_walker.h"
 #include "reverse_fixture.h"
+#include "tw4800/cfaccess.h"
 
 using namespace tw4800::testing;
 namespace cf = tw4800::cf;
@@ -93,6 +96,29 @@ TEST_F(BitmapExport, APictureShownTwiceIsOneFileAndOneElement) {
   for ([[maybe_unused]] auto& e : fs::directory_iterator(bitmaps())) ++files;
   EXPECT_EQ(files, 1u);
   EXPECT_EQ(count("Items"), 2u);
+}
+
+// The bitmap files of one walk have a budget: bitmap records laid over one another could
+// otherwise make a small image write far more than the disk holds.
+TEST_F(BitmapExport, BitmapFilesStopAtTheirBudget) {
+  ImageBuilder b;
+  std::vector<std::uint32_t> shown;
+  for (int i = 0; i < 3; ++i) shown.push_back(b.bitmap(10, 3, std::vector<std::uint8_t>(30, 1)));
+  ASSERT_TRUE(writeBytes(imagePath(), imageShowing(b, shown)));
+  const std::size_t fileBytes = 1078 + 3 * 12;
+  for (const std::size_t files : {std::size_t{3}, std::size_t{2}}) {
+    fs::remove_all(bitmaps());
+    ASSERT_EQ(CfLoad(imagePath().c_str()), 0);
+    int error = 0;
+    tw4800::reverse::XmlElementWriter writer(xmlPath(), files * fileBytes);
+    tw4800::reverse::CFImageWalker walker(writer, error);
+    walker.Walk();
+    CfUnload();
+    EXPECT_EQ(walker.completed(), files == 3) << files;
+    std::size_t written = 0;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator(bitmaps())) ++written;
+    EXPECT_EQ(written, files);
+  }
 }
 
 struct StreamCase {
