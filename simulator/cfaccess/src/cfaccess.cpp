@@ -232,7 +232,8 @@ std::uint16_t CfGetKeyId(CfAddress key) {
 }
 
 CfAddress CfFindKey(CfAddress module, unsigned keyId) {
-  if (!isType(module, ObjectType::Module)) return 0;
+  // Ids have 7 bits; the "no key" id 0xFFFF would match every record that is no key.
+  if (keyId > 0x7F || !isType(module, ObjectType::Module)) return 0;
   for (unsigned n = 1, count = CfKeyCount(module); n <= count; ++n) {
     const CfAddress key = CfGetKey(module, n);
     if (CfGetKeyId(key) == keyId) return key;

@@ -163,6 +163,21 @@ TEST_F(Reader, ChainsThatComeBackOnThemselvesEnd) {
   EXPECT_EQ(CfFindKey(s.home, 77), 0u);
 }
 
+// The "no key" id of a key alias without a block finds nothing, though a key array (or a
+// page's firm-key array) may point at records that are no keys.
+TEST_F(Reader, TheNoKeyIdFindsNoRecord) {
+  ImageBuilder b;
+  const auto home = b.module(cf::kTypeHomeModule, 0);
+  b.w32(0, cf::CfRootRecord::kHomeModule, home);
+  const auto button = b.button(0, 0);
+  const auto hard = b.hardKey(0x85, 0, 26);
+  b.keys(home, {button, hard});
+  b.page(home, {}, {b.button(1, 1)});
+  ASSERT_EQ(load(b.finish()), 0);
+  EXPECT_EQ(CfFindKey(home, 5), hard);
+  EXPECT_EQ(CfFindKey(home, 0xFFFF), 0u);
+}
+
 TEST_F(Reader, PointersIntoNowhereReadAsNone) {
   Sample s;
   s.b.w32(s.p2, cf::CfPageRecord::kNext, 0x0FFFFE);  // last word of the flash: no whole record
