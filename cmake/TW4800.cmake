@@ -59,7 +59,11 @@ function(tw_add_fuzz_target name)
   if(TW4800_LIBFUZZER)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    set(run_args -runs=${F_RUNS})
+    # libFuzzer adds what it finds to its first corpus folder: one in the build tree, so the
+    # committed seeds stay as they are.
+    set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+    file(MAKE_DIRECTORY ${corpus})
+    set(run_args -runs=${F_RUNS} ${corpus})
   else()
     target_link_libraries(${name} PRIVATE tw4800_fuzz_driver)
     set(run_args --runs=${F_RUNS})
