@@ -676,8 +676,10 @@ void OS_CreateMB(OS_MAILBOX* mb, unsigned sizeofMsg, unsigned capacity, void* bu
   mb->created = buffer != nullptr && capacity > 0 && sizeofMsg > 0;
 }
 
-// Puts with a deadline (kForever: wait as long as it takes). 0 put, 1 full.
-static char putMail(OS_MAILBOX* mb, const void* msg, long long ms) {
+// Moves one message in or out of a mailbox with a deadline (kForever: wait as long as it
+// takes): `ready` says whether the move can be done now, `move` does it. 0 moved, 1 not.
+template <typename Ready, typename Move>
+static char transferMail(OS_MAILBOX* mb, long long ms, Ready ready, Move move) {
   Kernel& k = K();
   std::unique_lock lock(k.m);
   if (mb == nullptr || !mb->created) {
@@ -687,8 +689,8 @@ static char putMail(OS_MAILBOX* mb, const void* msg, long long ms) {
   Task* self = tCurrent;
   const long long deadline = ms == kForever ? kForever : nowLocked(k) + ms;
   for (;;) {
-    if (mb->count < mb->capacity) {
-      putLocked(mb, msg);
+    if (ready()) {
+      move();
       wakeWaiters(k, mb);
       k.hostCv.notify_all();
       if (self && k.running == self) checkPreemptLocked(k, lock, self);
@@ -707,38 +709,18 @@ static char putMail(OS_MAILBOX* mb, const void* msg, long long ms) {
   }
 }
 
+// 0 put, 1 full.
+static char putMail(OS_MAILBOX* mb, const void* msg, long long ms) {
+  return transferMail(mb, ms, [mb] { return mb->count < mb->capacity; }, [mb, msg] { putLocked(mb, msg); });
+}
+
 void OS_PutMail(OS_MAILBOX* mb, const void* msg) { putMail(mb, msg, kForever); }
 char OS_PutMailCond(OS_MAILBOX* mb, const void* msg) { return putMail(mb, msg, 0); }
 char OS_PutMailTimed(OS_MAILBOX* mb, const void* msg, int ms) { return putMail(mb, msg, ms < 0 ? 0 : ms); }
 
+// 0 got, 1 empty.
 static char getMail(OS_MAILBOX* mb, void* dest, long long ms) {
-  Kernel& k = K();
-  std::unique_lock lock(k.m);
-  if (mb == nullptr || !mb->created) {
-    errorLocked(lock, OS_ERR_MAILBOX_NOT_CREATED);
-    return 1;
-  }
-  Task* self = tCurrent;
-  const long long deadline = ms == kForever ? kForever : nowLocked(k) + ms;
-  for (;;) {
-    if (mb->count > 0) {
-      getLocked(mb, dest);
-      wakeWaiters(k, mb);
-      k.hostCv.notify_all();
-      if (self && k.running == self) checkPreemptLocked(k, lock, self);
-      return 0;
-    }
-    if (nowLocked(k) >= deadline || !k.initialised || k.stopping) return 1;
-    if (self == nullptr) {
-      if (tInCallback) return 1;
-      foreignPause(k, lock, 1);
-      continue;
-    }
-    if (refuseToWait(self)) return 1;
-    self->waitObject = mb;
-    self->wakeAt = deadline;
-    blockLocked(k, lock, self, State::Waiting);
-  }
+  return transferMail(mb, ms, [mb] { return mb->count > 0; }, [mb, dest] { getLocked(mb, dest); });
 }
 
 void OS_GetMail(OS_MAILBOX* mb, void* dest) { getMail(mb, dest, kForever); }
