@@ -284,27 +284,15 @@ void ImageWriterVisitor::VisitActionList(CFActionList& l) {
 }
 
 void ImageWriterVisitor::VisitIRCodeAction(CFIRCodeAction& a) {
-  using B = cf::CfIRCodeBlock;
-  std::size_t& at = cursor(CfSection::Variable);
-  const std::size_t block = at;
-  u16(block + B::kDuration, a.duration);
-  u16(block + B::kCodeLength, static_cast<std::uint16_t>(a.code.size()));
-  std::copy(a.code.begin(), a.code.end(), image_.begin() + static_cast<std::ptrdiff_t>(block + B::kCode));
-  at += B::size(a.code.size());
-  a.blockOffset = static_cast<std::uint32_t>(block);
+  a.blockOffset = static_cast<std::uint32_t>(codeBlock<cf::CfIRCodeBlock>(a));
   actionRecord(a, ptr(a.blockOffset));
 }
 
 void ImageWriterVisitor::VisitSpecificIRCodeAction(CFSpecificIRCodeAction& a) {
   using B = cf::CfSpecificIRCodeBlock;
-  std::size_t& at = cursor(CfSection::Variable);
-  const std::size_t block = at;
+  const std::size_t block = codeBlock<B>(a);
   u8(block + B::kChannelId, a.channelId);
   u8(block + B::kExtenderId, a.extenderId);
-  u16(block + B::kDuration, a.duration);
-  u16(block + B::kCodeLength, static_cast<std::uint16_t>(a.code.size()));
-  std::copy(a.code.begin(), a.code.end(), image_.begin() + static_cast<std::ptrdiff_t>(block + B::kCode));
-  at += B::size(a.code.size());
   a.blockOffset = static_cast<std::uint32_t>(block);
   actionRecord(a, ptr(a.blockOffset));
 }

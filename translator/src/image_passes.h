@@ -3,6 +3,7 @@
 // exactly that size and resolves every pointer.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -119,6 +120,18 @@ class ImageWriterVisitor : public Visitor {
   void appendPtr(cf::CfSection s, std::uint32_t pointer);
   // The 6-byte action record at the variable cursor.
   void actionRecord(CFAction& a, std::uint32_t payload);
+  // The duration, length and code bytes of an IR code block of layout B at the variable
+  // cursor; returns the block's offset and moves the cursor past it.
+  template <typename B, typename Action>
+  std::size_t codeBlock(const Action& a) {
+    std::size_t& at = cursor(cf::CfSection::Variable);
+    const std::size_t block = at;
+    u16(block + B::kDuration, a.duration);
+    u16(block + B::kCodeLength, static_cast<std::uint16_t>(a.code.size()));
+    std::copy(a.code.begin(), a.code.end(), image_.begin() + static_cast<std::ptrdiff_t>(block + B::kCode));
+    at += B::size(a.code.size());
+    return block;
+  }
   // Actions that hold a list or a gid: bytes at `at` get the gid or the first list's pointer.
   void actionOrGid(std::size_t at, const CFItem& item, const std::vector<CFActionList*>& lists);
 
