@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "forward.h"
 #include "tw4800/cf_format.h"
 #include "tw4800/edition.h"
+#include "tw4800/testing/TempFolder.h"
 #include "tw4800/ui.h"
 
 namespace tw4800::translator::testing {
@@ -41,18 +43,14 @@ inline Bytes readBytes(const fs::path& p) {
 class TranslatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/tw4800-translator-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    folder_ = std::make_unique<tw4800::testing::TempFolder>("translator");
+    dir_ = folder_->path();
     fs::create_directories(dir_ / "run");
     ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
     ui::setHeadlessEcho(false);
     ui::clearShown();
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void TearDown() override { folder_.reset(); }
 
   const fs::path& dir() const { return dir_; }
   fs::path streamFolder() const { return dir_ / "run" / "tw4800"; }
@@ -73,6 +71,7 @@ class TranslatorTest : public ::testing::Test {
   }
 
  private:
+  std::unique_ptr<tw4800::testing::TempFolder> folder_;
   fs::path dir_;
 };
 

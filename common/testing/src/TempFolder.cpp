@@ -1,4 +1,4 @@
-#include "TestFolder.h"
+#include "tw4800/testing/TempFolder.h"
 
 #include <stdlib.h>
 
@@ -10,17 +10,23 @@
 
 namespace fs = std::filesystem;
 
-namespace tw4800::config::test {
+namespace tw4800::testing {
 
-TestFolder::TestFolder() {
-  std::string tmpl = (fs::temp_directory_path() / "tw4800-config-XXXXXX").string();
+TempFolder::TempFolder(std::string_view tag) {
+  std::string tmpl = (fs::temp_directory_path() / ("tw4800-" + std::string(tag) + "-XXXXXX")).string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
   m_path = tmpl;
 }
 
-TestFolder::~TestFolder() {
+TempFolder::~TempFolder() {
   std::error_code ec;
   fs::remove_all(m_path, ec);
+}
+
+std::string TempFolder::write(std::string_view name, std::string_view bytes) const {
+  const fs::path p = m_path / name;
+  writeText(p, bytes);
+  return p.string();
 }
 
 void writeText(const fs::path& p, std::string_view text) {
@@ -50,4 +56,4 @@ std::string listTree(const fs::path& folder) {
   return out;
 }
 
-}  // namespace tw4800::config::test
+}  // namespace tw4800::testing

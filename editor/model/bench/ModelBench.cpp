@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "model/docbase.h"
-#include "test_support.h"
+#include "model/DocBase.h"
+#include "model/testing/ModelFixtures.h"
 
 using namespace model_test;
 

@@ -1,13 +1,13 @@
-#include "model/action.h"
+#include "model/Action.h"
 
-#include "links.h"
-#include "model/docbase.h"
-#include "model/folder.h"
-#include "model/hardkey.h"
-#include "model/widget.h"
-#include "trace.h"
+#include "Links.h"
+#include "model/DocBase.h"
+#include "model/Folder.h"
+#include "model/Hardkey.h"
+#include "model/Widget.h"
+#include "shell/TraceLog.h"
 
-using model_trace::Trace;
+using tw4800::editor::Trace;
 
 // ---- CAction ----
 CAction::CAction() : m_iActionType(-1), m_pDocument(nullptr) { Trace("CAction::CAction"); }

@@ -1,15 +1,15 @@
-#include "model/bitmap.h"
+#include "model/Bitmap.h"
 
 #include <sys/stat.h>
 
 #include <cstring>
 #include <mutex>
 
-#include "trace.h"
+#include "shell/TraceLog.h"
 #include "tw4800/paths.h"
 
-using model_trace::Trace;
-using model_trace::TraceEnabled;
+using tw4800::editor::Trace;
+using tw4800::editor::TraceEnabled;
 
 namespace tw4800::model {
 namespace {
@@ -163,11 +163,11 @@ int CBitmapSet::Add(CCeBitmap* made, const std::string& what) {
   if (found < 0) {
     m_bitmaps.push_back(made);
     made->IncreaseRef();
-    if (TraceEnabled(5)) model_trace::Trace("Bitmap ADDED: " + what, 5);
+    if (TraceEnabled(5)) Trace("Bitmap ADDED: " + what, 5);
     return static_cast<int>(m_bitmaps.size()) - 1;
   }
   m_bitmaps[static_cast<size_t>(found)]->IncreaseRef();
-  if (TraceEnabled(5)) model_trace::Trace("Bitmap INCREASED: " + what, 5);
+  if (TraceEnabled(5)) Trace("Bitmap INCREASED: " + what, 5);
   delete made;
   return found;
 }

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "model/bitmap.h"
+#include "model/Bitmap.h"
 
 namespace tw4800::model::bmp {
 namespace {

@@ -1,11 +1,11 @@
-#include "model/docbase.h"
+#include "model/DocBase.h"
 
 #include "tw4800/cp1252.h"
 #include "tw4800/paths.h"
 #include "tw4800/ui.h"
-#include "trace.h"
+#include "shell/TraceLog.h"
 
-using model_trace::Trace;
+using tw4800::editor::Trace;
 namespace ui = tw4800::ui;
 
 bool IsEditionDocument(const CDocBase* document) {
@@ -247,8 +247,7 @@ void CDocBase::SetModified(bool modified) {
 
 // ---- commands ----
 int CDocBase::AskSaveChanges() {
-  std::string text = kMsgSaveChanges;
-  text.replace(text.find("%s"), 2, m_strFileName);
+  const std::string text = tw4800::res::FormatResourceString(kStrSaveChanges, m_strFileName);
   return ui::messageBox(tw4800::cp1252::toUtf8(text), {}, ui::Buttons::YesNoCancel, ui::Icon::Warning);
 }
 

@@ -1,9 +1,6 @@
-#include "model/docview.h"
+#include "model/Document.h"
 
 #include <algorithm>
-#include <atomic>
-
-#include "tw4800/paths.h"
 
 CView::~CView() {
   if (m_pDocument) m_pDocument->RemoveView(this);
@@ -56,18 +53,3 @@ bool CDocument::OnNewDocument() {
 }
 
 bool CDocument::SaveModified() { return true; }
-
-std::filesystem::path CDocHost::GetApplicationPath() const { return tw4800::paths::executableDir(); }
-
-namespace tw4800::editor {
-namespace {
-std::atomic<CDocHost*> g_host{nullptr};
-}
-CDocHost& DocHost() {
-  CDocHost* h = g_host.load(std::memory_order_acquire);
-  if (h) return *h;
-  static CDocHost fallback;
-  return fallback;
-}
-void SetDocHost(CDocHost* host) { g_host.store(host, std::memory_order_release); }
-}  // namespace tw4800::editor

@@ -1,12 +1,12 @@
-#include "links.h"
+#include "Links.h"
 
 #include <algorithm>
 
-#include "model/action.h"
-#include "model/docbase.h"
-#include "model/folder.h"
-#include "model/hardkey.h"
-#include "model/widget.h"
+#include "model/Action.h"
+#include "model/DocBase.h"
+#include "model/Folder.h"
+#include "model/Hardkey.h"
+#include "model/Widget.h"
 
 // Access to an alias's target pointers for resetting stale ones.
 struct CAliasAccess {

@@ -1,11 +1,11 @@
-#include "model/sysprops.h"
+#include "model/SystemProperties.h"
 
 #include <chrono>
 #include <ctime>
 
-#include "trace.h"
+#include "shell/TraceLog.h"
 
-using model_trace::Trace;
+using tw4800::editor::Trace;
 
 COleDateTime COleDateTime::GetCurrentTime() {
   using namespace std::chrono;

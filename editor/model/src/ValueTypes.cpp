@@ -1,11 +1,11 @@
-#include "model/value_types.h"
+#include "model/ValueTypes.h"
 
 #include <cmath>
 #include <limits>
 
-#include "trace.h"
+#include "shell/TraceLog.h"
 
-using model_trace::Trace;
+using tw4800::editor::Trace;
 
 // ---- id classes ----
 #define TW_ID_CLASS(Class, Getter, Setter, member, argname)                          \

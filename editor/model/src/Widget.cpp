@@ -1,10 +1,10 @@
-#include "model/widget.h"
+#include "model/Widget.h"
 
-#include "links.h"
-#include "model/docbase.h"
-#include "trace.h"
+#include "Links.h"
+#include "model/DocBase.h"
+#include "shell/TraceLog.h"
 
-using model_trace::Trace;
+using tw4800::editor::Trace;
 
 // ---- CWidget ----
 CWidget::CWidget()

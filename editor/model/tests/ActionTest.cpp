@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
-#include "model/action.h"
-#include "model/sysprops.h"
+#include "model/Action.h"
+#include "model/SystemProperties.h"
 
 namespace {
 

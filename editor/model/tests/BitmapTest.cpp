@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "model/bitmap.h"
-#include "test_support.h"
+#include "model/Bitmap.h"
+#include "model/testing/ModelFixtures.h"
 #include "tw4800/paths.h"
 
 using namespace model_test;

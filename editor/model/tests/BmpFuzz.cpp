@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "model/bitmap.h"
+#include "model/Bitmap.h"
 
 namespace bmp = tw4800::model::bmp;
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "model/docbase.h"
-#include "test_support.h"
+#include "model/DocBase.h"
+#include "model/testing/ModelFixtures.h"
 
 using namespace model_test;
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "model/docbase.h"
-#include "test_support.h"
+#include "model/DocBase.h"
+#include "model/testing/ModelFixtures.h"
 
 using namespace model_test;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/sysprops.h"
+#include "model/SystemProperties.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "model/docbase.h"
-#include "shell/core/trace_log.h"
-#include "test_support.h"
+#include "model/DocBase.h"
+#include "shell/TraceLog.h"
+#include "model/testing/ModelFixtures.h"
 #include "tw4800/paths.h"
 #include "tw4800/ui.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "model/value_types.h"
+#include "model/ValueTypes.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "model/docbase.h"
-#include "test_support.h"
+#include "model/DocBase.h"
+#include "model/testing/ModelFixtures.h"
 
 using namespace model_test;
 

@@ -1,4 +1,4 @@
-#include "DocTW4800.h"
+#include "documents/DocTW4800.h"
 
 #include <unistd.h>
 
@@ -8,18 +8,20 @@
 #include <memory>
 #include <vector>
 
-#include "Factory.h"
-#include "Trace.h"
-#include "shell/core/registry.h"
+#include "documents/IPageViewTW4800.h"
+#include "documents/OverviewBitmaps.h"
+#include "documents/ITreeViewTW4800.h"
+#include "formats/Factory.h"
+#include "shell/TraceLog.h"
+#include "shell/Registry.h"
 #include "tw4800/paths.h"
 #include "tw4800/ui.h"
 
 namespace fs = std::filesystem;
-using tw4800::config::trace;
+using tw4800::editor::Trace;
+using tw4800::editor::TraceEnabled;
 
 namespace {
-
-std::atomic<void (*)()> g_refreshProperties{nullptr};
 
 constexpr COLORREF kColors[] = {0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF};
 constexpr int kFonts[] = {8, 10, 12};
@@ -30,8 +32,6 @@ constexpr int kSlots = 10;
 
 
 }  // namespace
-
-void SetPropertiesRefresher(void (*refresh)()) { g_refreshProperties = refresh; }
 
 const DocEditionTraits& TraitsTW4800() {
   static const DocEditionTraits t{"TW4800",
@@ -53,23 +53,11 @@ const DocEditionTraits& TraitsTW4800() {
   return t;
 }
 
-const DocEditionTraits& TraitsLXA720() {
-  static const DocEditionTraits t{"LXA720",
-                                  "TaveloZEM",
-                                  tw4800::editor::setting::kIrDatabasePasswordLXA720,
-                                  "71kQ4Wz2",
-                                  "LXA720DAT",
-                                  {{"Backlight", 0x405}, {"Browse Backward", 0x409}, {"Browse Forward", 0x410}},
-                                  0, 3, 2, 0,
-                                  145, 201, 198, 200};
-  return t;
-}
-
 CDocTW4800::CDocTW4800() : CDocTW4800(TraitsTW4800()) {}
 
 CDocTW4800::CDocTW4800(const DocEditionTraits& traits) : m_traits(traits) {
   const std::string cls = std::string("CDoc") + traits.templateName;
-  trace(40, cls + "::" + cls);
+  Trace(cls + "::" + cls, 40);
   SetDocTemplateName(traits.templateName);
   InitializeColors();
   InitializePalette();
@@ -80,23 +68,21 @@ CDocTW4800::CDocTW4800(const DocEditionTraits& traits) : m_traits(traits) {
   SetDSN("ODBC;UID=Admin;PWD=" + password + ";DSN=" + traits.dsnName);
 }
 
-CDocLXA720::CDocLXA720() : CDocTW4800(TraitsLXA720()) {}
-CDocLXA720::~CDocLXA720() { trace(40, "CDocLXA720::~CDocLXA720"); }
 
 CDocTW4800::~CDocTW4800() {
-  trace(40, "CDocTW4800::~CDocTW4800");
+  Trace("CDocTW4800::~CDocTW4800", 40);
   m_pTreeView = nullptr;
   m_pPageView = nullptr;
 }
 
 void CDocTW4800::InitializeColors() {
-  trace(40, "CDocTW4800::InitializeColors");
+  Trace("CDocTW4800::InitializeColors", 40);
   RemoveAllColors();
   for (COLORREF c : kColors) AddColor(c);
 }
 
 void CDocTW4800::InitializePalette() {
-  trace(40, "CDocTW4800::InitializePalette");
+  Trace("CDocTW4800::InitializePalette", 40);
   auto palette = std::make_unique<CPalette>();
   for (int i = 0; i < GetNrOfColors() && i < 256; ++i) {
     const COLORREF c = GetColor(i);
@@ -110,13 +96,13 @@ void CDocTW4800::InitializePalette() {
 }
 
 void CDocTW4800::InitializeFonts() {
-  trace(40, "CDocTW4800::InitializeFonts");
+  Trace("CDocTW4800::InitializeFonts", 40);
   RemoveAllFonts();
   for (int f : kFonts) AddFont(f);
 }
 
 void CDocTW4800::InitializeGIDs() {
-  trace(40, "CDocTW4800::InitializeGIDs");
+  Trace("CDocTW4800::InitializeGIDs", 40);
   RemoveAllGIDs();
   for (const auto& [name, number] : m_traits.gids) {
     CGID g;
@@ -126,11 +112,11 @@ void CDocTW4800::InitializeGIDs() {
   }
 }
 
-void CDocTW4800::StartLoad() { trace(40, "CDocTW4800::StartLoad"); }
-void CDocTW4800::StartSave() { trace(40, "CDocTW4800::StartSave"); }
+void CDocTW4800::StartLoad() { Trace("CDocTW4800::StartLoad", 40); }
+void CDocTW4800::StartSave() { Trace("CDocTW4800::StartSave", 40); }
 
 bool CDocTW4800::SetViewPointers() {
-  trace(40, "CDocTW4800::SetViewPointers");
+  Trace("CDocTW4800::SetViewPointers", 40);
   m_pTreeView = nullptr;
   m_pPageView = nullptr;
   for (CView* v : GetViews()) {
@@ -143,7 +129,7 @@ bool CDocTW4800::SetViewPointers() {
 }
 
 bool CDocTW4800::OnNewDocument() {
-  trace(40, "CDocTW4800::OnNewDocument");
+  Trace("CDocTW4800::OnNewDocument", 40);
   if (!CDocBase::OnNewDocument()) return false;
   if (!SetViewPointers()) return false;
   CCFSettings settings = m_SysProps.GetCCFSettings();
@@ -168,7 +154,7 @@ bool CDocTW4800::OnNewDocument() {
 }
 
 bool CDocTW4800::SaveFile(int mode) {
-  trace(40, "CDocTW4800::SaveFile");
+  Trace("CDocTW4800::SaveFile", 40);
   const bool untitled = GetFileName() == "Untitled";
   if ((mode == 0 && untitled) || mode == 1) {
     SaveFileDialogSpec dialog;
@@ -179,9 +165,9 @@ bool CDocTW4800::SaveFile(int mode) {
     const auto chosen = tw4800::editor::DocHost().PromptSaveFileName(dialog);
     if (!chosen) return false;
     if (!SetFileName(*chosen)) {  // never save to the old name instead
-      trace(0, "CDocTW4800::SaveFile, failure => file name refused");
-      tw4800::ui::messageBox("The file name is too long:\n" + *chosen, {}, tw4800::ui::Buttons::Ok,
-                             tw4800::ui::Icon::Error);
+      Trace("CDocTW4800::SaveFile, failure => file name refused", 0);
+      tw4800::ui::messageBox(tw4800::res::FormatResourceString(kStrFileNameTooLong, *chosen), {},
+                             tw4800::ui::Buttons::Ok, tw4800::ui::Icon::Error);
       return false;
     }
   }
@@ -193,15 +179,15 @@ bool CDocTW4800::SaveFile(int mode) {
   if (ok) {
     SetModified(false);
   } else {
-    tw4800::ui::messageBox("The configuration could not be saved to " + GetFileName() + ".\n" +
-                               factory->GetLastError(),
+    tw4800::ui::messageBox(tw4800::res::FormatResourceString(kStrConfigurationNotSaved, GetFileName()) +
+                               "\n" + factory->GetLastError(),
                            {}, tw4800::ui::Buttons::Ok, tw4800::ui::Icon::Error);
   }
   return ok;
 }
 
 bool CDocTW4800::LoadFile() {
-  trace(40, "CDocTW4800::LoadFile");
+  Trace("CDocTW4800::LoadFile", 40);
   auto& host = tw4800::editor::DocHost();
   bool result = false;
   if (host.HasMainFrame()) {
@@ -218,7 +204,7 @@ bool CDocTW4800::LoadFile() {
 }
 
 bool CDocTW4800::GenerateDeviceOverview() {
-  trace(40, "CDocTW4800::GenerateDeviceOverview");
+  Trace("CDocTW4800::GenerateDeviceOverview", 40);
   int slot = 0;
   int pageNumber = 1;
   CFolderPage* current = nullptr;
@@ -342,12 +328,12 @@ bool CDocTW4800::GenerateDeviceOverview() {
   for (CFolderPage* p : done) delete p;
 
   if (m_pTreeView) m_pTreeView->PopulateHome();
-  if (auto refresh = g_refreshProperties.load()) refresh();
+  tw4800::editor::DocHost().RefreshProperties();
   return false;
 }
 
 bool CDocTW4800::PrepareCFImage() {
-  trace(40, "CDocTW4800::PrepareCFImage");
+  Trace("CDocTW4800::PrepareCFImage", 40);
   if (GetModified()) GenerateDeviceOverview();
   if (GetEdition() == Edition::LXA720) {
     CFactoryLXA720 factory;
@@ -360,7 +346,7 @@ bool CDocTW4800::PrepareCFImage() {
 // ---- command handlers ----
 
 void CDocTW4800::OnFileSave() {
-  trace(10, "CDocTW4800::OnFileSave");
+  Trace("CDocTW4800::OnFileSave", 10);
   auto& host = tw4800::editor::DocHost();
   if (!host.HasMainFrame()) return;
   host.SetStatusText(0, "Saving...");
@@ -369,7 +355,7 @@ void CDocTW4800::OnFileSave() {
 }
 
 void CDocTW4800::OnFileSaveas() {
-  trace(10, "CDocTW4800::OnFileSaveas");
+  Trace("CDocTW4800::OnFileSaveas", 10);
   auto& host = tw4800::editor::DocHost();
   if (!host.HasMainFrame()) return;
   host.SetStatusText(0, "Saving...");
@@ -378,22 +364,22 @@ void CDocTW4800::OnFileSaveas() {
 }
 
 void CDocTW4800::OnViewCloseallpages() {
-  trace(10, "CDocTW4800::OnViewCloseallpages");
+  Trace("CDocTW4800::OnViewCloseallpages", 10);
   if (m_pPageView) m_pPageView->CloseAllPages();
 }
 
 void CDocTW4800::OnViewCollapseall() {
-  trace(10, "CDocTW4800::OnViewCollapseall");
+  Trace("CDocTW4800::OnViewCollapseall", 10);
   if (m_pTreeView) m_pTreeView->CollapseAll();
 }
 
 void CDocTW4800::OnViewExpandall() {
-  trace(10, "CDocTW4800::OnViewExpandall");
+  Trace("CDocTW4800::OnViewExpandall", 10);
   if (m_pTreeView) m_pTreeView->ExpandAll();
 }
 
 void CDocTW4800::OnEditLabel() {
-  trace(10, "CDocTW4800::OnEditLabel");
+  Trace("CDocTW4800::OnEditLabel", 10);
   auto& host = tw4800::editor::DocHost();
   if (host.HasMainFrame()) host.ShowPropertiesTab(0);
 }
@@ -409,31 +395,31 @@ bool kindIn(int kind, std::initializer_list<int> kinds) {
 }  // namespace
 
 bool CDocTW4800::OnUpdateInsertDevice(const TW4800CommandState& s) const {
-  trace(50, "CDocTW4800::OnUpdateInsertDevice");
+  Trace("CDocTW4800::OnUpdateInsertDevice", 50);
   return s.selection >= 101 && s.selection <= 105;
 }
 bool CDocTW4800::OnUpdateInsertPage(const TW4800CommandState& s) const {
-  trace(50, "CDocTW4800::OnUpdateInsertPage");
+  Trace("CDocTW4800::OnUpdateInsertPage", 50);
   return kindIn(s.selection, {101, 102}) || (s.selection == 104 && !s.selectionHoldsHome);
 }
 bool CDocTW4800::OnUpdateEditCopy(const TW4800CommandState& s) const {
-  trace(50, "CDocTW4800::OnUpdateEditCopy");
+  Trace("CDocTW4800::OnUpdateEditCopy", 50);
   return kindIn(s.selection, {2, 101, 102});
 }
 bool CDocTW4800::OnUpdateEditCut(const TW4800CommandState& s) const {
-  trace(50, "CDocTW4800::OnUpdateEditCut");
+  Trace("CDocTW4800::OnUpdateEditCut", 50);
   return kindIn(s.selection, {2, 101, 102});
 }
 bool CDocTW4800::OnUpdateEditDelete(const TW4800CommandState& s) const {
-  trace(50, "CDocTW4800::OnUpdateEditDelete");
+  Trace("CDocTW4800::OnUpdateEditDelete", 50);
   return kindIn(s.selection, {2, 101, 102});
 }
 bool CDocTW4800::OnUpdateEditLabel(const TW4800CommandState& s) const {
-  trace(50, "CDocTW4800::OnUpdateEditLabel");
+  Trace("CDocTW4800::OnUpdateEditLabel", 50);
   return kindIn(s.selection, {2, 101, 102});
 }
 bool CDocTW4800::OnUpdateEditPaste(const TW4800CommandState& s) const {
-  trace(50, "CDocTW4800::OnUpdateEditPaste");
+  Trace("CDocTW4800::OnUpdateEditPaste", 50);
   constexpr int kClipButton = 2, kClipDevice = 0;
   if (kindIn(s.selection, {2, 4, 5})) return s.clipboardType == kClipButton;
   if (kindIn(s.selection, {101, 102, 104})) return s.clipboardType != kClipButton;
@@ -441,36 +427,36 @@ bool CDocTW4800::OnUpdateEditPaste(const TW4800CommandState& s) const {
   return false;
 }
 std::optional<bool> CDocTW4800::OnUpdateViewCloseallpages() const {
-  trace(50, "CDocTW4800::OnUpdateViewCloseallpages");
+  Trace("CDocTW4800::OnUpdateViewCloseallpages", 50);
   if (!m_pPageView) return std::nullopt;
   return m_pPageView->GetNrOfOpenPages() > 0;
 }
 bool CDocTW4800::OnUpdateViewOpenpage(const TW4800CommandState& s) const {
-  trace(50, "CDocTW4800::OnUpdateViewOpenpage");
+  Trace("CDocTW4800::OnUpdateViewOpenpage", 50);
   return kindIn(s.selection, {101, 105});
 }
 bool CDocTW4800::OnUpdateToolsDefBrand(const TW4800CommandState& s) const {
-  trace(50, "CDocTW4800::OnUpdateToolsDefBrand");
+  Trace("CDocTW4800::OnUpdateToolsDefBrand", 50);
   return s.selection == 102;
 }
 bool CDocTW4800::OnUpdateInsertButton(const TW4800CommandState& s) const {
-  trace(50, "CDocTW4800::OnUpdateInsertButton");
+  Trace("CDocTW4800::OnUpdateInsertButton", 50);
   return kindIn(s.selection, {2, 4, 5});
 }
 bool CDocTW4800::OnUpdateInsertActionIrcode(const TW4800CommandState& s) const {
-  trace(50, "CDocTW4800::OnUpdateInsertActionIrcode");
+  Trace("CDocTW4800::OnUpdateInsertActionIrcode", 50);
   return s.selection == 2;
 }
 bool CDocTW4800::OnUpdateToolsRevert(const TW4800CommandState&) const {
-  trace(50, "CDocTW4800::OnUpdateToolsRevert");
+  Trace("CDocTW4800::OnUpdateToolsRevert", 50);
   return true;
 }
 bool CDocTW4800::OnUpdateToolsCenterHorz(const TW4800CommandState& s) const {
-  trace(50, "CDocTW4800::OnUpdateToolsCenterHorz");
+  Trace("CDocTW4800::OnUpdateToolsCenterHorz", 50);
   return s.selection == 2;
 }
 bool CDocTW4800::OnUpdateToolsCenterVert(const TW4800CommandState& s) const {
-  trace(50, "CDocTW4800::OnUpdateToolsCenterVert");
+  Trace("CDocTW4800::OnUpdateToolsCenterVert", 50);
   return s.selection == 2;
 }
 

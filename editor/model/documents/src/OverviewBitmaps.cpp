@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "DocTW4800.h"
+#include "documents/OverviewBitmaps.h"
 
 namespace tw4800::config {
 

@@ -1,9 +1,9 @@
 // The second edition's twins: document tables, writer differences, no translator.
 #include <gtest/gtest.h>
 
-#include "Compression.h"
-#include "TestSupport.h"
-#include "translator_standin.h"
+#include "formats/Compression.h"
+#include "documents/testing/DocumentFixtures.h"
+#include "documents/testing/TranslatorStandIn.h"
 
 namespace fs = std::filesystem;
 using namespace tw4800::config::test;

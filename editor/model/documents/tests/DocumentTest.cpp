@@ -5,7 +5,7 @@
 
 #include <csignal>
 
-#include "TestSupport.h"
+#include "documents/testing/DocumentFixtures.h"
 #include "tw4800/ui.h"
 
 namespace fs = std::filesystem;

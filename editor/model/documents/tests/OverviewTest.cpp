@@ -1,7 +1,7 @@
 // The device overview pages.
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
+#include "documents/testing/DocumentFixtures.h"
 
 using namespace tw4800::config::test;
 

@@ -2,7 +2,7 @@
 // bitmaps. Both should stay well under one second.
 #include <benchmark/benchmark.h>
 
-#include "../tests/TestSupport.h"
+#include "documents/testing/DocumentFixtures.h"
 
 namespace fs = std::filesystem;
 using namespace tw4800::config::test;

@@ -1,5 +1,5 @@
-#include "WorkFolders.h"
-#include "model/docview.h"
+#include "formats/WorkFolders.h"
+#include "model/DocHost.h"
 
 namespace tw4800::config {
 

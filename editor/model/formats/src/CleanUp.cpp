@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <system_error>
 
-#include "Trace.h"
-#include "WorkFolders.h"
+#include "shell/TraceLog.h"
+#include "formats/WorkFolders.h"
 #include "tw4800/paths.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "Compression.h"
+#include "formats/Compression.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,11 +13,12 @@
 #include <system_error>
 #include <vector>
 
-#include "Trace.h"
+#include "shell/TraceLog.h"
 #include "tw4800/paths.h"
 
 namespace fs = std::filesystem;
-using tw4800::config::trace;
+using tw4800::editor::Trace;
+using tw4800::editor::TraceEnabled;
 
 namespace {
 
@@ -68,17 +69,17 @@ bool isUnixSymlink(zip_t* za, zip_uint64_t index) {
 
 }  // namespace
 
-CCompression::CCompression() { trace(40, "CCompression::CCompression"); }
-CCompression::~CCompression() { trace(40, "CCompression::~CCompression"); }
+CCompression::CCompression() { Trace("CCompression::CCompression", 40); }
+CCompression::~CCompression() { Trace("CCompression::~CCompression", 40); }
 
 bool CCompression::Fail(std::string text) {
   m_strError = std::move(text);
-  trace(0, "ERROR: CCompression: " + m_strError);
+  Trace("ERROR: CCompression: " + m_strError, 0);
   return false;
 }
 
 bool CCompression::Compress(std::string folder, std::string archive, std::string comment) {
-  trace(40, "CCompression::Compress");
+  Trace("CCompression::Compress", 40);
   m_strError.clear();
   const fs::path root(folder);
   const fs::path target(archive);
@@ -177,7 +178,7 @@ bool CCompression::Compress(std::string folder, std::string archive, std::string
 }
 
 bool CCompression::Extract(std::string archive, std::string folder) {
-  trace(40, "CCompression::Extract");
+  Trace("CCompression::Extract", 40);
   m_strError.clear();
   const fs::path root(folder);
   std::error_code ec;
@@ -270,7 +271,7 @@ std::optional<std::string> CCompression::ReadGlobalComment(const std::string& ar
 }
 
 std::string CCompression::GetGlobalComment(std::string archive) {
-  trace(40, "CCompression::GetGlobalComment");
+  Trace("CCompression::GetGlobalComment", 40);
   m_strError.clear();
   return ReadGlobalComment(archive).value_or(std::string());
 }

@@ -8,16 +8,16 @@
 #include <set>
 #include <system_error>
 
-#include "Compression.h"
-#include "DocTW4800.h"
-#include "Factory.h"
+#include "formats/Compression.h"
+#include "formats/Factory.h"
 #include "ParsedConfig.h"
-#include "Trace.h"
-#include "WorkFolders.h"
+#include "shell/TraceLog.h"
+#include "formats/WorkFolders.h"
 #include "tw4800/paths.h"
 
 namespace fs = std::filesystem;
 using namespace tw4800::config;
+using tw4800::editor::Trace;
 
 namespace {
 
@@ -148,7 +148,7 @@ class Builder {
     std::string rel = tw4800::paths::toSlashes(data);
     if (rel.size() >= 2 && rel[0] == '.' && rel[1] == '/') rel.erase(0, 2);
     auto p = tw4800::paths::resolveInside(m_xmlFolder, rel, true);
-    if (!p) trace(0, "ERROR: bitmap path refused or missing: " + data);
+    if (!p) Trace("ERROR: bitmap path refused or missing: " + data, 0);
     return p;
   }
 
@@ -413,23 +413,23 @@ unsigned char CFactoryTW4800::LoadXMLFile(CDocBase* document, const std::string&
     if (ec || st.type() != fs::file_type::regular) return Fail("cannot read " + xmlPath), 0;
   }
   if (!parseConfigFile(xmlPath, pc, error)) return Fail(error), 0;
-  trace(40, "XML document loaded successfully");
-  if (pc.refusedIds > 0) trace(0, "ERROR: " + std::to_string(pc.refusedIds) + " objects with a negative id skipped");
+  Trace("XML document loaded successfully", 40);
+  if (pc.refusedIds > 0) Trace("ERROR: " + std::to_string(pc.refusedIds) + " objects with a negative id skipped", 0);
 
   Builder builder(document, pc, fs::path(xmlPath).parent_path());
   if (!builder.check(error)) return Fail(error), 0;
 
-  if (auto* doc = dynamic_cast<CDocTW4800*>(document)) {
+  if (CSysPropsLXA720* props = document->GetEditionSysProps()) {
     if (pc.segHeader) {
       CCFSegHeader h;
       h.SetVersionString(pc.segHeader->version);
-      doc->GetSysProps().SetCCFSegHeader(h);
+      props->SetCCFSegHeader(h);
     }
     if (pc.settings) {
       CCFSettings s;
       if (pc.settings->lcdTimeOut) s.SetLCDTimeOut(*pc.settings->lcdTimeOut);
       if (pc.settings->backLightTimeOut) s.SetBackLightTimeOut(*pc.settings->backLightTimeOut);
-      doc->GetSysProps().SetCCFSettings(s);
+      props->SetCCFSettings(s);
     }
   }
   try {

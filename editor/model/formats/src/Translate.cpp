@@ -1,8 +1,8 @@
 // The calls into the translator library.
-#include "Factory.h"
-#include "Trace.h"
-#include "TranslatorExport.h"
-#include "WorkFolders.h"
+#include "formats/Factory.h"
+#include "shell/TraceLog.h"
+#include "TW4800_Translate.h"
+#include "formats/WorkFolders.h"
 
 using namespace tw4800::config;
 

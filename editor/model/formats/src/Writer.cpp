@@ -6,18 +6,18 @@
 #include <filesystem>
 #include <system_error>
 
-#include "Compression.h"
-#include "Factory.h"
-#include "Trace.h"
-#include "WorkFolders.h"
+#include "formats/Compression.h"
+#include "formats/Factory.h"
+#include "shell/TraceLog.h"
+#include "formats/WorkFolders.h"
 #include "XmlText.h"
-#include "DocTW4800.h"
 #include "tw4800/cp1252.h"
 #include "tw4800/edition.h"
 #include "tw4800/paths.h"
 
 namespace fs = std::filesystem;
-using tw4800::config::trace;
+using tw4800::editor::Trace;
+using tw4800::editor::TraceEnabled;
 namespace xml = tw4800::config::xml;
 
 namespace {
@@ -77,12 +77,12 @@ CFactory::~CFactory() = default;
 
 bool CFactory::Fail(std::string text) {
   m_strError = std::move(text);
-  trace(0, "ERROR: " + m_strError);
+  Trace("ERROR: " + m_strError, 0);
   return false;
 }
 
 int CFactory::GetDocumentType(std::string archive) {
-  trace(40, "CFactory::GetDocumentType");
+  Trace("CFactory::GetDocumentType", 40);
   CCompression zip;
   const auto comment = zip.ReadGlobalComment(archive);
   if (!comment) {
@@ -93,7 +93,7 @@ int CFactory::GetDocumentType(std::string archive) {
 }
 
 int CFactory::GetDocumentVersionMajor(std::string archive) {
-  trace(40, "CFactory::GetDocumentVersionMajor");
+  Trace("CFactory::GetDocumentVersionMajor", 40);
   CCompression zip;
   const auto comment = zip.ReadGlobalComment(archive);
   if (!comment) {
@@ -104,7 +104,7 @@ int CFactory::GetDocumentVersionMajor(std::string archive) {
 }
 
 void CFactory::CleanUpDir(std::string folder) {
-  trace(40, "CFactory::CleanUpDir");
+  Trace("CFactory::CleanUpDir", 40);
   tw4800::config::cleanUpDir(folder);
 }
 
@@ -120,7 +120,7 @@ CFactoryTW4800::CFactoryTW4800(const EditionWriting& edition) : m_edition(editio
 CFactoryTW4800::~CFactoryTW4800() { traceOp((std::string("~") + m_edition.className).c_str()); }
 
 void CFactoryTW4800::traceOp(const char* op) const {
-  if (tw4800::config::traceEnabled(40)) trace(40, std::string(m_edition.className) + "::" + op);
+  if (TraceEnabled(40)) Trace(std::string(m_edition.className) + "::" + op, 40);
 }
 
 CFactoryLXA720::CFactoryLXA720() : CFactoryTW4800(kWritingLXA720) {}
@@ -589,9 +589,9 @@ std::string CFactoryTW4800::WriteSegHeader() {
     const std::time_t now = std::time(nullptr);
     localtime_r(&now, &when);
   }
-  auto* doc = dynamic_cast<CDocTW4800*>(m_pDocument);
-  if (!doc) return {};
-  const CCFSegHeader header = doc->GetSysProps().GetCCFSegHeader();
+  CSysPropsLXA720* props = m_pDocument ? m_pDocument->GetEditionSysProps() : nullptr;
+  if (!props) return {};
+  const CCFSegHeader header = props->GetCCFSegHeader();
   char date[32], time[32];
   std::strftime(date, sizeof date, "000;%Y/%m/%d", &when);
   std::strftime(time, sizeof time, "%H:%M:%S", &when);
@@ -609,9 +609,9 @@ std::string CFactoryTW4800::WriteSegHeader() {
 
 std::string CFactoryTW4800::WriteSettings() {
   traceOp("WriteSettings");
-  auto* doc = dynamic_cast<CDocTW4800*>(m_pDocument);
-  if (!doc) return {};
-  const CCFSettings s = doc->GetSysProps().GetCCFSettings();
+  CSysPropsLXA720* props = m_pDocument ? m_pDocument->GetEditionSysProps() : nullptr;
+  if (!props) return {};
+  const CCFSettings s = props->GetCCFSettings();
   xml::Text t;
   t.openCollection("Settings");
   t.openObject("settings", 0);

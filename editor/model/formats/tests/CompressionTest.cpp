@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "Compression.h"
-#include "TestFolder.h"
-#include "WorkFolders.h"
+#include "formats/Compression.h"
+#include "tw4800/testing/TempFolder.h"
+#include "formats/WorkFolders.h"
 
 namespace fs = std::filesystem;
 using namespace tw4800::config;
-using namespace tw4800::config::test;
+using namespace tw4800::testing;
 
 namespace {
 
@@ -85,7 +85,7 @@ class ArchiveTest : public ::testing::Test {
   fs::path src() const { return dir / "src"; }
   fs::path dst() const { return dir / "dst"; }
   fs::path zcf() const { return dir / "out.zcf"; }
-  TestFolder dir;
+  TempFolder dir;
 };
 
 }  // namespace
@@ -306,7 +306,7 @@ TEST(ArchiveComment, NumbersFromComment) {
 }
 
 TEST(CleanUpDir, EmptiesFolderKeepsItAndNeverFollowsLinks) {
-  TestFolder dir;
+  TempFolder dir;
   const fs::path data = dir / "DATA";
   writeText(data / "panelsmith.xml", "x");
   writeText(data / "Bitmaps" / "Bitmap_id1.bmp", "y");

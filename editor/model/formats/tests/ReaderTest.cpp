@@ -1,7 +1,7 @@
 // The XML reader and the model building: tolerance, references, and refused input.
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
+#include "documents/testing/DocumentFixtures.h"
 
 namespace fs = std::filesystem;
 using namespace tw4800::config::test;

@@ -4,9 +4,9 @@
 
 #include <list>
 
-#include "Compression.h"
-#include "TestSupport.h"
-#include "WorkFolders.h"
+#include "formats/Compression.h"
+#include "documents/testing/DocumentFixtures.h"
+#include "formats/WorkFolders.h"
 
 namespace fs = std::filesystem;
 using namespace tw4800::config;

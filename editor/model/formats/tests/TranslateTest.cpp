@@ -1,8 +1,8 @@
 // The translator calls, against a stand-in of the library's export.
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
-#include "translator_standin.h"
+#include "documents/testing/DocumentFixtures.h"
+#include "documents/testing/TranslatorStandIn.h"
 
 using namespace tw4800::config::test;
 

@@ -2,7 +2,7 @@
 // read back through the translator opens as the same folders, links included.
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
+#include "documents/testing/DocumentFixtures.h"
 
 namespace fs = std::filesystem;
 using namespace tw4800::config::test;

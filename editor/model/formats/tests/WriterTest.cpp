@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "TestSupport.h"
+#include "documents/testing/DocumentFixtures.h"
 
 namespace fs = std::filesystem;
 using namespace tw4800::config::test;

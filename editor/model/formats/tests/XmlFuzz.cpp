@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "TestSupport.h"
+#include "documents/testing/DocumentFixtures.h"
 
 using namespace tw4800::config::test;
 

@@ -5,16 +5,16 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "Compression.h"
-#include "TestFolder.h"
-#include "WorkFolders.h"
+#include "formats/Compression.h"
+#include "tw4800/testing/TempFolder.h"
+#include "formats/WorkFolders.h"
 
 namespace fs = std::filesystem;
 using namespace tw4800::config;
-using namespace tw4800::config::test;
+using namespace tw4800::testing;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static TestFolder dir;
+  static TempFolder dir;
   static const fs::path archive = dir / "in.zcf";
   static const fs::path inside = dir / "box" / "inside";
   fs::create_directories(inside);

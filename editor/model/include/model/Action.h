@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "model/value_types.h"
+#include "model/ValueTypes.h"
 
 class CDocBase;
 class CFolder;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "model/value_types.h"
+#include "model/ValueTypes.h"
 
 // The 40-byte Windows bitmap information header.
 struct BITMAPINFOHEADER {

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "model/bitmap.h"
-#include "model/docview.h"
-#include "model/folder.h"
-#include "model/sysprops.h"
-#include "model/value_types.h"
+#include "model/Bitmap.h"
+#include "model/DocHost.h"
+#include "model/Document.h"
+#include "model/Folder.h"
+#include "model/SystemProperties.h"
+#include "model/ValueTypes.h"
+#include "res/Resource.h"
 
 // One palette entry (red from the colour's lowest byte, then green, then blue).
 struct PALETTEENTRY {
@@ -34,14 +36,6 @@ class CPalette {
 // exists (an edition class overrides GetEdition).
 enum class Edition { None, TW4800, LXA720 };
 
-// Command ids of the document base.
-enum : unsigned {
-  kCmdFileClose = 32777,
-  kCmdRecentFileFirst = 57616,
-  kCmdRecentFileLast = 57631,
-};
-// Message 61448.
-inline constexpr const char kMsgSaveChanges[] = "Do you want to save the changes you made to %s?";
 
 class CDocBase : public CDocument {
  public:
@@ -51,6 +45,8 @@ class CDocBase : public CDocument {
   // The edition of the document's run-time class; None for the base and while the base part
   // is being destroyed.
   virtual Edition GetEdition() const { return Edition::None; }
+  // The system properties of an edition document (segment header, settings); null for the base.
+  virtual CSysPropsLXA720* GetEditionSysProps() { return nullptr; }
 
   // ---- edition operations (the edition document overrides them) ----
   virtual void StartDownload();

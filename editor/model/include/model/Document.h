@@ -2,12 +2,9 @@
 //
 // A CDocument keeps its title and its views; the editor shell's views and frames derive from
 // CView and CFrame (a Qt widget implements them), tests use fakes. What the model needs of the
-// shell beyond its views (main frame, status bar, file dialog, recent-file list, selection,
-// application folder) comes through CDocHost, which the application object installs.
+// shell beyond its views comes through CDocHost (model/DocHost.h).
 #pragma once
 
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,42 +75,3 @@ class CDocument {
   std::string m_strDocName;
   std::vector<CView*> m_views;
 };
-
-// What a save dialog asks.
-struct SaveFileDialogSpec {
-  std::string defaultExtension;  // "ZCF"
-  std::string initialName;       // "Unnamed" for an untitled document
-  std::string filter;            // "TW4800 Configuration Files (*.zcf)|*.zcf|All Files (*.*)|*.*||"
-  bool overwritePrompt = true;
-};
-
-// The shell's services to the model. Every operation has a harmless default, so that tests
-// and tools run without a shell.
-class CDocHost {
- public:
-  virtual ~CDocHost() = default;
-  // True when the main window exists.
-  virtual bool HasMainFrame() const { return false; }
-  // Forwards a recent-file command (57616 to 57631) to the main frame.
-  virtual void OnRecentFileSelect(unsigned commandId) { (void)commandId; }
-  virtual void AddToRecentFileList(const std::string& path) { (void)path; }
-  virtual void SetStatusText(int pane, const std::string& text) { (void)pane, (void)text; }
-  // Shows a save dialog; the chosen path, nullopt when cancelled.
-  virtual std::optional<std::string> PromptSaveFileName(const SaveFileDialogSpec& spec) {
-    (void)spec;
-    return std::nullopt;
-  }
-  // Opens the properties sheet when it is closed and shows the given tab.
-  virtual void ShowPropertiesTab(int tab) { (void)tab; }
-  // A document is being destroyed: clear the selection when it belongs to it. Called from the
-  // document base's destructor, so only compare the pointer; call nothing on it.
-  virtual void OnDocumentDestroyed(CDocBase* document) { (void)document; }
-  // The application folder (DATA, DATA_UPLOAD, TW4800 and Gallery live below it).
-  virtual std::filesystem::path GetApplicationPath() const;
-};
-
-namespace tw4800::editor {
-// The shell's services; a default host (all defaults above) until SetDocHost installs one.
-CDocHost& DocHost();
-void SetDocHost(CDocHost* host);
-}  // namespace tw4800::editor

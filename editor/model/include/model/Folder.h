@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "model/hardkey.h"
-#include "model/value_types.h"
-#include "model/widget.h"
+#include "model/Hardkey.h"
+#include "model/ValueTypes.h"
+#include "model/Widget.h"
 
 class CDocBase;
 class CFolder;

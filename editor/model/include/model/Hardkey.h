@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "model/action.h"
-#include "model/widget.h"
+#include "model/Action.h"
+#include "model/Widget.h"
 
 class CFolder;
 

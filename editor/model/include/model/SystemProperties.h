@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/action.h"
+#include "model/Action.h"
 
 // A date and time as a day count since 30 December 1899 (fraction = time of day), with a
 // validity status (0 valid).

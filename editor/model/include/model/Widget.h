@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "model/action.h"
-#include "model/value_types.h"
+#include "model/Action.h"
+#include "model/ValueTypes.h"
 
 class CDocBase;
 class CFolder;

@@ -1,6 +1,4 @@
-#include "test_support.h"
-
-#include <unistd.h>
+#include "model/testing/ModelFixtures.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -333,23 +331,6 @@ Picture Pattern(int w, int h, int colours) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) pic[size_t(y)][size_t(x)] = kColours[(x + 2 * y) % colours];
   return pic;
-}
-
-TempDir::TempDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "tw4800-model-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
-  m_path = tmpl;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(m_path, ec);
-}
-
-std::string TempDir::write(const std::string& name, const std::string& bytes) const {
-  const auto p = m_path / name;
-  std::ofstream(p, std::ios::binary) << bytes;
-  return p.string();
 }
 
 }  // namespace model_test

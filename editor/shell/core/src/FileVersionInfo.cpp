@@ -1,4 +1,4 @@
-#include "shell/core/file_version_info.h"
+#include "shell/FileVersionInfo.h"
 
 #include "tw4800/settings_store.h"
 

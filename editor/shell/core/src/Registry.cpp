@@ -1,9 +1,9 @@
-#include "shell/core/registry.h"
+#include "shell/Registry.h"
 
 #include <atomic>
 
-#include "shell/core/file_version_info.h"
-#include "shell/core/trace_log.h"
+#include "shell/FileVersionInfo.h"
+#include "shell/TraceLog.h"
 #include "tw4800/paths.h"
 #include "tw4800/settings_store.h"
 

@@ -1,4 +1,4 @@
-#include "shell/core/trace_log.h"
+#include "shell/TraceLog.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,6 +1,7 @@
 // The document of the TW4800 edition: its tables, a new configuration's contents, saving and
 // loading through CFactoryTW4800, the device overview pages, and its command handlers and
-// enabling rules as plain operations that the main frame wires to its menus.
+// enabling rules as plain operations that the main frame wires to its menus. Its two views
+// implement ITreeViewTW4800 and IPageViewTW4800 (headers of their own, for the Qt views).
 #pragma once
 
 #include <optional>
@@ -8,29 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "model/docbase.h"
-#include "model/sysprops.h"
+#include "model/DocBase.h"
+#include "model/SystemProperties.h"
+#include "res/Resource.h"
 
-// What the document needs of its configuration tree (a CView whose run-time class name is
-// "CTreeViewTW4800" and that implements this).
-class ITreeViewTW4800 {
- public:
-  virtual ~ITreeViewTW4800() = default;
-  virtual void PopulateTree() = 0;  // rebuild from the document
-  virtual void PopulateHome() = 0;  // rebuild the home branch
-  virtual void SelectRoot() = 0;
-  virtual void CollapseAll() = 0;
-  virtual void ExpandAll() = 0;
-};
-
-// What the document needs of its page canvas (a CView named "CScrollViewTW4800").
-class IPageViewTW4800 {
- public:
-  virtual ~IPageViewTW4800() = default;
-  virtual void ClosePage(CFolderPage* page) = 0;
-  virtual void CloseAllPages() = 0;
-  virtual int GetNrOfOpenPages() const = 0;
-};
+class IPageViewTW4800;
+class ITreeViewTW4800;
 
 // The application state that the enabling rules read: the selection kind (0 none, 2 button,
 // 4 page body, 5 page caption, 6 close box, 101 page, 102 device, 103 home, 104 hard keys,
@@ -40,35 +24,6 @@ struct TW4800CommandState {
   int selection = 0;
   int clipboardType = -1;
   bool selectionHoldsHome = false;
-};
-
-// Refreshes the properties sheet's active page after the model changed under it (no-op when
-// the sheet is closed). Installed by the main frame.
-void SetPropertiesRefresher(void (*refresh)());
-
-// Command ids of the edition document.
-enum : unsigned {
-  kCmdFileSave = 32774,
-  kCmdFileSaveAs = 32775,
-  kCmdViewCloseAllPages = 32804,
-  kCmdViewCollapseAll = 32802,
-  kCmdViewExpandAll = 32801,
-  kCmdEditLabel = 32796,
-  kCmdToolsEmulator = 32818,
-  kCmdToolsDownload = 32778,
-  kCmdToolsRevert = 32823,
-  kCmdInsertDevice = 32805,
-  kCmdInsertPage = 32806,
-  kCmdEditCopy = 32784,
-  kCmdEditCut = 32783,
-  kCmdEditDelete = 32786,
-  kCmdEditPaste = 32785,
-  kCmdViewOpenPage = 32803,
-  kCmdToolsDefBrand = 32797,
-  kCmdInsertButton = 32808,
-  kCmdInsertActionIrcode = 32817,
-  kCmdToolsCenterHorz = 32833,
-  kCmdToolsCenterVert = 32832,
 };
 
 inline constexpr const char kFilterTW4800[] = "TW4800 Configuration Files (*.zcf)|*.zcf|All Files (*.*)|*.*||";
@@ -94,6 +49,7 @@ class CDocTW4800 : public CDocBase {
   ~CDocTW4800() override;
 
   Edition GetEdition() const override { return Edition::TW4800; }
+  CSysPropsLXA720* GetEditionSysProps() override { return &m_SysProps; }
 
   void InitializePalette() override;
   void InitializeColors() override;
@@ -157,20 +113,3 @@ class CDocTW4800 : public CDocBase {
   IPageViewTW4800* m_pPageView = nullptr;
   CSysPropsLXA720 m_SysProps;
 };
-
-// The document of the second edition: never registered or created by the editor; it
-// differs from its twin in its tables, the new home folder's name, the overview's colours and
-// bitmaps and its factory (archive type 0, no translator).
-class CDocLXA720 : public CDocTW4800 {
- public:
-  CDocLXA720();
-  ~CDocLXA720() override;
-  Edition GetEdition() const override { return Edition::LXA720; }
-};
-
-namespace tw4800::config {
-// The BMP file of one of the device overview's button bitmaps (resources 265 to 268, and the
-// second edition's 145, 198, 200 and 201), or
-// nullopt for another id. The shell's resource loader may serve these.
-std::optional<std::string> OverviewBitmapResource(int resourceId);
-}  // namespace tw4800::config

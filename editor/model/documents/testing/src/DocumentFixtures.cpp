@@ -1,10 +1,10 @@
-#include "TestSupport.h"
+#include "documents/testing/DocumentFixtures.h"
 
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
-#include "model/bitmap.h"
+#include "model/Bitmap.h"
 #include "tw4800/ui.h"
 
 #ifndef TW4800_CONFIG_GOLDEN_DIR

@@ -1,8 +1,8 @@
-#include "translator_standin.h"
+#include "documents/testing/TranslatorStandIn.h"
 
 #include <stdexcept>
 
-#include "../src/TranslatorExport.h"
+#include "TW4800_Translate.h"
 
 namespace tw4800::config::test {
 TranslatorStandIn& translator() {

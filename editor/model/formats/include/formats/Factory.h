@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/docbase.h"
+#include "model/DocBase.h"
 
 namespace tw4800::config {
 struct ParsedConfig;

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "model/docbase.h"
+#include "model/DocBase.h"
+#include "tw4800/testing/TempFolder.h"
 
 namespace model_test {
 
@@ -70,15 +71,6 @@ std::string MakeBitFieldsBmp(const Picture& pic, int bitCount, std::uint32_t r, 
 Picture Pattern(int w, int h, int colours = 4);
 
 // A fresh temporary folder, removed at destruction.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::filesystem::path& path() const { return m_path; }
-  std::string write(const std::string& name, const std::string& bytes) const;
-
- private:
-  std::filesystem::path m_path;
-};
+using TempDir = tw4800::testing::TempFolder;
 
 }  // namespace model_test

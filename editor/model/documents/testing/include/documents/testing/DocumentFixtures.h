@@ -8,11 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "DocTW4800.h"
-#include "Factory.h"
-#include "TestFolder.h"
+#include "documents/DocLXA720.h"
+#include "documents/DocTW4800.h"
+#include "documents/IPageViewTW4800.h"
+#include "documents/ITreeViewTW4800.h"
+#include "documents/OverviewBitmaps.h"
+#include "formats/Factory.h"
+#include "tw4800/testing/TempFolder.h"
 
 namespace tw4800::config::test {
+
+using tw4800::testing::TempFolder;
+using tw4800::testing::listTree;
+using tw4800::testing::readText;
+using tw4800::testing::writeText;
 
 class TestHost : public CDocHost {
  public:
@@ -72,7 +81,7 @@ struct Doc {
 
 // One test's world: application folder, host, resources, quiet message boxes.
 class Env {
-  TestFolder m_folder;
+  TempFolder m_folder;
 
  public:
   Env();
