@@ -2,7 +2,7 @@
 #include <system_error>
 
 #include "shell/TraceLog.h"
-#include "formats/WorkFolders.h"
+#include "files/WorkFolders.h"
 #include "tw4800/paths.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "formats/Compression.h"
+#include "files/Compression.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

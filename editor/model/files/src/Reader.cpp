@@ -8,11 +8,11 @@
 #include <set>
 #include <system_error>
 
-#include "formats/Compression.h"
-#include "formats/Factory.h"
+#include "files/Compression.h"
+#include "files/Factory.h"
 #include "ParsedConfig.h"
 #include "shell/TraceLog.h"
-#include "formats/WorkFolders.h"
+#include "files/WorkFolders.h"
 #include "tw4800/paths.h"
 
 namespace fs = std::filesystem;

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "formats/Compression.h"
-#include "formats/Factory.h"
+#include "files/Compression.h"
+#include "files/Factory.h"
 #include "shell/TraceLog.h"
-#include "formats/WorkFolders.h"
+#include "files/WorkFolders.h"
 #include "XmlText.h"
 #include "tw4800/cp1252.h"
 #include "tw4800/edition.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/Compression.h"
+#include "files/Compression.h"
 #include "tw4800/testing/TempFolder.h"
-#include "formats/WorkFolders.h"
+#include "files/WorkFolders.h"
 
 namespace fs = std::filesystem;
 using namespace tw4800::config;

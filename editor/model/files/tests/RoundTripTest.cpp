@@ -4,9 +4,9 @@
 
 #include <list>
 
-#include "formats/Compression.h"
+#include "files/Compression.h"
 #include "documents/testing/DocumentFixtures.h"
-#include "formats/WorkFolders.h"
+#include "files/WorkFolders.h"
 
 namespace fs = std::filesystem;
 using namespace tw4800::config;
