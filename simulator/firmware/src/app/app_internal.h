@@ -41,6 +41,7 @@ struct Button {
   std::uint32_t value;
   std::uint8_t state;  // soft buttons: 0 normal, 1 pressed
   std::uint8_t cell;   // grid buttons: the selected cell
+  std::uint8_t dying;  // destroyed while it notifies: freed when the notification ends
 };
 
 inline const ButtonTable* TableOf(const Button* b) { return reinterpret_cast<const ButtonTable*>(b->subject.vtbl); }
@@ -85,7 +86,7 @@ struct StatusField {
   std::uint8_t cursor;  // message fields
   std::uint8_t fixed, fixedIndex, fixedCount;  // page-number fields
   void* block;          // two-way fields: the received block
-  char buffer[12];
+  char buffer[24];
 };
 int StatusField_Create(StatusField** out, CfAddress record);  // 3 for a status id without a class
 
@@ -271,3 +272,14 @@ int IRHandlingTaskStop();
 bool PostTo(OS_MAILBOX* mailbox, std::uint32_t code, std::uintptr_t data, std::uintptr_t param1, std::uintptr_t param2);
 
 }  // namespace tw4800::firmware::app
+
+namespace tw4800::firmware::app {
+int GuiStart(TaskReceiver* receiver);  // 0, or 1 (no memory; nothing is left behind)
+int GuiStop();
+// Makes `coordinator` the observer of every button on the screen (instead of the previous one).
+void GuiRegisterCoordinator(Observer* coordinator);
+void GuiSetTouchHook(TouchHook* hook);  // nullptr: touches go to the page
+}  // namespace tw4800::firmware::app
+
+tw4800::firmware::app::StatusField* GuiFindFieldByGid(std::uint16_t gid);
+void GuiSetShown(CfAddress module, CfAddress page);
