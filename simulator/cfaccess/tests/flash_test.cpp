@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "image_builder.h"
-#include "temp_dir.h"
+#include "tw4800/testing/TempFolder.h"
 #include "tw4800/cfaccess.h"
 #include "tw4800/cfaccess_host.h"
 #include "tw4800/flash.h"
@@ -25,7 +25,7 @@ protected:
     CfSetSystemImage(nullptr, 0);
     tw4800::flash_testing::failAllocations(false);
   }
-  TempDir dir;
+  TempFolder dir;
 };
 
 struct SectorCase {
