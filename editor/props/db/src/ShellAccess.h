@@ -1,5 +1,5 @@
 // The editor services this library uses: settings and trace log.
 #pragma once
 
-#include "shell/core/registry.h"
-#include "shell/core/trace_log.h"
+#include "shell/Registry.h"
+#include "shell/TraceLog.h"
