@@ -14,9 +14,23 @@ struct Entry {
 
 // Sorted by id.
 constexpr Entry kStrings[] = {
+    {kStrReady, "Ready"},
     {kStrSaveChanges, "Do you want to save the changes you made to %s?"},
+    {kStrEmulatorNotLoaded, "Could not load the emulator."},
+    {kStrNoConnection, "The connection is not set-up correctly.\nPlease set-up the connection."},
+    {kStrWrongDevice, "Trying to download into a device\nnot designed for this configuration file."},
+    {kStrRevertQuestion,
+     "You are about to revert your remote control with the original default configuration file!\n"
+     "All changes made on the remote control will be lost.\nDo you want to continue?"},
     {kStrFileNameTooLong, "The file name is too long:\n%s"},
     {kStrConfigurationNotSaved, "The configuration could not be saved to %s."},
+    {kStrDownloadOk, "Download Ok"},
+    {kStrDownloadFailed, "Download Failed!"},
+    {kStrDeviceNotRecognized, "Device not recognized\nCheck connection with device, reset the device, and try again"},
+    {kStrUploadFailed, "Upload Failed!"},
+    {kStrDownloading, "Downloading..."},
+    {kStrReverting, "Reverting to factory default..."},
+    {kStrImageNotBuilt, "The configuration could not be prepared for the device:\n%s"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "formats/Compression.h"
+#include "files/Compression.h"
 #include "tw4800/testing/TempFolder.h"
-#include "formats/WorkFolders.h"
+#include "files/WorkFolders.h"
 
 namespace fs = std::filesystem;
 using namespace tw4800::config;

@@ -1,8 +1,8 @@
 // The calls into the translator library.
-#include "formats/Factory.h"
+#include "files/Factory.h"
 #include "shell/TraceLog.h"
 #include "TW4800_Translate.h"
-#include "formats/WorkFolders.h"
+#include "files/WorkFolders.h"
 
 using namespace tw4800::config;
 

@@ -1,4 +1,4 @@
-#include "formats/WorkFolders.h"
+#include "files/WorkFolders.h"
 #include "model/DocHost.h"
 
 namespace tw4800::config {
