@@ -106,7 +106,7 @@ void repaintLatency() {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const QString program = argc > 1 ? argv[1] : QCoreApplication::applicationDirPath() + "/TW4800/emulator";
+  const QString program = argc > 1 ? argv[1] : QCoreApplication::applicationDirPath() + "/../bin/TW4800/emulator";
   const QString image = argc > 2 ? argv[2] : QString();
   repaintLatency();
   idleAndShutdown(program, image);
