@@ -188,15 +188,16 @@ bool CTreeEditing::Copy(const TreeItem& selected) {
   if (!m_pDocument) return false;
   CClipboard& clip = m_context.Clipboard();
   if (selected.kind == TreeItemKind::Device) {
+    if (IndexOfTopFolder(m_pDocument, selected.folder) < 0) return false;  // before any use
     auto* device = dynamic_cast<CFolderDevice*>(selected.folder);
-    if (!device || IsHome(device) || IndexOfTopFolder(m_pDocument, device) < 0) return false;
+    if (!device || IsHome(device)) return false;
     clip.SetClipboardType(kClipDevice);
     clip.SetFolderDevice(m_pDocument, device);
     return true;
   }
   if (selected.kind == TreeItemKind::DevicePage) {
-    if (IndexOfChild(selected.folder, selected.page) < 0 ||
-        IndexOfTopFolder(m_pDocument, selected.folder) < 0)
+    if (IndexOfTopFolder(m_pDocument, selected.folder) < 0 ||
+        IndexOfChild(selected.folder, selected.page) < 0)
       return false;
     clip.SetClipboardType(kClipPage);
     clip.SetFolderPage(m_pDocument, selected.page);
@@ -247,7 +248,7 @@ bool CTreeEditing::CanPaste(const TreeItem& selected) const {
     case kClipPage:
       return (selected.kind == TreeItemKind::Device || selected.kind == TreeItemKind::DevicePage ||
               selected.kind == TreeItemKind::Hardkeys) &&
-             !IsHome(selected.folder);
+             IndexOfTopFolder(m_pDocument, selected.folder) >= 0 && !IsHome(selected.folder);
     default:
       return false;
   }

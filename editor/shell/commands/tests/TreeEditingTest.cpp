@@ -193,5 +193,22 @@ TEST_F(TreeEditingTest, CutPageAndPasteAfterAnotherPage) {
   EXPECT_EQ(r.select, (TreeItem{TreeItemKind::DevicePage, tv, Page(tv, 1)}));
 }
 
+TEST_F(TreeEditingTest, AStaleItemIsNeverFollowed) {
+  const TreeItem device = DeviceItem(tv);
+  const TreeItem page = PageItem(tv, 1);
+  ASSERT_TRUE(Tree().Copy(page));
+  ASSERT_TRUE(Tree().Delete(device).changed);  // both items now name deleted folders
+  doc()->SetModified(false);
+  for (const TreeItem& item : {device, page}) {
+    EXPECT_FALSE(Tree().Copy(item));
+    EXPECT_FALSE(Tree().Delete(item).changed);
+    EXPECT_FALSE(Tree().InsertPage(item).changed);
+    EXPECT_FALSE(Tree().CanPaste(item));
+    EXPECT_FALSE(Tree().Paste(item).changed);
+  }
+  EXPECT_FALSE(doc()->GetModified());
+  EXPECT_EQ(TopNames(), (std::vector<std::string>{"Home", "Radio"}));
+}
+
 }  // namespace
 }  // namespace tw4800::editing::test
