@@ -24,7 +24,8 @@ std::string Bmp(int w, int h, unsigned rgb) {
   };
   out[0] = 'B', out[1] = 'M';
   put(2, static_cast<unsigned>(out.size()), 4);
-  put(10, 54, 4), put(14, 40, 4), put(18, static_cast<unsigned>(w), 4), put(22, static_cast<unsigned>(h), 4);
+  put(10, 54, 4), put(14, 40, 4), put(18, static_cast<unsigned>(w), 4),
+      put(22, static_cast<unsigned>(h), 4);
   put(26, 1, 2), put(28, 24, 2);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) put(54 + static_cast<size_t>(y * row + x * 3), rgb, 3);
@@ -33,7 +34,8 @@ std::string Bmp(int w, int h, unsigned rgb) {
 
 struct ThirtyButtons {
   ThirtyButtons() {
-    tw4800::model::SetBitmapResourceLoader([](int) { return std::optional<std::string>(Bmp(28, 22, 0xAAAAAA)); });
+    tw4800::model::SetBitmapResourceLoader(
+        [](int) { return std::optional<std::string>(Bmp(28, 22, 0xAAAAAA)); });
     doc.InitializePalette();
     page.SetDimension(100, 129);
     page.SetMaxNrOfWidgets(50);

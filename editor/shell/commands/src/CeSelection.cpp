@@ -1,9 +1,9 @@
 #include "editing/CeSelection.h"
 
 #include "EditTrace.h"
+#include "editing/IPropertiesSheet.h"
 #include "editing/ViewButton.h"
 #include "editing/ViewPage.h"
-#include "editing/IPropertiesSheet.h"
 #include "model/Folder.h"
 
 namespace tw4800::editing {

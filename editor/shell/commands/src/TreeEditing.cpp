@@ -7,8 +7,8 @@
 #include "editing/EditingContext.h"
 #include "editing/EditingDefaults.h"
 #include "model/DocBase.h"
-#include "res/Resource.h"
 #include "model/Folder.h"
+#include "res/Resource.h"
 #include "tw4800/ui.h"
 
 namespace tw4800::editing {
@@ -142,7 +142,8 @@ TreeEditResult CTreeEditing::Delete(const TreeItem& selected) {
     const int index = IndexOfTopFolder(m_pDocument, device);
     if (index < 0 || IsHome(device)) return {};
     if (device->IsLinked() > 0) {
-      if (ui::messageBox(std::string(res::ResourceString(kStrDeviceLinked)), {}, ui::Buttons::YesNo, ui::Icon::Warning) != ui::kYes)
+      if (ui::messageBox(std::string(res::ResourceString(kStrDeviceLinked)), {}, ui::Buttons::YesNo,
+                         ui::Icon::Warning) != ui::kYes)
         return {};
       device->ClearLinks();
     }
@@ -164,7 +165,8 @@ TreeEditResult CTreeEditing::Delete(const TreeItem& selected) {
     if (index < 0) return {};
     CFolderPage* page = selected.page;
     if (page->IsLinked() > 0) {
-      if (ui::messageBox(std::string(res::ResourceString(kStrPageLinked)), {}, ui::Buttons::YesNo, ui::Icon::Warning) != ui::kYes)
+      if (ui::messageBox(std::string(res::ResourceString(kStrPageLinked)), {}, ui::Buttons::YesNo,
+                         ui::Icon::Warning) != ui::kYes)
         return {};
       page->ClearLinks(device);
     }

@@ -19,12 +19,14 @@ class TreeEditingTest : public EditingTest {
   CTreeEditing Tree() { return CTreeEditing(context, doc()); }
   std::vector<std::string> TopNames() {
     std::vector<std::string> names;
-    for (int i = 0; i < doc()->GetNrOfFolders(); ++i) names.push_back(doc()->GetFolder(i)->GetFolderName());
+    for (int i = 0; i < doc()->GetNrOfFolders(); ++i)
+      names.push_back(doc()->GetFolder(i)->GetFolderName());
     return names;
   }
   static std::vector<std::string> PageNames(CFolder* device) {
     std::vector<std::string> names;
-    for (int i = 0; i < device->GetNrOfFolders(); ++i) names.push_back(device->GetFolder(i)->GetFolderName());
+    for (int i = 0; i < device->GetNrOfFolders(); ++i)
+      names.push_back(device->GetFolder(i)->GetFolderName());
     return names;
   }
   TreeItem DeviceItem(CFolder* f) { return TreeItemFor(doc(), f); }
@@ -50,10 +52,10 @@ TEST_F(TreeEditingTest, InsertDeviceGoesAfterTheSelectedFolder) {
     TreeItem selected;
     int at;
   } const cases[] = {
-      {{}, 3},                                              // nothing selected: last
-      {DeviceItem(home), 1},                                // home: first device
-      {DeviceItem(tv), 2},                                  // right after the device
-      {PageItem(tv, 0), 3},                                 // a page: last
+      {{}, 3},                // nothing selected: last
+      {DeviceItem(home), 1},  // home: first device
+      {DeviceItem(tv), 2},    // right after the device
+      {PageItem(tv, 0), 3},   // a page: last
       {{TreeItemKind::Hardkeys, tv, nullptr}, 3},
   };
   for (const auto& c : cases) {
@@ -76,7 +78,8 @@ TEST_F(TreeEditingTest, InsertDeviceGoesAfterTheSelectedFolder) {
   // Two in a row: both "New Device".
   Tree().InsertDevice({});
   Tree().InsertDevice({});
-  EXPECT_EQ(TopNames(), (std::vector<std::string>{"Home", "TV", "Radio", "New Device", "New Device"}));
+  EXPECT_EQ(TopNames(),
+            (std::vector<std::string>{"Home", "TV", "Radio", "New Device", "New Device"}));
 }
 
 TEST_F(TreeEditingTest, InsertPageGoesByTheSelectedItem) {
@@ -182,6 +185,23 @@ TEST_F(TreeEditingTest, CopiedDevicePastesWithPagesAndHardKeysIntoAnotherDocumen
   ASSERT_TRUE(other.Paste({}).changed);
   EXPECT_EQ((*second)->GetNrOfFolders(), 3);
   EXPECT_EQ(context.UndoRedo().GetNrOfElements(false), 0);
+}
+
+TEST_F(TreeEditingTest, PageCutInOneDocumentPastesIntoAnother) {
+  CWidgetButton* b = AddButton(Page(tv, 0), "b", 0, 0);
+  AddJump(b, tv, Page(tv, 1));
+  ASSERT_TRUE(Tree().Cut(PageItem(tv, 0)).changed);
+  auto second = NewDoc();
+  CFolderDevice* far = AddDevice(second->get(), "Far", 0);
+  TreeEditResult r = CTreeEditing(context, second->get()).Paste(TreeItemFor(second->get(), far));
+  ASSERT_TRUE(r.changed);
+  ASSERT_EQ(far->GetNrOfFolders(), 1);
+  EXPECT_EQ(r.select.page, Page(far, 0));
+  EXPECT_EQ(Page(far, 0)->GetFolderName(), "P1");
+  ASSERT_EQ(Page(far, 0)->GetNrOfWidgets(), 1);
+  auto* pasted = dynamic_cast<CWidgetButton*>(Page(far, 0)->GetWidget(0));
+  EXPECT_EQ(pasted->GetNrOfActions(), 0);  // the jump named the first document's page
+  EXPECT_EQ(Page(tv, 0)->IsLinked(), 0);
 }
 
 TEST_F(TreeEditingTest, CutPageAndPasteAfterAnotherPage) {

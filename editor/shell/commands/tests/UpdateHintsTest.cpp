@@ -23,7 +23,9 @@ class UpdateHints : public EditingTest {
     host().invalidatedAll = 0;
     canvas().OnUpdate(nullptr, hint, object);
   }
-  bool Nothing() const { return owned->host.invalidated.empty() && owned->host.invalidatedAll == 0; }
+  bool Nothing() const {
+    return owned->host.invalidated.empty() && owned->host.invalidatedAll == 0;
+  }
   std::unique_ptr<TestDoc> owned;
   CFolderDevice* dev = nullptr;
   CFolderPage* page = nullptr;
@@ -47,7 +49,8 @@ TEST_F(UpdateHints, ObjectsThatAreNotOpenChangeNothing) {
 TEST_F(UpdateHints, AReplayedMoveRepositionsAnyButtonOfItsPage) {
   canvas().OpenPage(page);
   second->SetPosition(60, 70);
-  const Rect before = canvas().RecalculateRect(canvas().FindViewButton(second)->GetScrnCoordinates());
+  const Rect before =
+      canvas().RecalculateRect(canvas().FindViewButton(second)->GetScrnCoordinates());
   Send(kHintUndoPosition, second);
   const Rect after = canvas().FindViewButton(second)->GetScrnCoordinates();
   EXPECT_EQ(after, (Rect{80, 110, 100, 120}));
@@ -55,7 +58,8 @@ TEST_F(UpdateHints, AReplayedMoveRepositionsAnyButtonOfItsPage) {
   EXPECT_TRUE(host().Repainted(canvas().RecalculateRect(after)));
   // A label or colour replay repaints the button where it is.
   Send(kHintUndoLabel, first);
-  EXPECT_TRUE(host().Repainted(canvas().RecalculateRect(canvas().FindViewButton(first)->GetScrnCoordinates())));
+  EXPECT_TRUE(host().Repainted(
+      canvas().RecalculateRect(canvas().FindViewButton(first)->GetScrnCoordinates())));
   Send(kHintUndoPageName, page);
   EXPECT_TRUE(host().Repainted(canvas().IsPageOpen(page)->GetRectCaption()));
 }
@@ -81,7 +85,8 @@ TEST_F(UpdateHints, ALabelChangeOfATreePageRepaintsItsCaptionOnlyWhenOpen) {
   EXPECT_TRUE(Nothing());
   canvas().OpenPage(page);
   Send(kHintLabel);
-  EXPECT_TRUE(host().Repainted(canvas().RecalculateRect(canvas().IsPageOpen(page)->GetRectCaption())));
+  EXPECT_TRUE(
+      host().Repainted(canvas().RecalculateRect(canvas().IsPageOpen(page)->GetRectCaption())));
 }
 
 }  // namespace
