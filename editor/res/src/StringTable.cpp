@@ -14,6 +14,7 @@ struct Entry {
 
 // Sorted by id.
 constexpr Entry kStrings[] = {
+    {kStrReady, "Ready"},
     {kStrSaveChanges, "Do you want to save the changes you made to %s?"},
     {kStrPageLinked,
      "There are one or more buttons linked to this page!\nThese links will be removed if you "
@@ -24,9 +25,22 @@ constexpr Entry kStrings[] = {
     {kStrButtonLinked,
      "There are one or more buttons linked to this button!\nThese links will be removed if you "
      "remove this button!\nDo you want to continue?"},
+    {kStrEmulatorNotLoaded, "Could not load the emulator."},
+    {kStrNoConnection, "The connection is not set-up correctly.\nPlease set-up the connection."},
     {kStrNoFreeSpace, "There is no free space on this page to paste the button"},
+    {kStrWrongDevice, "Trying to download into a device\nnot designed for this configuration file."},
+    {kStrRevertQuestion,
+     "You are about to revert your remote control with the original default configuration file!\n"
+     "All changes made on the remote control will be lost.\nDo you want to continue?"},
     {kStrFileNameTooLong, "The file name is too long:\n%s"},
     {kStrConfigurationNotSaved, "The configuration could not be saved to %s."},
+    {kStrDownloadOk, "Download Ok"},
+    {kStrDownloadFailed, "Download Failed!"},
+    {kStrDeviceNotRecognized, "Device not recognized\nCheck connection with device, reset the device, and try again"},
+    {kStrUploadFailed, "Upload Failed!"},
+    {kStrDownloading, "Downloading..."},
+    {kStrReverting, "Reverting to factory default..."},
+    {kStrImageNotBuilt, "The configuration could not be prepared for the device:\n%s"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),
