@@ -8,3 +8,9 @@ if [ -x "$bin/tw4800-install" ]; then
 else
   echo "install-step: tw4800-install not built yet; nothing to install"
 fi
+# The factory configuration that the revert programs: TW4800/default.bin.
+if [ -x "$bin/tw4800-factory-image" ]; then
+  "$bin/tw4800-factory-image" "$bin"
+else
+  echo "install-step: tw4800-factory-image not built yet; no factory image"
+fi
