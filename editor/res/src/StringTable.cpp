@@ -16,8 +16,18 @@ struct Entry {
 constexpr Entry kStrings[] = {
     {kStrReady, "Ready"},
     {kStrSaveChanges, "Do you want to save the changes you made to %s?"},
+    {kStrPageLinked,
+     "There are one or more buttons linked to this page!\nThese links will be removed if you "
+     "remove this page!\nDo you want to continue?"},
+    {kStrDeviceLinked,
+     "There are one or more buttons linked to this device!\nThese links will be removed if you "
+     "remove this device!\nDo you want to continue?"},
+    {kStrButtonLinked,
+     "There are one or more buttons linked to this button!\nThese links will be removed if you "
+     "remove this button!\nDo you want to continue?"},
     {kStrEmulatorNotLoaded, "Could not load the emulator."},
     {kStrNoConnection, "The connection is not set-up correctly.\nPlease set-up the connection."},
+    {kStrNoFreeSpace, "There is no free space on this page to paste the button"},
     {kStrWrongDevice, "Trying to download into a device\nnot designed for this configuration file."},
     {kStrRevertQuestion,
      "You are about to revert your remote control with the original default configuration file!\n"

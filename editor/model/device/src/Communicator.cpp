@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "formats/WorkFolders.h"
+#include "files/WorkFolders.h"
 #include "res/Resource.h"
 #include "shell/Registry.h"
 #include "shell/TraceLog.h"

@@ -3,9 +3,9 @@
 #include <system_error>
 
 #include "device/Communicator.h"
-#include "formats/Compression.h"
-#include "formats/Factory.h"
-#include "formats/WorkFolders.h"
+#include "files/Compression.h"
+#include "files/Factory.h"
+#include "files/WorkFolders.h"
 #include "res/Resource.h"
 #include "shell/TraceLog.h"
 #include "tw4800/paths.h"

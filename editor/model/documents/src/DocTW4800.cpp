@@ -11,7 +11,7 @@
 #include "documents/IPageViewTW4800.h"
 #include "documents/OverviewBitmaps.h"
 #include "documents/ITreeViewTW4800.h"
-#include "formats/Factory.h"
+#include "files/Factory.h"
 #include "shell/TraceLog.h"
 #include "shell/Registry.h"
 #include "tw4800/paths.h"

@@ -1,7 +1,7 @@
 // The second edition's twins: document tables, writer differences, no translator.
 #include <gtest/gtest.h>
 
-#include "formats/Compression.h"
+#include "files/Compression.h"
 #include "documents/testing/DocumentFixtures.h"
 #include "documents/testing/TranslatorStandIn.h"
 

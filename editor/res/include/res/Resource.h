@@ -41,8 +41,12 @@ enum CommandId : unsigned {
 enum StringId : unsigned {
   kStrReady = 57345,                // "Ready"
   kStrSaveChanges = 61448,          // "Do you want to save the changes you made to %s?"
+  kStrPageLinked = 61450,           // "There are one or more buttons linked to this page!..."
+  kStrDeviceLinked = 61451,         // "There are one or more buttons linked to this device!..."
+  kStrButtonLinked = 61452,         // "There are one or more buttons linked to this button!..."
   kStrEmulatorNotLoaded = 61457,    // "Could not load the emulator."
   kStrNoConnection = 61463,         // "The connection is not set-up correctly.\nPlease set-up the connection."
+  kStrNoFreeSpace = 61466,          // "There is no free space on this page to paste the button"
   kStrWrongDevice = 61468,          // "Trying to download into a device\nnot designed for this configuration file."
   kStrRevertQuestion = 61470,       // "You are about to revert your remote control ..."
   kStrFileNameTooLong = 62000,      // "The file name is too long:\n%s"

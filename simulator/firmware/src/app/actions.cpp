@@ -61,7 +61,7 @@ int KeyAlias_KeyId(const Action* a) {
   const std::uint16_t id = CfGetAliasKeyId(a->record);
   return id == 0xFFFF ? -1 : id;
 }
-std::uint32_t Beep_Frequency(const Action* a) { return is(a, &kBeepTable) ? CfBeepFrequency(a->record) : 0; }
+std::uint32_t Beep_Frequency(const Action* a) { return is(a, &kBeepTable) ? CfBeepFrequency(a->record) & 0xFFFF : 0; }
 std::uint32_t Beep_DurationMs(const Action* a) { return is(a, &kBeepTable) ? CfActionDuration(a->record) * 100 : 0; }
 unsigned Beep_Volume(const Action* a) { return is(a, &kBeepTable) ? CfBeepVolume(a->record) : 0; }
 std::uint32_t Delay_DurationMs(const Action* a) { return is(a, &kDelayTable) ? CfActionDuration(a->record) : 0; }

@@ -57,7 +57,7 @@ bool hitTest(const Button* b, unsigned position) {
 
 void softDraw(Button* b) {
   const Geometry g = geometry(b->record);
-  const unsigned colours = CfGetColors(b->record);
+  const unsigned colours = ColourByte(b->record);
   const bool pressed = b->state == 1;
   const CfAddress normal = CfGetBitmap(b->record, 0);
   const CfAddress pressedBitmap = CfObjectType(b->record) == 0x30 ? CfGetBitmap(b->record, 1) : 0;

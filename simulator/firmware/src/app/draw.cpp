@@ -11,6 +11,8 @@ std::uint32_t GreyColour(unsigned level) {
   return kGreys[level & 3];
 }
 
+unsigned ColourByte(CfAddress record) { return CfReadU8(record + 3); }
+
 const char* LabelTextInImage(CfAddress label) {
   if (label == 0) return nullptr;
   const unsigned n = CfReadU8(label);

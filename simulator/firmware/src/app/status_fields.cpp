@@ -36,7 +36,7 @@ void noUpdate(StatusField*, std::uintptr_t) {}
 
 void commonDraw(StatusField* f) {
   const Geometry g = geometry(f->record);
-  const unsigned colours = CfGetColors(f->record);
+  const unsigned colours = ColourByte(f->record);
   GUI_Lock();
   if (!(f->bitmap != 0 && DrawBitmapRecord(f->bitmap, g.x, g.y))) {
     GUI_SetColor(GreyColour(colours >> 6));
@@ -171,7 +171,7 @@ void versionDraw(StatusField* f) {
   std::snprintf(lines[4], sizeof lines[4], "CF %s", cf);
   GUI_Lock();
   GUI_SetFont(GUI_DeviceFont(f->font));
-  GUI_SetColor(GreyColour(CfGetColors(f->record) >> 4));
+  GUI_SetColor(GreyColour(ColourByte(f->record) >> 4));
   const int old = GUI_SetTextMode(GUI_TM_TRANS);
   const int lineHeight = GUI_GetFontDistY();
   for (int i = 0; i < 5; ++i) {
@@ -224,7 +224,7 @@ void twoWayDraw(StatusField* f) {
   static constexpr int kBoxes[7][2] = {{1, 0}, {2, 0}, {0, 0}, {1, 2}, {2, 2}, {0, 2}, {1, 1}};
   GUI_Lock();
   DrawBitmapRecord(CfGetBitmap(f->record, 0), g.x, g.y);
-  GUI_SetColor(GreyColour(CfGetColors(f->record) >> 2));
+  GUI_SetColor(GreyColour(ColourByte(f->record) >> 2));
   const int bw = g.w / 3, bh = g.h / 3;
   for (int bit = 0; bit < 7; ++bit) {
     if (flags & (1u << bit)) continue;

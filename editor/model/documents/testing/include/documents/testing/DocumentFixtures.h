@@ -13,7 +13,7 @@
 #include "documents/IPageViewTW4800.h"
 #include "documents/ITreeViewTW4800.h"
 #include "documents/OverviewBitmaps.h"
-#include "formats/Factory.h"
+#include "files/Factory.h"
 #include "tw4800/testing/TempFolder.h"
 
 namespace tw4800::config::test {

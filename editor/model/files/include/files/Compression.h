@@ -1,0 +1,51 @@
+// The configuration archive (".zcf"): a ZIP archive of a working folder with a global comment.
+//
+// The editor never works inside an archive; it packs and unpacks whole folders. Failures are
+// reported through the result and GetLastError(), never by an exception.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class CCompression {
+ public:
+  CCompression();
+  virtual ~CCompression();
+  CCompression(const CCompression&) = delete;
+  CCompression& operator=(const CCompression&) = delete;
+
+  // Packs `folder` into a new archive at `archive` with the global comment `comment`: the
+  // files of the folder, then for each sub-folder a directory entry and its files (deeper
+  // folders as directory entries only), each file deflated at level 3, names relative to the
+  // folder with '/'. The archive is written under a temporary name beside `archive` and
+  // renamed over it only when complete, so a failure leaves an existing archive whole. When
+  // `archive` lies inside `folder`, neither it nor its scratch file is packed.
+  bool Compress(std::string folder, std::string archive, std::string comment);
+
+  // Unpacks every entry of `archive` into `folder`. An entry that would reach outside `folder`
+  // (a name with "..", an absolute name, a symbolic link as entry or on the way) or that would
+  // overwrite the archive itself is reported (trace log, GetSkippedEntries) and skipped, and
+  // the rest is unpacked. A damaged archive fails: the result is false. Nothing is ever written
+  // outside `folder`.
+  bool Extract(std::string archive, std::string folder);
+  // The names of the entries that the last Extract skipped.
+  const std::vector<std::string>& GetSkippedEntries() const { return m_skipped; }
+
+  // The archive's global comment; empty when it has none or cannot be read.
+  std::string GetGlobalComment(std::string archive);
+  // The same, telling an unreadable archive (nullopt) from an empty comment.
+  std::optional<std::string> ReadGlobalComment(const std::string& archive);
+
+  // What went wrong in the last failed operation (for the trace log).
+  const std::string& GetLastError() const { return m_strError; }
+
+  // Upper bound of what one Extract writes, against archives that inflate without end.
+  static constexpr unsigned long long kMaxExtractedBytes = 512ull << 20;
+
+ private:
+  bool Fail(std::string text);
+  void Skip(const std::string& name, const std::string& why);
+  std::string m_strError;
+  std::vector<std::string> m_skipped;
+};

@@ -1,0 +1,45 @@
+// The working folders DATA and DATA_UPLOAD under the application folder, and the folder
+// helpers of the configuration archive.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tw4800::config {
+
+// The application folder (the shell's CDocHost::GetApplicationPath).
+std::filesystem::path applicationFolder();
+
+std::filesystem::path dataFolder();        // <application folder>/DATA
+std::filesystem::path dataUploadFolder();  // <application folder>/DATA_UPLOAD
+
+inline constexpr const char kXmlFileName[] = "panelsmith.xml";
+inline constexpr const char kCfFileName[] = "panelsmith.cf";
+inline constexpr const char kBinFileName[] = "panelsmith.bin";
+inline constexpr const char kBitmapsFolder[] = "Bitmaps";
+
+// Deletes every file and sub-folder inside `folder`; the folder itself stays. A symbolic link
+// inside is removed as a link, never followed. Errors are ignored; a missing folder is fine.
+// The file `keep` (when given and inside) stays, with the folders on the way to it.
+void cleanUpDir(const std::filesystem::path& folder, const std::filesystem::path& keep = {});
+
+// Which file a path names (a last symbolic link is not followed): two paths with the same
+// identity are one file. nullopt when the path names nothing.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> fileIdentity(const std::filesystem::path& p);
+
+// The number of three characters after the first `key` in an archive comment ("Type:",
+// "Version:"): -1 for an empty comment or one without the key; leading digits only, no digits 0.
+int commentNumber(std::string_view comment, std::string_view key);
+
+// The comment of an archive of the given edition type: "Type:%03d\nVersion:001.000\n".
+std::string archiveComment(int type);
+
+}  // namespace tw4800::config
