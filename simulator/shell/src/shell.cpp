@@ -9,6 +9,7 @@
 #include <QShowEvent>
 
 #include "device_window.h"
+#include "firmware/app.h"
 #include "firmware/boot.h"
 #include "firmware/heap.h"
 #include "lcd_window.h"
@@ -32,6 +33,8 @@ constexpr char kTitle[] = "TW4800 emulator";
 void log(const QString& text) { SimLog(text.toUtf8().constData()); }
 
 }  // namespace
+
+const firmware::AppControllerOps* ShellOptions::DefaultController() { return firmware::ApplicationController(); }
 
 QString ImageProblem(const QString& path) {
   if (path.isEmpty()) return "no configuration image was given";
@@ -157,6 +160,7 @@ void Shell::start() {
   const QFileInfo info(options_.imagePath);
   commandLine_ = !options_.imagePath.isEmpty() && info.isFile() ? options_.imagePath.toStdString() : std::string();
   SimResetInput();
+  firmware::SetAppController(options_.controller);
   SimSetMainEntry(FirmwareMain);
   SimStartMainThread(commandLine_.c_str());
 }

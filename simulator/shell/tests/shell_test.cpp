@@ -77,9 +77,10 @@ class ShellTest : public QObject {
   std::unique_ptr<Shell> shell_;
 
   // A shell on the virtual clock, booted until the controller runs.
-  Shell& boot(const QString& image = {}) {
+  Shell& boot(const QString& image = {}, const firmware::AppControllerOps* controller = nullptr) {
     ShellOptions o;
     o.imagePath = image;
+    o.controller = controller;
     o.screenshotFolder = fs::path(dir_->filePath("shots").toStdString());
     shell_ = std::make_unique<Shell>(o);
     shell_->start();
@@ -190,6 +191,7 @@ class ShellTest : public QObject {
   void withoutASkinTheFrameWindowShowsTheDisplay() {
     ShellOptions o;
     o.skinFile = dir_->filePath("missing.png");
+    o.controller = nullptr;
     o.screenshotFolder = fs::path(dir_->filePath("shots").toStdString());
     shell_ = std::make_unique<Shell>(o);
     shell_->start();
@@ -415,13 +417,15 @@ class ShellTest : public QObject {
     if (kind == "text") std::ofstream(path.toStdString()) << "<ConfigurationFile/>\n";
     if (kind == "fifo") QCOMPARE(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
     if (kind == "none") path.clear();
-    Shell& s = boot(path);
+    Shell& s = boot(path, ShellOptions::DefaultController());
     QCOMPARE(firmware::CfFailedFlag(), 1);
     QVERIFY(kernel::Running());
     const auto lines = sim::LogLines();
     QVERIFY(!lines.empty());
     QVERIFY2(QString::fromStdString(lines.front()).contains("starts without a configuration"), lines.front().c_str());
-    QCOMPARE(levelsOf(s.device()->lcd()->grab().toImage()), frameLevels());
+    const auto shown = levelsOf(s.device()->lcd()->grab().toImage());
+    QCOMPARE(shown, frameLevels());
+    QVERIFY2(std::count(shown.begin(), shown.end(), 3) < int(shown.size()), "the idle page is blank");
   }
 
   void logColoursLcdViewAndAboutWindows() {
@@ -454,7 +458,7 @@ class ShellTest : public QObject {
   }
 
   void shutdownQuestionNoKeepsRunningYesEndsInOrder() {
-    Shell& s = boot();
+    Shell& s = boot({}, ShellOptions::DefaultController());
     QSignalSpy finished(&s, &Shell::finished);
     ui::scriptAnswers({ui::kNo});
     s.requestClose();
@@ -486,8 +490,7 @@ class ShellTest : public QObject {
           *c = nullptr;
           return 0;
         }};
-    firmware::SetAppController(&deaf);
-    Shell& s = boot();
+    Shell& s = boot({}, &deaf);
     // Fill the mailboxes so that even the stop mail finds no room at first.
     for (int i = 0; i < 40; ++i) {
       const firmware::MainMail m{firmware::EvKeyUp, 0, 1, 0};

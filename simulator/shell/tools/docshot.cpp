@@ -14,6 +14,7 @@
 #include "shell.h"
 #include "tool_windows.h"
 #include "tw4800/kernel.h"
+#include "firmware/boot.h"
 #include "tw4800/ui.h"
 
 namespace {
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
   shell.start();
   tw4800::kernel::Advance(4000);  // splash, image, beeps, the first page
   QCoreApplication::processEvents();
+  if (tw4800::firmware::CfFailedFlag() != 0) std::fprintf(stderr, "warning: the sample image was not loaded\n");
   const bool saved = shaped(shell.device()).save(QString::fromLocal8Bit(argv[2]));
   if (argc > 3) {
     const QString dir = QString::fromLocal8Bit(argv[3]);
