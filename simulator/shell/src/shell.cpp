@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QIcon>
 #include <QMenuBar>
 #include <QShowEvent>
@@ -93,7 +94,10 @@ Shell::Shell(ShellOptions options)
     connect(device_, &DeviceWindow::closeRequested, this, &Shell::requestClose);
   } else {
     log("The skin picture cannot be loaded: the frame window shows the display.");
-    frame_->setCentralWidget(new LcdWindow(frame_.get()));
+    auto* centre = new QWidget(frame_.get());
+    auto* layout = new QGridLayout(centre);
+    layout->addWidget(new LcdWindow(centre), 0, 0, Qt::AlignCenter);
+    frame_->setCentralWidget(centre);
   }
   connect(frame_.get(), &FrameWindow::closeRequested, this, &Shell::requestClose);
   log_ = new LogWindow(owner);
@@ -190,7 +194,7 @@ void Shell::minimize() {
 }
 
 std::optional<std::filesystem::path> Shell::screenshot() {
-  QWidget* lcd = device_ ? static_cast<QWidget*>(device_->lcd()) : frame_->centralWidget();
+  QWidget* lcd = device_ ? static_cast<QWidget*>(device_->lcd()) : frame_->centralWidget()->findChild<LcdWindow*>();
   const auto file = screenshots_.Save(lcd);
   if (file) {
     log(QString("Screenshot %1").arg(QString::fromStdString(file->string())));

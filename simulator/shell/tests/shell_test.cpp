@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -199,7 +200,8 @@ class ShellTest : public QObject {
     QVERIFY(!shell_->device());
     QVERIFY(shell_->frame()->isVisible());
     QTRY_VERIFY(shell_->frame()->windowTitle().endsWith("(Executing)"));
-    QVERIFY(qobject_cast<LcdWindow*>(shell_->frame()->centralWidget()));
+    QVERIFY(shell_->frame()->centralWidget()->findChild<LcdWindow*>());
+    QVERIFY(shell_->screenshot());
   }
 
   // ---- display and input --------------------------------------------------------------------
@@ -473,6 +475,32 @@ class ShellTest : public QObject {
     QVERIFY(!s.device()->isVisible());
     QVERIFY(OS_GetTime() - t0 <= 1000);
     QVERIFY(sim::LogLines().back() == "The firmware has ended.");
+  }
+
+  void firmwareRunsOnTheClockChosenForItsStart() {
+    kernel::SetClock(kernel::Clock::Real);  // a kernel that ran on the real clock before
+    OS_InitKern();
+    kernel::Stop();
+    kernel::SetClock(kernel::Clock::Virtual);
+    boot();
+    QCOMPARE(OS_GetTime(), 2700LL);
+    QVERIFY(kernel::Running());
+  }
+
+  void programEndsInOrderOnATerminatingSignal() {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_PICTURES_DIR", dir_->filePath("pictures"));
+    p.setProcessEnvironment(env);
+    p.start(TW4800_EMULATOR, {dir_->filePath("missing.cf")});
+    QVERIFY(p.waitForStarted(20000));
+    QTest::qWait(1500);  // within the boot
+    QCOMPARE(p.state(), QProcess::Running);
+    p.terminate();
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
   }
 
   void shutdownEndsADeafFirmwareWithinASecond() {

@@ -89,6 +89,14 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     shell.deviceMenu()->grab().save(dir + "/menu.png");
     shell.deviceMenu()->hide();
+    shell.shutdown();
+    // Without a skin the frame window shows the display.
+    tw4800::shell::ShellOptions bare = options;
+    bare.skinFile = work.filePath("no-skin.png");
+    tw4800::shell::Shell frameOnly(bare);
+    frameOnly.frame()->show();
+    QCoreApplication::processEvents();
+    frameOnly.frame()->grab().save(dir + "/frame.png");
   }
   shell.shutdown();
   if (!saved) std::fprintf(stderr, "cannot write %s\n", argv[2]);
