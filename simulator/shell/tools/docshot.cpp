@@ -55,7 +55,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot copy %s\n", argv[1]);
     return 1;
   }
-  tw4800::ui::setHeadlessEcho(false);
   const std::string image = (data + "/panelsmith.cf").toStdString();
   if (TW4800_Translate((data + "/panelsmith.xml").toStdString(), image, 1, 0) != 1) {
     std::fprintf(stderr, "the sample configuration does not translate\n");
