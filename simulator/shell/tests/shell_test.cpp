@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QSignalSpy>
@@ -11,6 +13,9 @@
 #include <fstream>
 
 #include "device_window.h"
+#ifdef TW4800_SAMPLE_CONFIG
+#include "TW4800_Translate.h"
+#endif
 #include "firmware/boot.h"
 #include "firmware/events.h"
 #include "firmware/heap.h"
@@ -502,6 +507,34 @@ class ShellTest : public QObject {
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
   }
+
+#ifdef TW4800_SAMPLE_CONFIG
+  // The sample configuration through the translator: its home page on the display, and a
+  // click on a button there plays the button's beep.
+  void sampleHomePageAnswersAClickOnAButton() {
+    const QString data = dir_->filePath("DATA");
+    QVERIFY(QDir().mkpath(data + "/Bitmaps"));
+    QVERIFY(QFile::copy(TW4800_SAMPLE_CONFIG "/panelsmith.xml", data + "/panelsmith.xml"));
+    QVERIFY(QFile::copy(TW4800_SAMPLE_CONFIG "/Bitmaps/tv.bmp", data + "/Bitmaps/tv.bmp"));
+    qputenv("XDG_RUNTIME_DIR", dir_->filePath("run").toLocal8Bit());
+    QDir().mkpath(dir_->filePath("run"));
+    const std::string image = (data + "/panelsmith.cf").toStdString();
+    QCOMPARE(int(TW4800_Translate((data + "/panelsmith.xml").toStdString(), image, 1, 0)), 1);
+    Shell& s = boot(QString::fromStdString(image), ShellOptions::DefaultController());
+    QCOMPARE(firmware::CfFailedFlag(), 0);
+    const auto shown = levelsOf(s.device()->lcd()->grab().toImage());
+    QCOMPARE(shown, frameLevels());
+    QCOMPARE(shown[35 * 100 + 56], 2);  // inside the "TV" button (grey 2), left of its label
+    LcdWindow* lcd = s.device()->lcd();
+    firmware::hooks::Reset();
+    mouse(lcd, QEvent::MouseButtonPress, QPoint(75, 30), Qt::LeftButton, Qt::LeftButton);
+    kernel::Advance(300);
+    mouse(lcd, QEvent::MouseButtonRelease, QPoint(75, 30), Qt::LeftButton, Qt::NoButton);
+    kernel::Advance(500);
+    const auto beeps = firmware::hooks::Beeps();
+    QVERIFY(std::any_of(beeps.begin(), beeps.end(), [](const firmware::hooks::Beep& b) { return b.frequency == 4000; }));
+  }
+#endif
 
   void shutdownEndsADeafFirmwareWithinASecond() {
     static const firmware::AppControllerOps deaf = {
