@@ -7,7 +7,7 @@
 
 #include "image_passes.h"
 #include "tw4800/bitmap/device_bitmap.h"
-#include "tw4800/bitmap/dib_converter.h"
+#include "dib_converter.h"
 #include "tw4800/cp1252.h"
 #include "tw4800/paths.h"
 #include "tw4800/ui.h"

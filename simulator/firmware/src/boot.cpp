@@ -1,6 +1,7 @@
 #include "firmware/boot.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -14,6 +15,7 @@
 #include "firmware/test_hooks.h"
 #include "tw4800/devicefont.h"
 #include "tw4800/gui.h"
+#include "tw4800/simframe.h"
 
 namespace tw4800::firmware {
 
@@ -315,7 +317,9 @@ int ShutdownFirmware() {
     if (b.controller) ops().stop(b.controller);
   };
   int result = 0;
-  if (tw4800::kernel::Running()) {
+  if (tw4800::kernel::Halted()) {
+    result = 2;  // nothing answers any more: Stop() below unwinds every task
+  } else if (tw4800::kernel::Running()) {
     tw4800::kernel::Resume();  // a suspended firmware ends in order too
     stopController();
     const MainMail stop{EvShutdown, 0, 0, 0};
@@ -350,7 +354,11 @@ int ShutdownFirmware() {
 
 void OS_Error(int code) {
   hooks::RecordKernelError(code);
-  if (OS_GetpCurrentTask() == nullptr) return;
-  OS_EnterRegion();
-  for (;;) OS_WaitEvent(0);
+  // The firmware does not go on after a kernel error: nothing is dispatched again.
+  if (tw4800::kernel::Halt(code)) {
+    char text[80];
+    std::snprintf(text, sizeof text, "Kernel error %d: the firmware has stopped.", code);
+    SimReportError(text);
+  }
+  tw4800::kernel::HoldForever();
 }

@@ -4,6 +4,7 @@
 #include "firmware/input.h"
 #include "firmware/settings.h"
 #include "tw4800/gui.h"
+#include "tw4800/ui.h"
 
 #include <chrono>
 #include <thread>
@@ -361,8 +362,10 @@ TEST_F(FirmwareTest, ShutdownWhileTheAppTaskStillBoots) {
   EXPECT_FALSE(kernel::Running());
 }
 
-TEST_F(FirmwareTest, KernelErrorStopsTheTaskAndIsKept) {
+TEST_F(FirmwareTest, KernelErrorStopsTheFirmwareAndIsReported) {
   untilRunning();
+  tw4800::sim::ClearLog();
+  tw4800::ui::clearShown();
   static OS_TASK bad;
   static bool after = false;
   after = false;
@@ -373,10 +376,19 @@ TEST_F(FirmwareTest, KernelErrorStopsTheTaskAndIsKept) {
   kernel::Advance(100);
   EXPECT_EQ(hooks::LastKernelError(), OS_ERR_LEAVEREGION_BEFORE_ENTERREGION);
   EXPECT_FALSE(after);
-  EXPECT_TRUE(OS_IsTask(&bad));
-  SimSetHardkeyState(4, 1);  // the kernel goes on for the others
-  kernel::Advance(200);
-  EXPECT_EQ(appEvents().size(), 1u);
+  SimSetHardkeyState(4, 1);  // no driver task runs any more
+  kernel::Advance(500);
+  EXPECT_TRUE(appEvents().empty());
+  const auto lines = tw4800::sim::LogLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("Kernel error 151"), std::string::npos) << lines[0];
+  const auto boxes = tw4800::ui::shownMessages();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, lines[0]);
+  EXPECT_EQ(boxes[0].icon, tw4800::ui::Icon::Error);
+  EXPECT_EQ(ShutdownFirmware(), 2);  // at once: nothing answers any more
+  EXPECT_FALSE(kernel::Running());
+  EXPECT_FALSE(OS_IsTask(&bad));
 }
 
 TEST(FirmwareRealClock, BootsAndShutsDownFromAnotherThread) {

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string_view>
 
+#include "tw4800/bitmap/device_bitmap.h"
+#include "tw4800/cf_format.h"
 #include "tw4800/kernel.h"
 
 namespace dfont = tw4800::devicefont;
@@ -82,12 +84,6 @@ void fill(Clip r, int level) {
   std::lock_guard lock(c.frameMutex);
   fillLocked(c, r, level);
   changedLocked(c);
-}
-
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t le32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 // Draws palette-indexed rows; `levels` maps indices to grey levels, -1 for transparent.
@@ -277,27 +273,24 @@ void GUI_DrawBitmap(const GUI_BITMAP* bm, int x, int y) {
 }
 
 bool GUI_DrawStreamedBitmapEx(const void* stream, unsigned long size, int x, int y) {
-  const auto* p = static_cast<const std::uint8_t*>(stream);
-  if (p == nullptr || size < 16) return false;
-  const int id = le16(p), w = le16(p + 4), h = le16(p + 6), bpl = le16(p + 8), bpp = le16(p + 10);
-  const int count = le16(p + 12), trans = le16(p + 14);
-  if (id != 0x4D42) return false;
-  if (bpp != 1 && bpp != 2 && bpp != 4 && bpp != 8) return false;
-  if (w == 0 || h == 0 || bpl * 8 < w * bpp || count > 256) return false;
-  const unsigned long need = 16UL + 4UL * static_cast<unsigned long>(count) + static_cast<unsigned long>(h) * bpl;
-  if (need > size) return false;
+  if (stream == nullptr) return false;
+  const auto v = tw4800::bitmap::readDeviceStream({static_cast<const std::uint8_t*>(stream), size});
+  if (!v) return false;
   int levels[256];
-  const int n = std::min(count, 1 << bpp);
-  for (int i = 0; i < n; ++i) levels[i] = LevelOf(le32(p + 16 + 4 * i));
-  if (trans && n > 0) levels[0] = -1;
-  drawIndexed(p + 16 + 4 * count, w, h, bpl, bpp, levels, n, x, y);
+  const int n = std::min(v->colourCount, 1 << v->bitsPerPixel);
+  for (int i = 0; i < n; ++i) levels[i] = LevelOf(v->colour(i));
+  if (v->transparent && n > 0) levels[0] = -1;
+  drawIndexed(v->rows.data(), v->width, v->height, v->bytesPerRow, v->bitsPerPixel, levels, n, x, y);
   return true;
 }
 
 void GUI_DrawStreamedBitmap(const void* stream, int x, int y) {
+  using S = tw4800::cf::DeviceBitmapStream;
   const auto* p = static_cast<const std::uint8_t*>(stream);
   if (p == nullptr) return;
-  const unsigned long need = 16UL + 4UL * le16(p + 12) + static_cast<unsigned long>(le16(p + 6)) * le16(p + 8);
+  // The length the header gives: the caller vouches for it.
+  const unsigned long need = S::kPalette + 4UL * tw4800::cf::readU16(p, S::kColourCount) +
+                             static_cast<unsigned long>(tw4800::cf::readU16(p, S::kHeight)) * tw4800::cf::readU16(p, S::kBytesPerRow);
   GUI_DrawStreamedBitmapEx(stream, need, x, y);
 }
 

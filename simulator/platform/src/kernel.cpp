@@ -28,6 +28,7 @@ constexpr long long kForever = std::numeric_limits<long long>::max();
 
 struct Task {
   std::string name;
+  const void* holder = nullptr;  // its thread's identity on resource semaphores
   int priority = 0;
   int timeSlice = 2;
   OS_TASK* handle = nullptr;
@@ -80,6 +81,7 @@ struct Kernel {
   int callbackDepth = 0;
   std::vector<OS_RSEMA*> semas;  // created since OS_InitKern, released when their owner dies
   bool suspended = false;        // no task and no timer runs (the simulator's "Stop Application")
+  bool halted = false;           // a kernel error stopped the firmware until Stop()
 };
 
 Kernel& K() {
@@ -90,6 +92,14 @@ Kernel& K() {
 
 thread_local Task* tCurrent = nullptr;
 thread_local bool tInCallback = false;  // this thread runs a timer callback now
+// The address of this variable is the thread's identity as the holder of a resource semaphore,
+// so that every thread, task or not, is an owner of its own.
+thread_local char tHolder = 0;
+
+const void* holderId() { return &tHolder; }
+
+// Tasks, timers and the running task may not run on: held by Suspend() or by a kernel error.
+bool frozen(const Kernel& k) { return k.suspended || k.halted; }
 
 long long nowLocked(const Kernel& k) {
   if (k.clock == Clock::Virtual) return k.virtualTime;
@@ -105,7 +115,7 @@ Task* pickLocked(Kernel& k) {
   for (auto& p : k.tasks) {
     Task* t = p.get();
     if (t->state == State::Dead) continue;
-    const bool eligible = t->terminate || (isReady(*t) && !k.suspended);
+    const bool eligible = t->terminate || (isReady(*t) && !frozen(k));
     if (!eligible) continue;
     if (best == nullptr) {
       best = t;
@@ -146,7 +156,7 @@ long long nextDeadlineLocked(const Kernel& k) {
 // Wakes due delays and runs due timer callbacks, in deadline order. Runs with the lock held,
 // releasing it around each callback; only while no task runs.
 void processDueLocked(Kernel& k, std::unique_lock<std::mutex>& lock) {
-  if (k.suspended) return;
+  if (frozen(k)) return;
   const long long now = nowLocked(k);
   for (;;) {
     Task* dueTask = nullptr;
@@ -231,7 +241,7 @@ void blockLocked(Kernel& k, std::unique_lock<std::mutex>& lock, Task* self, Stat
 void checkPreemptLocked(Kernel& k, std::unique_lock<std::mutex>& lock, Task* self) {
   if (mustUnwind(self)) throw TaskUnwind{};
   if (self->terminate) return;
-  if (k.suspended) {  // stops at this kernel call until resumed, also inside a region
+  if (frozen(k)) {  // stops at this kernel call until resumed, also inside a region
     self->state = State::Ready;
     k.running = nullptr;
     waitForTurnLocked(k, lock, self);
@@ -264,6 +274,7 @@ void taskEntry(Task* t) {
   tCurrent = t;
   {
     std::unique_lock lock(k.m);
+    t->holder = holderId();
     t->cv.wait(lock, [&] { return k.running == t; });
     if (t->terminate) {
       t->state = State::Dead;
@@ -280,8 +291,9 @@ void taskEntry(Task* t) {
   t->state = State::Dead;
   // A task that ends gives back the semaphores it still holds, so nobody waits on it for ever.
   for (OS_RSEMA* s : k.semas) {
-    if (s->owner == t->handle && s->useCount > 0) {
+    if (s->holder == t->holder && s->useCount > 0) {
       s->owner = nullptr;
+      s->holder = nullptr;
       s->useCount = 0;
       wakeWaiters(k, s);
     }
@@ -388,7 +400,7 @@ void Advance(long long ms) {
   const long long target = k.virtualTime + std::max(0LL, ms);
   for (;;) {
     runReadyLocked(k, lock);
-    if (k.suspended) break;  // time passes, nothing runs
+    if (frozen(k)) break;  // time passes, nothing runs
     const long long next = nextDeadlineLocked(k);
     if (next > target) break;
     k.virtualTime = std::max(k.virtualTime, next);
@@ -449,6 +461,7 @@ void Stop() {
   k.timers.clear();
   k.semas.clear();
   k.suspended = false;
+  k.halted = false;
   k.initialised = false;
   k.stopping = false;
   k.running = nullptr;
@@ -468,6 +481,35 @@ void Resume() {
 bool Suspended() {
   std::lock_guard lock(K().m);
   return K().suspended;
+}
+
+bool Halt(int code) {
+  Kernel& k = K();
+  std::lock_guard lock(k.m);
+  if (!k.initialised || k.halted) return false;
+  k.halted = true;
+  k.lastError = code;
+  k.hostCv.notify_all();
+  return true;
+}
+
+bool Halted() {
+  std::lock_guard lock(K().m);
+  return K().halted;
+}
+
+void HoldForever() {
+  Kernel& k = K();
+  std::unique_lock lock(k.m);
+  Task* self = tCurrent;
+  if (self == nullptr || k.running != self) return;
+  // Waits on nothing that is ever signalled: only Stop() dispatches it again, to unwind. A task
+  // that unwinds already returns at once, so that its unwinding goes on.
+  while (!refuseToWait(self)) {
+    self->waitObject = &k;
+    self->wakeAt = kForever;
+    blockLocked(k, lock, self, State::Waiting);
+  }
 }
 
 bool Running() {
@@ -505,6 +547,7 @@ void OS_InitKern() {
   k.wakeups = 0;
   k.semas.clear();
   k.suspended = false;
+  k.halted = false;
 }
 
 void OS_Start() {
@@ -698,7 +741,7 @@ static char transferMail(OS_MAILBOX* mb, long long ms, Ready ready, Move move) {
     }
     if (nowLocked(k) >= deadline || !k.initialised || k.stopping) return 1;
     if (self == nullptr) {
-      if (tInCallback) return 1;  // a timer callback never waits
+      if (tInCallback || k.halted) return 1;  // a timer callback never waits; a halted kernel never moves
       foreignPause(k, lock, 1);
       continue;
     }
@@ -747,6 +790,7 @@ void OS_CreateRSema(OS_RSEMA* sema) {
   if (sema == nullptr) return;
   if (std::find(K().semas.begin(), K().semas.end(), sema) == K().semas.end()) K().semas.push_back(sema);
   sema->owner = nullptr;
+  sema->holder = nullptr;
   sema->useCount = 0;
   sema->created = true;
 }
@@ -759,14 +803,24 @@ int OS_Use(OS_RSEMA* sema) {
     return 0;
   }
   Task* self = tCurrent;
-  OS_TASK* me = self ? self->handle : nullptr;
   for (;;) {
-    if (sema->useCount == 0 || sema->owner == me) {
-      sema->owner = me;
+    if (sema->useCount == 0 || sema->holder == holderId()) {
+      sema->owner = self ? self->handle : nullptr;
+      sema->holder = holderId();
       return ++sema->useCount;
     }
     if (self == nullptr) {
-      if (tInCallback || !k.initialised) return 0;
+      if (!k.initialised || k.halted) return 0;
+      const bool heldByTask = sema->owner != nullptr;
+      if (tInCallback) {
+        // No task runs during a callback, so a task's claim would never end; another thread's
+        // does, and it never waits inside.
+        if (heldByTask) return 0;
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lock.lock();
+        continue;
+      }
       foreignPause(k, lock, 1);
       continue;
     }
@@ -780,9 +834,9 @@ int OS_Use(OS_RSEMA* sema) {
 char OS_Request(OS_RSEMA* sema) {
   std::lock_guard lock(K().m);
   if (sema == nullptr || !sema->created) return 0;
-  OS_TASK* me = tCurrent ? tCurrent->handle : nullptr;
-  if (sema->useCount == 0 || sema->owner == me) {
-    sema->owner = me;
+  if (sema->useCount == 0 || sema->holder == holderId()) {
+    sema->owner = tCurrent ? tCurrent->handle : nullptr;
+    sema->holder = holderId();
     ++sema->useCount;
     return 1;
   }
@@ -792,13 +846,13 @@ char OS_Request(OS_RSEMA* sema) {
 void OS_Unuse(OS_RSEMA* sema) {
   Kernel& k = K();
   std::unique_lock lock(k.m);
-  OS_TASK* me = tCurrent ? tCurrent->handle : nullptr;
-  if (sema == nullptr || !sema->created || sema->useCount == 0 || sema->owner != me) {
+  if (sema == nullptr || !sema->created || sema->useCount == 0 || sema->holder != holderId()) {
     errorLocked(lock, OS_ERR_UNUSE_BEFORE_USE);
     return;
   }
   if (--sema->useCount == 0) {
     sema->owner = nullptr;
+    sema->holder = nullptr;
     wakeWaiters(k, sema);
     k.hostCv.notify_all();
     if (tCurrent && k.running == tCurrent) checkPreemptLocked(k, lock, tCurrent);
@@ -900,12 +954,6 @@ void OS_DeleteTimer(OS_TIMER* timer) {
 }
 
 __attribute__((weak)) void OS_Error(int code) {
-  Kernel& k = K();
-  {
-    std::lock_guard lock(k.m);
-    k.lastError = code;
-  }
-  if (tCurrent == nullptr) return;
-  OS_EnterRegion();
-  for (;;) OS_WaitEvent(0);
+  Halt(code);
+  HoldForever();
 }

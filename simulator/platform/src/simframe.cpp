@@ -1,6 +1,10 @@
 #include "tw4800/simframe.h"
 
 #include <atomic>
+#include <deque>
+#include <mutex>
+
+#include "tw4800/ui.h"
 
 namespace {
 
@@ -16,6 +20,17 @@ std::uint64_t pack(int x, int y, std::uint8_t state) {
 int unpackSigned(std::uint64_t v) {
   const auto u = static_cast<std::int32_t>(static_cast<std::uint32_t>(v & 0xFFFFFF) << 8);
   return u >> 8;
+}
+
+struct Log {
+  std::mutex m;
+  std::deque<std::string> lines;
+  unsigned long generation = 0;
+};
+
+Log& L() {
+  static Log* log = new Log;  // task threads left at exit may still write
+  return *log;
 }
 
 struct Init {
@@ -46,3 +61,39 @@ void SimResetInput() {
   for (auto& k : gKeys) k = 0;
   SimSetTouchState(-1, -1, 0);
 }
+
+void SimLog(const char* text) {
+  Log& l = L();
+  std::lock_guard lock(l.m);
+  l.lines.emplace_back(text ? text : "");
+  while (l.lines.size() > static_cast<size_t>(SIM_LOG_LINES)) l.lines.pop_front();
+  ++l.generation;
+}
+
+void SimReportError(const char* text) {
+  SimLog(text);
+  tw4800::ui::messageBox(text ? text : "", "TW4800 emulator", tw4800::ui::Buttons::Ok, tw4800::ui::Icon::Error);
+}
+
+namespace tw4800::sim {
+
+std::vector<std::string> LogLines() {
+  Log& l = L();
+  std::lock_guard lock(l.m);
+  return {l.lines.begin(), l.lines.end()};
+}
+
+unsigned long LogGeneration() {
+  Log& l = L();
+  std::lock_guard lock(l.m);
+  return l.generation;
+}
+
+void ClearLog() {
+  Log& l = L();
+  std::lock_guard lock(l.m);
+  l.lines.clear();
+  ++l.generation;
+}
+
+}  // namespace tw4800::sim

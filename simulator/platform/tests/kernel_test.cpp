@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -480,4 +481,100 @@ TEST(KernelRealClock, ForeignPutWaitsWhileACallbackRuns) {
   scheduler.join();
   EXPECT_EQ(got, (std::vector<int>{1, 2}));
   kernel::SetClock(kernel::Clock::Virtual);
+}
+
+TEST_F(KernelTest, KernelErrorHaltsEveryTaskAndTimer) {
+  gTicks = 0;
+  OS_CreateTimer(&gTimer, [] {
+    ++gTicks;
+    OS_RetriggerTimer(&gTimer);
+  }, 10);
+  OS_RetriggerTimer(&gTimer);
+  kernel::CreateTask(&tasks[0], "worker", 40, [this] {
+    for (;;) {
+      log.push_back(std::to_string(OS_GetTime()));
+      OS_Delay(10);
+    }
+  });
+  static bool after;
+  after = false;
+  kernel::CreateTask(&tasks[1], "faulty", 60, [] {
+    OS_Delay(25);
+    OS_LeaveRegion();  // never entered
+    after = true;
+  });
+  kernel::Advance(100);
+  EXPECT_TRUE(kernel::Halted());
+  EXPECT_EQ(kernel::LastError(), OS_ERR_LEAVEREGION_BEFORE_ENTERREGION);
+  EXPECT_FALSE(after);
+  EXPECT_EQ(log, (std::vector<std::string>{"0", "10", "20"}));
+  EXPECT_EQ(gTicks, 2);
+  // Another thread's blocking post finds nobody to make room: it gives up instead of waiting.
+  static OS_MAILBOX mb;
+  static int buf[1];
+  OS_CreateMB(&mb, sizeof(int), 1, buf);
+  const int v = 7;
+  EXPECT_EQ(OS_PutMailCond(&mb, &v), 0);
+  OS_PutMail(&mb, &v);
+  EXPECT_EQ(OS_GetMessageCnt(&mb), 1);
+}
+
+TEST_F(KernelTest, StopEndsATaskWhoseUnwindingMeetsAKernelError) {
+  struct LeavesTwice {
+    ~LeavesTwice() { OS_LeaveRegion(); }  // a region it never entered
+  };
+  kernel::CreateTask(&tasks[0], "t", 50, [] {
+    LeavesTwice guard;
+    OS_Delay(1000000);
+  });
+  kernel::Advance(10);
+  auto stopped = std::async(std::launch::async, [] { kernel::Stop(); });
+  ASSERT_EQ(stopped.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "Stop() hangs";
+  EXPECT_FALSE(OS_IsTask(&tasks[0]));
+}
+
+TEST_F(KernelTest, EveryThreadOwnsResourceSemaphoresOnItsOwn) {
+  static OS_RSEMA sema;
+  OS_CreateRSema(&sema);
+  ASSERT_EQ(OS_Use(&sema), 1);  // this thread
+  EXPECT_EQ(OS_Use(&sema), 2);
+  char requested = -1;
+  std::thread([&] { requested = OS_Request(&sema); }).join();
+  EXPECT_EQ(requested, 0);
+  kernel::CreateTask(&tasks[0], "task", 50, [this] {
+    OS_Use(&sema);
+    log.push_back("task has it");
+    OS_Unuse(&sema);
+  });
+  kernel::RunUntilIdle();
+  EXPECT_TRUE(log.empty());
+  OS_Unuse(&sema);
+  OS_Unuse(&sema);
+  kernel::RunUntilIdle();
+  EXPECT_EQ(log, (std::vector<std::string>{"task has it"}));
+
+  // A second thread waits for the first one's claim to end.
+  std::vector<std::string> order;
+  std::mutex orderMutex;
+  const auto note = [&](const char* what) {
+    std::lock_guard lock(orderMutex);
+    order.push_back(what);
+  };
+  OS_Use(&sema);
+  std::thread waiter([&] {
+    OS_Use(&sema);
+    note("waiter has it");
+    OS_Unuse(&sema);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  note("first gives it back");
+  OS_Unuse(&sema);
+  waiter.join();
+  EXPECT_EQ(order, (std::vector<std::string>{"first gives it back", "waiter has it"}));
+
+  // Only the holder gives it back.
+  OS_Use(&sema);
+  std::thread([] { OS_Unuse(&sema); }).join();
+  EXPECT_EQ(kernel::LastError(), OS_ERR_UNUSE_BEFORE_USE);
+  EXPECT_EQ(OS_GetSemaValue(&sema), 1);
 }

@@ -53,8 +53,9 @@ struct AppEvent {
 const AppEvent* AppEvents(int* count);
 void ClearAppEvents();
 
-// Limits of the shutdown (real or virtual milliseconds).
-inline constexpr int kShutdownPutWait = 1000;  // putting the stop mail into the main mailbox
-inline constexpr int kShutdownSteps = 50;      // 100 ms steps waiting for the tasks to end
+// Limits of the shutdown (real or virtual milliseconds), so that the simulator ends within a
+// second of the user's answer also when a task does not answer.
+inline constexpr int kShutdownPutWait = 200;  // putting the stop mail into the main mailbox
+inline constexpr int kShutdownSteps = 7;      // 100 ms steps waiting for the tasks to end
 
 }  // namespace tw4800::firmware

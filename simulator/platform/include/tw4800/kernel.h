@@ -34,7 +34,8 @@ struct OS_MAILBOX {
 };
 
 struct OS_RSEMA {
-  OS_TASK* owner = nullptr;
+  OS_TASK* owner = nullptr;       // the claiming task, nullptr for another thread
+  const void* holder = nullptr;   // the claiming thread (each thread is an owner of its own)
   int useCount = 0;
   bool created = false;
 };
@@ -94,11 +95,11 @@ char OS_GetMailTimed(OS_MAILBOX* mb, void* dest, int ms);
 int OS_GetMessageCnt(const OS_MAILBOX* mb);
 void OS_ClearMB(OS_MAILBOX* mb);
 
-// Resource semaphores, claimed recursively by one task. A task that ends or is terminated
-// gives back what it holds. A semaphore object must live until Stop() or the next OS_InitKern.
+// Resource semaphores, claimed recursively by one thread: a task, or any other thread, each of
+// them an owner of its own. A task that ends or is terminated gives back what it holds. A semaphore object must live until Stop() or the next OS_InitKern.
 void OS_CreateRSema(OS_RSEMA* sema);
 int OS_Use(OS_RSEMA* sema);      // returns the use count
-char OS_Request(OS_RSEMA* sema); // 1 claimed, 0 held by another task
+char OS_Request(OS_RSEMA* sema); // 1 claimed, 0 held by another thread
 void OS_Unuse(OS_RSEMA* sema);
 int OS_GetSemaValue(const OS_RSEMA* sema);
 
@@ -115,7 +116,8 @@ int OS_GetTimerValue(const OS_TIMER* timer);   // ms left while running
 int OS_GetTimerStatus(const OS_TIMER* timer);  // 1 running, 0 stopped
 void OS_DeleteTimer(OS_TIMER* timer);
 
-// The error hook, supplied by the firmware (a weak default records the code and halts the task).
+// The error hook, supplied by the firmware. The weak default stops the firmware for good
+// (Halt) and holds the calling task (HoldForever).
 void OS_Error(int code);
 
 namespace tw4800::kernel {
@@ -149,10 +151,23 @@ void Suspend();
 void Resume();
 bool Suspended();
 
+// Stops the firmware after a kernel error: from now on no task is dispatched and no timer
+// runs until Stop(), which still unwinds every task. A running task stops at its next kernel
+// call; other threads' posts that find no room, and their claims of a held semaphore, fail at
+// once. Any thread; returns at once: true when this call halted the kernel, false when it was
+// halted already (the first code is kept, LastError) or is not running.
+bool Halt(int code);
+bool Halted();
+
+// On a task: waits without the processor until Stop() unwinds it (never returns normally).
+// Returns at once on a thread that is no task, and on a task that is unwinding already, so
+// that an error met by a destructor during the unwinding lets the unwinding go on.
+void HoldForever();
+
 // True between OS_InitKern and Stop().
 bool Running();
 
-// The last code given to the default error hook, 0 when none.
+// The code of the kernel error that halted the kernel, 0 when none.
 int LastError();
 
 // Number of times the scheduler thread woke up (real clock): a measure of idle cost.

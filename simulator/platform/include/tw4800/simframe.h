@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct SIM_TOUCH_STATE {
   int x;  // LCD pixels, -1 when the mouse is outside the LCD
@@ -17,3 +19,21 @@ void SimSetHardkeyState(int slot, std::uint8_t state);
 void SimGetTouchState(SIM_TOUCH_STATE* out);
 void SimSetTouchState(int x, int y, std::uint8_t state);
 void SimResetInput();  // all keys up, mouse outside the LCD
+
+// The simulation frame's log, which its "Log" window shows: lines of text, the newest last; at
+// most SIM_LOG_LINES are kept, older ones are dropped. Any thread.
+inline constexpr int SIM_LOG_LINES = 1000;
+void SimLog(const char* text);
+
+// A failure of the firmware that the user must see: a line in the log and an error box through
+// the message-box layer (tw4800/ui.h), which waits for the answer.
+void SimReportError(const char* text);
+
+namespace tw4800::sim {
+
+// The kept lines, oldest first, and a counter that grows with every line added.
+std::vector<std::string> LogLines();
+unsigned long LogGeneration();
+void ClearLog();
+
+}  // namespace tw4800::sim

@@ -155,3 +155,41 @@ TEST(DeviceFont, SmallFontAccentsSitOnTheirBaseLetters) {
     EXPECT_GT(mark, 0) << "no mark";
   }
 }
+
+// The editor's entry: a glyph by line height as grey levels, and a label's width.
+TEST(DeviceFont, GlyphsByLineHeight) {
+  for (int height : kFontHeights) {
+    const Font& f = *fontByHeight(height);
+    for (unsigned char b : {static_cast<unsigned char>('A'), static_cast<unsigned char>('g'),
+                            static_cast<unsigned char>(0xE9), static_cast<unsigned char>(0x7F)}) {
+      const Glyph g = glyph(height, b, 1, 2);
+      ASSERT_EQ(g.width, charWidth(f, b)) << height << " " << int(b);
+      ASSERT_EQ(g.height, height);
+      ASSERT_EQ(g.levels.size(), static_cast<std::size_t>(g.width * g.height));
+      int ink = 0;
+      for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x) {
+          EXPECT_EQ(g.at(x, y), glyphPixel(f, b, x, y) ? 1 : 2) << height << " " << int(b) << " " << x << "," << y;
+          ink += g.at(x, y) == 1;
+        }
+      EXPECT_GT(ink, 0) << height << " " << int(b);
+    }
+    EXPECT_EQ(textWidth(height, "Cancel"), stringWidth(f, "Cancel"));
+    const Glyph control = glyph(height, 0x1F);
+    EXPECT_EQ(control.width, 0);
+    EXPECT_TRUE(control.levels.empty());
+  }
+  EXPECT_EQ(glyph(12, 'A').width, 0);
+  EXPECT_EQ(glyph(12, 'A').height, 0);
+  EXPECT_EQ(textWidth(12, "Cancel"), 0);
+  // Defaults: black ink on white.
+  const Glyph i = glyph(20, 'I');
+  int black = 0, white = 0;
+  for (std::uint8_t v : i.levels) {
+    black += v == 0;
+    white += v == 3;
+  }
+  EXPECT_GT(black, 0);
+  EXPECT_GT(white, 0);
+  EXPECT_EQ(static_cast<std::size_t>(black + white), i.levels.size());
+}

@@ -1,4 +1,5 @@
-// Pictures for the remote's four-grey screen.
+// Pictures for the remote's four-grey screen: the one home of the Windows bitmap loader and of
+// the device bitmap stream, used by the translator, the simulator and the editor.
 //
 // Three steps take a Windows bitmap file to the device's streamed bitmap (DeviceBitmapStream,
 // see tw4800/cf_format.h):
@@ -7,6 +8,8 @@
 //   reduceToGreys()    every colour to the nearest of the four device greys;
 //   encodeDeviceStream() the grey picture as a stream (2 bits per pixel, four-grey palette).
 // A picture drawn in memory (GreyPicture) goes straight to encodeDeviceStream().
+// readDeviceStream() checks a stream's header against its length and gives its fields and
+// pixels; decodeDeviceStream() turns a stream back into grey levels.
 //
 // Bad input never reads outside the given bytes: it gives a LoadError whose message() is the
 // text the converter shows.
@@ -92,5 +95,31 @@ std::size_t deviceStreamSize(int width, int height);
 // The picture as a DeviceBitmapStream. Returns nullopt when the picture is malformed (width or
 // height outside 1..65535, a level above 3, or levels.size() != width x height).
 std::optional<std::vector<std::uint8_t>> encodeDeviceStream(const GreyPicture& picture);
+
+// A DeviceBitmapStream as read back. The spans point into the caller's bytes.
+struct StreamView {
+  int width = 0;
+  int height = 0;
+  int bytesPerRow = 0;
+  int bitsPerPixel = 0;  // 1, 2, 4 or 8
+  int colourCount = 0;   // palette entries, at most 256
+  bool transparent = false;              // palette index 0 is not drawn
+  std::span<const std::uint8_t> palette; // colourCount u32 entries 0x00BBGGRR
+  std::span<const std::uint8_t> rows;    // height x bytesPerRow, top row first
+
+  // Palette entry `index` (0x00BBGGRR); 0 past the palette.
+  std::uint32_t colour(int index) const;
+  // Palette index of pixel (x, y), which must lie inside the picture.
+  int index(int x, int y) const;
+};
+
+// Reads a stream's header and checks it against the stream's length: format id "BM", 1, 2, 4 or
+// 8 bits per pixel, a width and height above 0, rows wide enough for the width, at most 256
+// colours, and the palette and every row inside `stream`. Returns nullopt for anything else.
+std::optional<StreamView> readDeviceStream(std::span<const std::uint8_t> stream);
+
+// The stream's pixels as device greys (each palette entry to its nearest grey; transparency is
+// not kept). nullopt when readDeviceStream() refuses the stream.
+std::optional<GreyPicture> decodeDeviceStream(std::span<const std::uint8_t> stream);
 
 }  // namespace tw4800::bitmap

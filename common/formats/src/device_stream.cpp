@@ -1,4 +1,4 @@
-// Reduction to the four device greys and the DeviceBitmapStream writer.
+// Reduction to the four device greys, and the DeviceBitmapStream writer and reader.
 #include <array>
 
 #include "tw4800/bitmap/device_bitmap.h"
@@ -83,6 +83,60 @@ std::optional<std::vector<std::uint8_t>> encodeDeviceStream(const GreyPicture& p
     }
   }
   return out;
+}
+
+std::uint32_t StreamView::colour(int i) const {
+  if (i < 0 || i >= colourCount) return 0;
+  return cf::readU32(palette.data(), 4 * static_cast<std::size_t>(i));
+}
+
+int StreamView::index(int x, int y) const {
+  const std::size_t bit = static_cast<std::size_t>(x) * static_cast<std::size_t>(bitsPerPixel);
+  const std::uint8_t b = rows[static_cast<std::size_t>(y) * static_cast<std::size_t>(bytesPerRow) + bit / 8];
+  return (b >> (8 - bitsPerPixel - static_cast<int>(bit & 7))) & ((1 << bitsPerPixel) - 1);
+}
+
+std::optional<StreamView> readDeviceStream(std::span<const std::uint8_t> stream) {
+  using S = cf::DeviceBitmapStream;
+  if (stream.size() < S::kHeaderSize) return std::nullopt;
+  const std::uint8_t* p = stream.data();
+  if (cf::readU16(p, S::kFormatId) != S::kFormatIdValue) return std::nullopt;
+  StreamView v;
+  v.width = cf::readU16(p, S::kWidth);
+  v.height = cf::readU16(p, S::kHeight);
+  v.bytesPerRow = cf::readU16(p, S::kBytesPerRow);
+  v.bitsPerPixel = cf::readU16(p, S::kBitsPerPixel);
+  v.colourCount = cf::readU16(p, S::kColourCount);
+  v.transparent = cf::readU16(p, S::kTransparent) != 0;
+  const int bpp = v.bitsPerPixel;
+  if (bpp != 1 && bpp != 2 && bpp != 4 && bpp != 8) return std::nullopt;
+  if (v.width == 0 || v.height == 0 || v.colourCount > 256) return std::nullopt;
+  if (static_cast<long>(v.bytesPerRow) * 8 < static_cast<long>(v.width) * bpp) return std::nullopt;
+  const std::size_t paletteBytes = 4 * static_cast<std::size_t>(v.colourCount);
+  const std::size_t rowBytes = static_cast<std::size_t>(v.height) * static_cast<std::size_t>(v.bytesPerRow);
+  if (S::kPalette + paletteBytes + rowBytes > stream.size()) return std::nullopt;
+  v.palette = stream.subspan(S::kPalette, paletteBytes);
+  v.rows = stream.subspan(S::kPalette + paletteBytes, rowBytes);
+  return v;
+}
+
+std::optional<GreyPicture> decodeDeviceStream(std::span<const std::uint8_t> stream) {
+  const std::optional<StreamView> v = readDeviceStream(stream);
+  if (!v) return std::nullopt;
+  std::array<std::uint8_t, 256> map{};  // an index past the palette stands for black
+  for (int i = 0; i < v->colourCount; ++i) {
+    const std::uint32_t c = v->colour(i);
+    map[static_cast<std::size_t>(i)] = nearestGrey(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  }
+  GreyPicture g;
+  g.width = v->width;
+  g.height = v->height;
+  g.levels.resize(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height));
+  for (int y = 0; y < g.height; ++y)
+    for (int x = 0; x < g.width; ++x)
+      g.levels[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(x)] =
+          map[static_cast<std::size_t>(v->index(x, y))];
+  return g;
 }
 
 }  // namespace tw4800::bitmap

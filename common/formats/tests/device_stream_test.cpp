@@ -93,45 +93,71 @@ TEST(DeviceStream, RefusesMalformedPictures) {
   EXPECT_FALSE(encodeDeviceStream(GreyPicture{2, 1, {0, 4}}));
 }
 
-}  // namespace
-}  // namespace tw4800::bitmap
+TEST(DeviceStreamReader, ReadsBackWhatTheWriterWrote) {
+  GreyPicture g{7, 3, {0, 1, 2, 3, 3, 2, 1,  //
+                       1, 1, 1, 0, 0, 0, 3,  //
+                       3, 0, 3, 0, 3, 0, 2}};
+  const auto stream = encodeDeviceStream(g);
+  ASSERT_TRUE(stream);
+  const auto v = readDeviceStream(*stream);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->width, 7);
+  EXPECT_EQ(v->height, 3);
+  EXPECT_EQ(v->bytesPerRow, 2);
+  EXPECT_EQ(v->bitsPerPixel, 2);
+  EXPECT_EQ(v->colourCount, 4);
+  EXPECT_FALSE(v->transparent);
+  EXPECT_EQ(v->colour(2), 0x00AAAAAAu);
+  EXPECT_EQ(v->colour(4), 0u);
+  EXPECT_EQ(v->index(3, 0), 3);
+  EXPECT_EQ(v->index(6, 2), 2);
+  const auto back = decodeDeviceStream(*stream);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->levels, g.levels);
+}
 
-#include <unistd.h>
+// Streams of other depths and palettes, as the built-in image and other tools may hold them.
+TEST(DeviceStreamReader, OtherDepthsMapThroughTheirPalette) {
+  // 1 bit per pixel, palette white then black, 10 pixels: 1010000001.
+  Bytes one = {0x42, 0x4D, 100, 0, 10, 0, 1, 0, 2, 0, 1, 0, 2, 0, 1, 0,
+               0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0xA0, 0x40};
+  const auto v1 = readDeviceStream(one);
+  ASSERT_TRUE(v1);
+  EXPECT_TRUE(v1->transparent);
+  const auto g1 = decodeDeviceStream(one);
+  ASSERT_TRUE(g1);
+  EXPECT_EQ(g1->levels, (std::vector<std::uint8_t>{0, 3, 0, 3, 3, 3, 3, 3, 3, 0}));
+  // 8 bits per pixel with two palette entries: indices past the palette stand for black.
+  Bytes eight = {0x42, 0x4D, 100, 0, 3, 0, 1, 0, 3, 0, 8, 0, 2, 0, 0, 0,
+                 0xFF, 0xFF, 0xFF, 0, 0x55, 0x55, 0x55, 0, 1, 0, 200};
+  const auto g8 = decodeDeviceStream(eight);
+  ASSERT_TRUE(g8);
+  EXPECT_EQ(g8->levels, (std::vector<std::uint8_t>{1, 3, 0}));
+}
 
-#include <fstream>
-
-#include "tw4800/bitmap/dib_converter.h"
-
-namespace tw4800::bitmap {
-namespace {
-
-TEST(DibConverter, FiveCallsWriteTheStreamFile) {
-  char tmpl[] = "/tmp/tw4800-dib-XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  const std::filesystem::path dir = tmpl;
-  testing::BmpSpec s{.width = 4, .height = 1, .bitsPerPixel = 8, .palette = testing::kGreyPalette};
-  s.data = testing::packRows(4, 1, 8, false, {3, 2, 1, 0});
-  const Bytes file = testing::makeBmp(s);
-  std::ofstream(dir / "in.bmp", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
-
-  DibConverter dib;
-  dib.DibCreate();
-  EXPECT_FALSE(dib.DibSaveFile(dir / "none.dta", DibConverter::kDeviceStreamFile));  // nothing loaded
-  EXPECT_EQ(dib.DibLoadFile(dir / "missing.bmp"), LoadError::FileTooShort);
-  EXPECT_EQ(dib.DibLoadFile(dir / "in.bmp"), LoadError::None);
-  EXPECT_FALSE(dib.DibSaveFile(dir / "early.dta", DibConverter::kDeviceStreamFile));  // not reduced yet
-  dib.DibReduceToPalette();
-  EXPECT_EQ(dib.streamSize(), 33u);
-  EXPECT_FALSE(dib.DibSaveFile(dir / "other.dta", 1));
-  ASSERT_TRUE(dib.DibSaveFile(dir / "out.dta", DibConverter::kDeviceStreamFile));
-  dib.DibDestroy();
-  EXPECT_EQ(dib.streamSize(), 0u);
-  std::ifstream in(dir / "out.dta", std::ios::binary);
-  const Bytes got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  Bytes want = header(4, 1, 1);
-  want.push_back(0xE4);
-  EXPECT_EQ(got, want);
-  std::filesystem::remove_all(dir);
+TEST(DeviceStreamReader, RefusesDamagedHeaders) {
+  const Bytes good = *encodeDeviceStream(GreyPicture{5, 2, std::vector<std::uint8_t>(10, 1)});
+  ASSERT_TRUE(readDeviceStream(good));
+  struct Damage {
+    const char* what;
+    std::size_t offset;
+    std::uint16_t value;
+  };
+  const Damage cases[] = {
+      {"format id", 0, 0x4D43},     {"zero width", 4, 0},        {"zero height", 6, 0},
+      {"rows too narrow", 8, 1},    {"3 bits per pixel", 10, 3}, {"16 bits per pixel", 10, 16},
+      {"257 colours", 12, 257},     {"more rows than bytes", 6, 3},
+      {"palette past the end", 12, 12},
+  };
+  for (const Damage& d : cases) {
+    Bytes b = good;
+    b[d.offset] = static_cast<std::uint8_t>(d.value);
+    b[d.offset + 1] = static_cast<std::uint8_t>(d.value >> 8);
+    EXPECT_FALSE(readDeviceStream(b)) << d.what;
+    EXPECT_FALSE(decodeDeviceStream(b)) << d.what;
+  }
+  for (std::size_t n : {std::size_t{0}, std::size_t{15}, std::size_t{32}, good.size() - 1})
+    EXPECT_FALSE(readDeviceStream(std::span(good).first(n))) << n << " bytes";
 }
 
 }  // namespace

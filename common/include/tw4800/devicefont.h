@@ -3,11 +3,16 @@
 //
 // Plain C++ without Qt: the firmware's GUI kit, the built-in system image generator and the
 // editor all draw labels with this one set of glyphs. Bytes below 0x20 have no glyph (width 0).
+//
+// The simplest use, by line height:
+//   const Glyph g = glyph(16, 'A');          // g.width x g.height grey levels, rows top first
+//   const int w = textWidth(16, "Cancel");   // advance of a whole label
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace tw4800::devicefont {
 
@@ -34,6 +39,26 @@ int stringWidth(const Font& f, std::string_view text);
 
 // True when the glyph of `c` sets the pixel (x, y) of its cell (x below charWidth, y below height).
 bool glyphPixel(const Font& f, unsigned char c, int x, int y);
+
+// Line heights of the three fonts.
+inline constexpr int kFontHeights[3] = {11, 16, 20};
+
+// One byte's glyph as grey levels (0 black to 3 white): the set pixels in `ink`, the rest in
+// `paper`. `width` is the byte's advance (0 below 0x20, so `levels` is empty), `height` the
+// line height; `levels` holds width x height values, rows top first.
+struct Glyph {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> levels;
+  std::uint8_t at(int x, int y) const { return levels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+// The glyph of `byte` in the font of line height `pixels` (11, 16 or 20); an empty glyph (width
+// and height 0) for any other height.
+Glyph glyph(int pixels, unsigned char byte, int ink = 0, int paper = 3);
+
+// Advance width of `text` in the font of line height `pixels`; 0 for any other height.
+int textWidth(int pixels, std::string_view text);
 
 // A caller's pixel buffer. Grey levels are 0 (black) to 3 (white).
 enum class PixelFormat {

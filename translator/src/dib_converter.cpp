@@ -1,4 +1,4 @@
-#include "tw4800/bitmap/dib_converter.h"
+#include "dib_converter.h"
 
 #include <fstream>
 

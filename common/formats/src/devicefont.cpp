@@ -38,6 +38,24 @@ bool glyphPixel(const Font& f, unsigned char c, int x, int y) {
   return (row[x >> 3] >> (7 - (x & 7))) & 1;
 }
 
+Glyph glyph(int pixels, unsigned char byte, int ink, int paper) {
+  Glyph g;
+  const Font* f = fontByHeight(pixels);
+  if (f == nullptr) return g;
+  g.width = charWidth(*f, byte);
+  g.height = f->height;
+  g.levels.resize(static_cast<std::size_t>(g.width * g.height));
+  for (int y = 0; y < g.height; ++y)
+    for (int x = 0; x < g.width; ++x)
+      g.levels[static_cast<std::size_t>(y * g.width + x)] = static_cast<std::uint8_t>((glyphPixel(*f, byte, x, y) ? ink : paper) & 3);
+  return g;
+}
+
+int textWidth(int pixels, std::string_view text) {
+  const Font* f = fontByHeight(pixels);
+  return f ? stringWidth(*f, text) : 0;
+}
+
 void putPixel(const Surface& s, int x, int y, int level) {
   if (x < 0 || y < 0 || x >= s.width || y >= s.height || s.data == nullptr) return;
   std::uint8_t* row = s.data + static_cast<std::ptrdiff_t>(y) * s.stride;
