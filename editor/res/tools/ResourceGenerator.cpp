@@ -356,6 +356,25 @@ QImage buttonFace(bool pressed) {
   return img;
 }
 
+// The close box of a page caption, 16 x 14.
+QImage closeBox() {
+  QImage img(16, 14, QImage::Format_RGB32);
+  img.fill(QColor(192, 192, 192));
+  QPainter p(&img);
+  p.setPen(Qt::white);
+  p.drawLine(0, 0, 15, 0);
+  p.drawLine(0, 0, 0, 13);
+  p.setPen(QColor(64, 64, 64));
+  p.drawLine(15, 0, 15, 13);
+  p.drawLine(0, 13, 15, 13);
+  p.setPen(QPen(Qt::black, 1.6));
+  p.setRenderHint(QPainter::Antialiasing);
+  p.drawLine(QPointF(4.5, 3.5), QPointF(11.5, 10.5));
+  p.drawLine(QPointF(11.5, 3.5), QPointF(4.5, 10.5));
+  p.end();
+  return img;
+}
+
 QImage splash() {
   QImage img(450, 300, QImage::Format_RGB32);
   QPainter p(&img);
@@ -485,6 +504,7 @@ int main(int argc, char** argv) {
   ok &= save(appIcon(32, true), dir, "icon130");
   ok &= save(buttonFace(false), dir, "bitmap141");
   ok &= save(buttonFace(true), dir, "bitmap202");
+  ok &= save(closeBox(), dir, "bitmap140");
   ok &= save(splash(), dir, "bitmap102");
   ok &= save(background(), dir, "bitmap132");
   return ok ? 0 : 1;

@@ -109,7 +109,7 @@ bool CMainFrame::OnCreate() {
   m_pBackground->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   m_pBackground->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(m_pBackground);
-  connect(m_pBackground, &QMdiArea::subWindowActivated, this, &CMainFrame::OnChildActivated);
+  connect(m_pBackground, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
 
   m_commands.StartIdleUpdates(250);
   resize(1000, 700);
@@ -276,7 +276,7 @@ CDocBase* CMainFrame::ActiveDocument() const {
   return f ? f->GetActiveDocument() : nullptr;
 }
 
-void CMainFrame::OnChildActivated(QMdiSubWindow* window) {
+void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
   auto* frame = dynamic_cast<CFrameBase*>(window);
   if (frame) {
     frame->OnSetFocus();

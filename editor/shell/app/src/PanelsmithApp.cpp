@@ -7,7 +7,9 @@
 
 #include <clocale>
 
+#include "app/CommandTable.h"
 #include "app/InstanceGuard.h"
+#include "app/MDIBackground.h"
 #include "app/MainFrame.h"
 #include "app/RecentFileList.h"
 #include "app/WndSplash.h"
@@ -54,7 +56,7 @@ CPanelsmithApp::~CPanelsmithApp() {
     tw4800::editor::SetDocHost(nullptr);
     tw4800::editor::SetRegistry(nullptr);
     tw4800::editor::SetTraceLog(nullptr);
-    SetBitmapResourceLoader(nullptr);
+    tw4800::model::SetBitmapResourceLoader(nullptr);
     tw4800::ui::setBackend(nullptr);
   }
   if (g_app == this) g_app = nullptr;
@@ -122,7 +124,7 @@ bool CPanelsmithApp::InitInstance(const QStringList& arguments, const Options& o
   CWndSplash::EnableSplashScreen(line.showSplash);
   // 9. Templates and the services the model reaches.
   tw4800::editor::SetDocHost(this);
-  SetBitmapResourceLoader([](int id) -> std::optional<std::string> {
+  tw4800::model::SetBitmapResourceLoader([](int id) -> std::optional<std::string> {
     if (auto bytes = CResources::BitmapFile(id)) return bytes;
     return tw4800::config::OverviewBitmapResource(id);
   });
@@ -130,7 +132,6 @@ bool CPanelsmithApp::InitInstance(const QStringList& arguments, const Options& o
   LoadTemplates();
   // 10. The main frame (its creation shows the splash window).
   m_mainFrame = new CMainFrame(*this);
-  m_template->SetMdiArea(nullptr);
   if (!m_mainFrame->OnCreate()) return false;
   m_template->SetMdiArea(m_mainFrame->Background());
   // 11. The command-line file, opened by the first-start steps.
@@ -177,6 +178,7 @@ void CPanelsmithApp::LoadTemplates() {
     return new CFrameTW4800(doc, *m_editing);
   };
   m_template = std::make_unique<CDocTemplate>(std::move(spec));
+  m_template->SetClosingHandler([this](CDocBase* doc) { m_editing->RemoveDocument(doc); });
 }
 
 bool CPanelsmithApp::OpenNewDocument(const std::string& word) {

@@ -1,5 +1,6 @@
 #include "app/WndSplash.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
 
@@ -16,7 +17,7 @@ QPointer<CWndSplash> g_current;
 
 void post(std::function<void()> f) {
   if (!f) return;
-  QMetaObject::invokeMethod(qApp, std::move(f), Qt::QueuedConnection);
+  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
 }
 }  // namespace
 

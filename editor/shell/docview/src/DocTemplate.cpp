@@ -19,7 +19,11 @@ CDocTemplate::~CDocTemplate() {
     f->SetDestroyedHandler(nullptr);
     delete f;
   }
-  m_entries.clear();
+  while (!m_entries.empty()) {
+    std::unique_ptr<CDocBase> gone = std::move(m_entries.back().document);
+    m_entries.pop_back();
+    if (m_onClosing) m_onClosing(gone.get());
+  }
 }
 
 CDocBase* CDocTemplate::OpenDocumentFile(bool makeVisible) {
@@ -58,7 +62,10 @@ void CDocTemplate::CloseDocument(CDocBase* document) {
     CFrameBase* f = it->frame;
     delete f;  // OnFrameDestroyed removes the entry
   } else {
+    std::unique_ptr<CDocBase> gone = std::move(it->document);
     m_entries.erase(it);
+    if (m_onClosing) m_onClosing(gone.get());
+    gone.reset();
     if (m_onChanged) m_onChanged();
   }
 }
@@ -68,6 +75,7 @@ void CDocTemplate::OnFrameDestroyed(CFrameBase* frame) {
   if (it == m_entries.end()) return;
   std::unique_ptr<CDocBase> gone = std::move(it->document);
   m_entries.erase(it);
+  if (m_onClosing) m_onClosing(gone.get());
   gone.reset();
   if (m_onChanged) m_onChanged();
 }

@@ -52,7 +52,8 @@ bool CDocCommands::OnUpdateCommand(CCmdUI& ui) {
   }
   TW4800CommandState state;
   auto& sel = m_context.Selection();
-  state.selection = sel.GetSelection();
+  // A selection in another document's window counts as none here.
+  state.selection = sel.GetDocument() == m_pDocument ? sel.GetSelection() : 0;
   state.clipboardType = m_context.Clipboard().GetClipboardType();
   state.selectionHoldsHome = sel.Home().GetFolderHome() != nullptr;
   const auto rule = m_pDocument->OnUpdateCommand(ui.GetID(), state);

@@ -22,7 +22,10 @@ namespace cmd = tw4800::shell::cmd;
 
 namespace {
 bool g_modalDrags = true;
+std::function<void(CScrollViewTW4800*)> g_dragRunner;
 }
+
+void CScrollViewTW4800::SetDragRunner(std::function<void(CScrollViewTW4800*)> runner) { g_dragRunner = std::move(runner); }
 
 const char* CScrollViewTW4800::DragMimeType() { return "application/x-tw4800-button-drag"; }
 
@@ -100,6 +103,11 @@ void CScrollViewTW4800::ClearTreeSelection() {
 }
 
 void CScrollViewTW4800::ExecDrag() {
+  if (g_dragRunner) {
+    auto runner = g_dragRunner;
+    runner(this);
+    return;
+  }
   if (!g_modalDrags) return;
   // Wait until the mouse leaves the start distance (the drag starts) or the button is released.
   m_bWaitingForDrag = true;

@@ -23,6 +23,7 @@ class CDocCommands;
 class CFrameBase;
 class CMDIBackground;
 class CPanelsmithApp;
+class QMdiSubWindow;
 class QMenu;
 class QShortcut;
 class QToolBar;
@@ -112,7 +113,7 @@ class CMainFrame : public QMainWindow, public CFrameHost, public CCmdTarget {
   void LoadMenu(int id);
   void FillRecentFiles(QMenu* menu);
   void InitStatusBar();
-  void OnChildActivated(QMdiSubWindow* window);
+  void OnSubWindowActivated(QMdiSubWindow* window);
   // Closes every document, asking about unsaved changes; false when one refused.
   bool CloseAllDocuments();
   void TileWindows(bool horizontal);

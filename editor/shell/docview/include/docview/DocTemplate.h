@@ -43,6 +43,8 @@ class CDocTemplate {
   CFrameBase* GetFrame(CDocBase* document) const;
   // Called whenever a document was added or removed.
   void SetChangedHandler(std::function<void()> handler) { m_onChanged = std::move(handler); }
+  // Called just before a document is destroyed (its frame and views have gone).
+  void SetClosingHandler(std::function<void(CDocBase*)> handler) { m_onClosing = std::move(handler); }
 
  private:
   void OnFrameDestroyed(CFrameBase* frame);
@@ -55,4 +57,5 @@ class CDocTemplate {
   QMdiArea* m_pArea = nullptr;
   std::vector<Entry> m_entries;
   std::function<void()> m_onChanged;
+  std::function<void(CDocBase*)> m_onClosing;
 };

@@ -8,6 +8,7 @@
 
 #include <QtWidgets/QAbstractScrollArea>
 
+#include <functional>
 #include <memory>
 
 #include "docview/QtView.h"
@@ -42,6 +43,8 @@ class CScrollViewTW4800 : public QAbstractScrollArea,
   static bool IsOurDrag(const QMimeData* data);
   // Whether a press on a button runs the modal drag (tests drive drags through the events).
   static void SetModalDrags(bool on);
+  // Tests play the user's moves of a drag here, in place of the modal drag.
+  static void SetDragRunner(std::function<void(CScrollViewTW4800*)> runner);
 
   // Pages.
   void OpenPage(CFolderPage* page);

@@ -1,0 +1,409 @@
+// The editor driven as a user drives it: start-up, opening, the tree and the canvas, the
+// editing commands, drags, saving and closing.
+#include <QtCore/QMimeData>
+#include <QtGui/QShortcut>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QTreeWidget>
+
+#include "ShellFixture.h"
+#include "app/CommandTable.h"
+#include "app/MainFrame.h"
+#include "app/WndSplash.h"
+#include "documents/DocTW4800.h"
+#include "editing/CCeSelection.h"
+#include "editing/CEditingContext.h"
+#include "editing/CViewButton.h"
+#include "model/Folder.h"
+#include "model/Widget.h"
+#include "tw4800/ui.h"
+#include "views/FrameTW4800.h"
+#include "views/ScrollViewTW4800.h"
+#include "views/TreeViewTW4800.h"
+
+namespace fs = std::filesystem;
+namespace cmd = tw4800::shell::cmd;
+using namespace tw4800::editing;
+
+namespace {
+
+std::vector<QString> menuTitles(QMenuBar* bar) {
+  std::vector<QString> out;
+  for (QAction* a : bar->actions()) out.push_back(a->text());
+  return out;
+}
+
+int buttonCount(CFolderPage* page) { return page ? page->GetNrOfWidgets() : -1; }
+
+int deviceCount(CDocTW4800* doc) {
+  int n = 0;
+  for (int f = 0; f < doc->GetNrOfFolders(); ++f)
+    if (doc->GetFolder(f)->GetFolderType() == kFolderDevice) ++n;
+  return n;
+}
+
+// Sends a drag move and a drop of `data` at a client point of the canvas.
+bool dropOn(CScrollViewTW4800* canvas, const QMimeData& data, QPoint at, Qt::DropActions actions) {
+  QWidget* vp = canvas->viewport();
+  QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(vp, &enter);
+  QDragMoveEvent move(at, actions, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(vp, &move);
+  QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(vp, &drop);
+  return drop.isAccepted();
+}
+
+QMimeData& ourDrag() {
+  static QMimeData data;
+  data.setData(CScrollViewTW4800::DragMimeType(), CScrollViewTW4800::DragToken());
+  return data;
+}
+
+}  // namespace
+
+// ---- start-up ----
+
+TEST_F(ShellTest, StartWithoutSettingsShowsTheRegistryMessageAndNoWindow) {
+  EXPECT_FALSE(Start());
+  const auto shown = tw4800::ui::shownMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].text.find("Could not load information from the registry."), std::string::npos);
+  EXPECT_EQ(m_app->GetMainFrame(), nullptr);
+  EXPECT_FALSE(fs::exists(m_appDir / "TW4800Setup.log"));
+}
+
+TEST_F(ShellTest, StartWithSettingsShowsTheFrameWithoutDocument) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(Frame().isVisible());
+  EXPECT_EQ(Frame().GetLoadedMenu(), 128);
+  EXPECT_EQ(Frame().GetLoadedToolbar(), 128);
+  EXPECT_EQ(menuTitles(Frame().menuBar()), (std::vector<QString>{"&File", "&View", "&Tools", "&Options", "&Help"}));
+  EXPECT_EQ(Frame().ToolBar()->actions().size(), 8);  // five buttons, three gaps
+  EXPECT_TRUE(Documents().empty());
+  // The clock panes take their text within a second, as wide as the text.
+  QTest::qWait(1100);
+  EXPECT_NE(Frame().DatePane()->text(), "Date");
+  EXPECT_NE(Frame().TimePane()->text(), "Time");
+  EXPECT_LE(Frame().DatePane()->width(), Frame().DatePane()->fontMetrics().horizontalAdvance(Frame().DatePane()->text()) + 16);
+  // No handler: disabled; the dialogs' commands are present and disabled.
+  for (unsigned id : {cmd::kFileSave, cmd::kViewProperties, cmd::kOptionsConnection, cmd::kAppAbout, cmd::kCtrlUp})
+    EXPECT_FALSE(Frame().Commands().Query(id).IsEnabled()) << id;
+  EXPECT_TRUE(Frame().Commands().Query(cmd::kFileNew).IsEnabled());
+}
+
+TEST_F(ShellTest, WithoutSplashTheFirstStartStepsDoNotRun) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* doc = MakeConfiguration(1, 1, 0);
+  const fs::path file = m_root / "one.zcf";
+  ASSERT_TRUE(SaveAs(doc, file));
+  Stop();
+  ASSERT_TRUE(Start({QString::fromStdString(file.string()), "/Embedding"}));
+  EXPECT_TRUE(Documents().empty());
+}
+
+TEST_F(ShellTest, SplashThatCannotBeShownStillRunsTheFirstStartSteps) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* doc = MakeConfiguration(1, 1, 0);
+  const fs::path file = m_root / "one.zcf";
+  ASSERT_TRUE(SaveAs(doc, file));
+  Stop();
+  CWndSplash::SetPictureId(9999);  // no such picture
+  ASSERT_TRUE(Start({QString::fromStdString(file.string())}));
+  QTRY_COMPARE(Documents().size(), size_t(1));
+}
+
+// ---- opening ----
+
+TEST_F(ShellTest, CommandLineFileOpensWithTreeAndCanvas) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* made = MakeConfiguration(2, 2, 2);
+  const std::string expected = Describe(*made);
+  const fs::path file = m_root / "two devices.zcf";
+  ASSERT_TRUE(SaveAs(made, file));
+  Stop();
+
+  ASSERT_TRUE(Start({QString::fromStdString(file.string())}));
+  ASSERT_EQ(Documents().size(), 1u);
+  CDocTW4800* doc = Documents()[0];
+  EXPECT_EQ(Describe(*doc), expected);
+  EXPECT_EQ(Frame().GetLoadedMenu(), 130);
+  EXPECT_EQ(Frame().GetLoadedToolbar(), 130);
+  CTreeViewTW4800* tree = TreeOf(doc);
+  ASSERT_EQ(tree->topLevelItemCount(), 3);
+  EXPECT_EQ(CTreeViewTW4800::ImageOf(tree->topLevelItem(0)), 0);
+  EXPECT_EQ(tree->topLevelItem(1)->text(0), "New Device");
+  EXPECT_EQ(tree->topLevelItem(1)->child(0)->text(0), "Hard buttons for New Device");
+  EXPECT_EQ(tree->topLevelItem(1)->childCount(), 3);
+  // A double-click opens the page on the canvas.
+  QTreeWidgetItem* page = PageItem(doc, 1, 0);
+  tree->expandAll();
+  Settle(0);
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(page).center());
+  Settle(0);
+  EXPECT_EQ(CanvasOf(doc)->GetNrOfOpenPages(), 1);
+  // Opening the same archive again brings the open document forward.
+  EXPECT_EQ(Frame().OpenFile(file.string(), false), CMainFrame::OpenResult::Opened);
+  EXPECT_EQ(Documents().size(), 1u);
+}
+
+TEST_F(ShellTest, ArchivesThatCannotOpenAreReported) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  const fs::path missing = m_root / "missing.zcf";
+  EXPECT_EQ(Frame().OpenFile(missing.string(), false), CMainFrame::OpenResult::FileError);
+  EXPECT_TRUE(Documents().empty());
+  EXPECT_EQ(tw4800::ui::shownMessages().size(), 1u);
+}
+
+// ---- editing on the canvas ----
+
+TEST_F(ShellTest, ButtonCommandsThroughMenusAndShortcuts) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* doc = MakeConfiguration(1, 2, 1);
+  ASSERT_NE(doc, nullptr);
+  CFolderPage* first = PageOf(doc, 0, 0);
+  CFolderPage* second = PageOf(doc, 0, 1);
+  ASSERT_EQ(buttonCount(first), 1);
+  ASSERT_EQ(CanvasOf(doc)->GetNrOfOpenPages(), 2);
+  CWidgetButton* button = ButtonOf(first, 0);
+  EXPECT_EQ(button->GetPosition(), (CPoint{0, 0}));  // the free place of an empty page
+
+  // Select, copy with the shortcut, paste onto the same page: one more, one pixel clear.
+  ClickButton(doc, button);
+  ASSERT_EQ(m_app->Editing().Selection().GetSelection(), kSelButton);
+  Key("Ctrl+C");
+  Key("Ctrl+V");
+  ASSERT_EQ(buttonCount(first), 2);
+  EXPECT_GT(ButtonOf(first, 1)->GetPosition().x, button->GetDimension().GetWidth());
+
+  // Arrow keys move the selected button and are undone and redone.
+  ClickButton(doc, button);
+  const CPoint before = button->GetPosition();
+  CanvasOf(doc)->setFocus();
+  QTest::keyClick(CanvasOf(doc)->viewport(), Qt::Key_Down);
+  QTest::keyClick(CanvasOf(doc), Qt::Key_Down);
+  Settle(0);
+  EXPECT_EQ(button->GetPosition().y, before.y + 1);
+  Run(cmd::kEditUndo);
+  EXPECT_EQ(button->GetPosition(), before);
+  Run(cmd::kEditRedo);
+  EXPECT_EQ(button->GetPosition().y, before.y + 1);
+
+  // Centring.
+  ClickButton(doc, button);
+  Run(cmd::kToolsCenterHorz);
+  EXPECT_EQ(button->GetPosition().x, 100 / 2 - button->GetDimension().GetWidth() / 2);
+
+  // Cut leaves it on the clipboard; paste it onto the second page; delete there.
+  ClickButton(doc, ButtonOf(first, 1));
+  Key("Ctrl+X");
+  EXPECT_EQ(buttonCount(first), 1);
+  EXPECT_EQ(m_app->Editing().Clipboard().GetClipboardType(), 2);
+  auto* pv = CanvasOf(doc)->Canvas().IsPageOpen(second);
+  const auto r = CanvasOf(doc)->Canvas().RecalculateRect(pv->GetScrnCoordinates());
+  ClickCanvas(doc, r.left + 2, r.bottom - 2);
+  EXPECT_EQ(m_app->Editing().Selection().GetSelection(), kSelPageBody);
+  Key("Ctrl+V");
+  EXPECT_EQ(buttonCount(second), 2);
+  ClickButton(doc, ButtonOf(second, 1));
+  Key("Del");
+  EXPECT_EQ(buttonCount(second), 1);
+  EXPECT_TRUE(doc->GetModified());
+
+  // Ctrl+P pastes only in the set without a document (130 binds Ctrl+V).
+  bool ctrlPBound = false;
+  for (QShortcut* sc : Frame().ActiveShortcuts()) ctrlPBound |= sc->key() == QKeySequence("Ctrl+P");
+  EXPECT_FALSE(ctrlPBound);
+}
+
+TEST_F(ShellTest, TreeCommandsOnDevicesAndPagesWithinAndBetweenDocuments) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* a = MakeConfiguration(2, 1, 1);
+  CDocTW4800* b = MakeConfiguration(1, 1, 0);
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(deviceCount(a), 2);
+
+  // Copy a device of A, paste it into B (with its page and button).
+  ClickTreeItem(a, DeviceItem(a, 0));
+  Run(cmd::kEditCopy);
+  EXPECT_EQ(m_app->Editing().Clipboard().GetClipboardType(), 0);
+  ClickTreeItem(b, DeviceItem(b, 0));
+  Run(cmd::kEditPaste);
+  ASSERT_EQ(deviceCount(b), 2);
+  EXPECT_EQ(buttonCount(PageOf(b, 1, 0)), 1);
+  EXPECT_EQ(TreeOf(b)->topLevelItemCount(), 3);
+
+  // Cut a page of A and paste it after B's first page.
+  ClickTreeItem(a, PageItem(a, 1, 0));
+  Run(cmd::kEditCut);
+  EXPECT_EQ(PageOf(a, 1, 0), nullptr);
+  ClickTreeItem(b, PageItem(b, 0, 0));
+  Run(cmd::kEditPaste);
+  EXPECT_NE(PageOf(b, 0, 1), nullptr);
+
+  // Delete a device: its item goes, the selection follows a remaining item of the model.
+  CanvasOf(a)->OpenPage(PageOf(a, 0, 0));
+  ClickTreeItem(a, DeviceItem(a, 0));
+  Run(cmd::kEditDelete);
+  EXPECT_EQ(deviceCount(a), 1);
+  EXPECT_EQ(CanvasOf(a)->GetNrOfOpenPages(), 0);
+  const auto& sel = m_app->Editing().Selection();
+  if (sel.GetSelection() == kSelTreeDevice) {
+    bool held = false;
+    for (int f = 0; f < a->GetNrOfFolders(); ++f) held |= a->GetFolder(f) == (CFolder*)sel.Device().GetFolderDevice();
+    EXPECT_TRUE(held);
+  }
+  EXPECT_TRUE(a->GetModified());
+  EXPECT_TRUE(b->GetModified());
+}
+
+TEST_F(ShellTest, ClosingADocumentClearsTheHomeSlot) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* doc = MakeConfiguration(1, 1, 0);
+  ClickTreeItem(doc, TreeOf(doc)->topLevelItem(0));
+  ASSERT_NE(m_app->Editing().Selection().Home().GetFolderHome(), nullptr);
+  doc->SetModified(false);
+  Run(cmd::kFileClose);
+  Settle(20);
+  EXPECT_TRUE(Documents().empty());
+  EXPECT_EQ(m_app->Editing().Selection().Home().GetFolderHome(), nullptr);
+  EXPECT_EQ(Frame().GetLoadedToolbar(), 128);
+  EXPECT_EQ(Frame().GetLoadedMenu(), 128);
+}
+
+// ---- drag and drop ----
+
+TEST_F(ShellTest, DragsWithinAndBetweenPagesAndDocuments) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* a = MakeConfiguration(1, 2, 1);
+  CDocTW4800* b = MakeConfiguration(1, 1, 0);
+  CFolderPage* src = PageOf(a, 0, 0);
+  CFolderPage* other = PageOf(a, 0, 1);
+  CFolderPage* far = PageOf(b, 0, 0);
+  CanvasOf(b)->OpenPage(far);
+  Settle(0);
+  a->SetModified(false);
+  b->SetModified(false);
+
+  // The drag runs inside the press: the test plays the user's moves there.
+  std::function<void()> moves;
+  CScrollViewTW4800::SetDragRunner([&](CScrollViewTW4800*) { if (moves) moves(); });
+  CScrollViewTW4800* ca = CanvasOf(a);
+  auto pageRect = [](CScrollViewTW4800* c, CFolderPage* p) {
+    return c->Canvas().RecalculateRect(c->Canvas().IsPageOpen(p)->GetScrnCoordinates());
+  };
+
+  // Within the page: the button moves 30 down.
+  CWidgetButton* button = ButtonOf(src, 0);
+  const auto start = ca->Canvas().RecalculateRect(ca->Canvas().FindViewButton(button)->GetScrnCoordinates());
+  moves = [&] { EXPECT_TRUE(dropOn(ca, ourDrag(), QPoint(start.left + 2, start.top + 32), Qt::MoveAction)); };
+  ClickCanvas(a, start.left + 2, start.top + 2);
+  EXPECT_EQ(button->GetPosition().y, 30);
+  EXPECT_TRUE(a->GetModified());
+
+  // A foreign drag is refused and deletes nothing.
+  moves = nullptr;
+  QMimeData foreign;
+  foreign.setText("button");
+  foreign.setData(CScrollViewTW4800::DragMimeType(), "12345:deadbeef");
+  const auto target = pageRect(ca, other);
+  EXPECT_FALSE(dropOn(ca, foreign, QPoint(target.left + 5, target.top + 5), Qt::MoveAction));
+  EXPECT_EQ(buttonCount(src), 1);
+  EXPECT_EQ(buttonCount(other), 0);
+
+  // To the other page of the same document: moved.
+  const auto now = ca->Canvas().RecalculateRect(ca->Canvas().FindViewButton(button)->GetScrnCoordinates());
+  moves = [&] { EXPECT_TRUE(dropOn(ca, ourDrag(), QPoint(target.left + 2, target.top + 2), Qt::MoveAction)); };
+  ClickCanvas(a, now.left + 2, now.top + 2);
+  EXPECT_EQ(buttonCount(src), 0);
+  EXPECT_EQ(buttonCount(other), 1);
+
+  // With Ctrl to the other document: copied; without: moved, both documents modified.
+  a->SetModified(false);
+  CWidgetButton* moved = ButtonOf(other, 0);
+  const auto at = ca->Canvas().RecalculateRect(ca->Canvas().FindViewButton(moved)->GetScrnCoordinates());
+  const auto farRect = pageRect(CanvasOf(b), far);
+  moves = [&] { EXPECT_TRUE(dropOn(CanvasOf(b), ourDrag(), QPoint(farRect.left + 2, farRect.top + 2), Qt::CopyAction)); };
+  ClickCanvas(a, at.left + 2, at.top + 2, true);
+  EXPECT_EQ(buttonCount(other), 1);
+  EXPECT_EQ(buttonCount(far), 1);
+  EXPECT_FALSE(a->GetModified());
+  EXPECT_TRUE(b->GetModified());
+  moves = [&] { EXPECT_TRUE(dropOn(CanvasOf(b), ourDrag(), QPoint(farRect.left + 40, farRect.top + 60), Qt::MoveAction)); };
+  ClickCanvas(a, at.left + 2, at.top + 2);
+  EXPECT_EQ(buttonCount(other), 0);
+  EXPECT_EQ(buttonCount(far), 2);
+  EXPECT_TRUE(a->GetModified());
+
+  // The source page closed during the drag: the drop takes nothing from it.
+  CWidgetButton* last = ButtonOf(far, 0);
+  CScrollViewTW4800* cb = CanvasOf(b);
+  const auto lr = cb->Canvas().RecalculateRect(cb->Canvas().FindViewButton(last)->GetScrnCoordinates());
+  moves = [&] {
+    cb->ClosePage(far);
+    dropOn(ca, ourDrag(), QPoint(target.left + 2, target.top + 2), Qt::MoveAction);
+  };
+  ClickCanvas(b, lr.left + 2, lr.top + 2);
+  EXPECT_EQ(buttonCount(far), 2);
+  CScrollViewTW4800::SetDragRunner(nullptr);
+}
+
+// ---- saving and closing ----
+
+TEST_F(ShellTest, SaveReopenGivesTheSameConfiguration) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* doc = MakeConfiguration(2, 2, 3);
+  const fs::path file = m_root / "saved.zcf";
+  ASSERT_TRUE(SaveAs(doc, file));
+  const std::string before = Describe(*doc);
+  EXPECT_EQ(m_app->RecentFiles().Get(0), file.string());
+  Run(cmd::kFileClose);
+  Settle(20);
+  ASSERT_TRUE(Documents().empty());
+  ASSERT_EQ(Frame().OpenFile(file.string(), false), CMainFrame::OpenResult::Opened);
+  ASSERT_EQ(Documents().size(), 1u);
+  EXPECT_EQ(Describe(*Documents()[0]), before);
+  EXPECT_FALSE(Documents()[0]->GetModified());
+  // Saved again unchanged: equal again.
+  const fs::path again = m_root / "again.zcf";
+  ASSERT_TRUE(SaveAs(Documents()[0], again));
+  Run(cmd::kFileClose);
+  Settle(20);
+  ASSERT_EQ(Frame().OpenFile(again.string(), false), CMainFrame::OpenResult::Opened);
+  EXPECT_EQ(Describe(*Documents()[0]), before);
+}
+
+TEST_F(ShellTest, ClosingWithUnsavedChangesFollowsTheAnswers) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* first = MakeConfiguration(1, 0, 0);
+  CDocTW4800* second = MakeConfiguration(1, 0, 0);
+  ASSERT_TRUE(first->GetModified() && second->GetModified());
+  // No for the first, Cancel for the second: the first goes, the second stays, the editor runs.
+  tw4800::ui::scriptAnswers({tw4800::ui::kNo, tw4800::ui::kCancel});
+  EXPECT_FALSE(Frame().close());
+  Settle(20);
+  ASSERT_EQ(Documents().size(), 1u);
+  EXPECT_EQ(Documents()[0], second);
+  EXPECT_TRUE(Frame().isVisible());
+  // Yes saves (the dialog answers a name), then the editor closes.
+  const fs::path file = m_root / "on close.zcf";
+  m_app->SetSaveFileNameHook([&](const SaveFileDialogSpec&) { return std::optional<std::string>(file.string()); });
+  tw4800::ui::scriptAnswers({tw4800::ui::kYes});
+  EXPECT_TRUE(Frame().close());
+  EXPECT_TRUE(Documents().empty());
+  EXPECT_TRUE(fs::exists(file));
+}

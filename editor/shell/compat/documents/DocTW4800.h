@@ -1,0 +1,1 @@
+#include "../../../model/config/DocTW4800.h"
