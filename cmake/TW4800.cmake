@@ -15,6 +15,27 @@ if(TW4800_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Output folders. The application folder bin/ holds what an installation holds: the shared
+# libraries, the programs that tw_deliverable names (TW4800Setup, tw4800-install, TW4800/emulator)
+# and the working folders. Tests go to tests/, benchmarks to bench/, fuzz targets to fuzz/, and
+# every other program (generators, renderers) to tools/.
+set(TW4800_APP_DIR ${CMAKE_BINARY_DIR}/bin)
+set(TW4800_TESTS_DIR ${CMAKE_BINARY_DIR}/tests)
+set(TW4800_BENCH_DIR ${CMAKE_BINARY_DIR}/bench)
+set(TW4800_FUZZ_DIR ${CMAKE_BINARY_DIR}/fuzz)
+set(TW4800_TOOLS_DIR ${CMAKE_BINARY_DIR}/tools)
+
+# tw_deliverable(target [FOLDER sub]): a program of the installation, in the application folder
+# (or the given sub-folder of it: `tw_deliverable(emulator FOLDER TW4800)`).
+function(tw_deliverable target)
+  cmake_parse_arguments(D "" "FOLDER" "" ${ARGN})
+  set(dir ${TW4800_APP_DIR})
+  if(D_FOLDER)
+    set(dir ${TW4800_APP_DIR}/${D_FOLDER})
+  endif()
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
+endfunction()
+
 # tw_add_test(name SOURCES ... LIBS ... [ENV k=v ...])
 # A GoogleTest executable whose cases are registered with CTest one by one.
 function(tw_add_test name)
@@ -23,6 +44,7 @@ function(tw_add_test name)
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TW4800_TESTS_DIR})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(props "")
   if(T_ENV)
@@ -38,6 +60,7 @@ function(tw_add_benchmark name)
   endif()
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TW4800_BENCH_DIR})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
@@ -55,6 +78,7 @@ function(tw_add_fuzz_target name)
     set(F_RUNS 20000)
   endif()
   add_executable(${name} ${F_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TW4800_FUZZ_DIR})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   if(TW4800_LIBFUZZER)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)

@@ -7,4 +7,4 @@ if [ -x "$bin/TW4800Setup" ]; then
   exec "$bin/TW4800Setup" "$@"
 fi
 echo "The editor is not built yet. Built deliverables in $bin:"
-ls -1 "$bin" | grep -E '^(lib.*\.so|emulator|tw4800-)' || true
+(cd "$bin" && ls -1d lib*.so tw4800-* TW4800/emulator 2>/dev/null) || true

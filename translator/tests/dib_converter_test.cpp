@@ -6,6 +6,7 @@
 
 #include "bmp_builder.h"
 #include "dib_converter.h"
+#include "tw4800/testing/TempFolder.h"
 
 namespace tw4800::bitmap {
 namespace {
@@ -13,9 +14,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 TEST(DibConverter, FiveCallsWriteTheStreamFile) {
-  char tmpl[] = "/tmp/tw4800-dib-XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  const std::filesystem::path dir = tmpl;
+  const tw4800::testing::TempFolder folder("dib");
+  const std::filesystem::path& dir = folder.path();
   testing::BmpSpec s{.width = 4, .height = 1, .bitsPerPixel = 8, .palette = testing::kGreyPalette};
   s.data = testing::packRows(4, 1, 8, false, {3, 2, 1, 0});
   const Bytes file = testing::makeBmp(s);

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "shell/core/trace_log.h"
+#include "shell/TraceLog.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-#include "shell/core/registry.h"
+#include "shell/Registry.h"
 
 namespace tw4800::install {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "install_defaults.h"
-#include "shell/core/file_version_info.h"
+#include "shell/FileVersionInfo.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "install_defaults.h"
-#include "shell/core/registry.h"
+#include "shell/Registry.h"
 #include "shell_test_support.h"
 
 namespace {

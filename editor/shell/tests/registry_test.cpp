@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/core/file_version_info.h"
-#include "shell/core/registry.h"
+#include "shell/FileVersionInfo.h"
+#include "shell/Registry.h"
 #include "shell_test_support.h"
 #include "tw4800/settings_store.h"
 

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <sstream>
 
-#include "shell/core/trace_log.h"
+#include "shell/TraceLog.h"
 #include "shell_test_support.h"
 #include "tw4800/paths.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "image_builder.h"
-#include "temp_dir.h"
+#include "tw4800/testing/TempFolder.h"
 #include "tw4800/cfaccess.h"
 #include "tw4800/cfaccess_host.h"
 
@@ -35,7 +35,7 @@ protected:
   }
   static std::uint32_t word(CfAddress a) { return cf::readU32(FlashPointer(a), 0); }
 
-  TempDir dir;
+  TempFolder dir;
 };
 
 struct StartCase {

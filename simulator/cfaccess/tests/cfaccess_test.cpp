@@ -4,7 +4,7 @@
 #include <string>
 
 #include "image_builder.h"
-#include "temp_dir.h"
+#include "tw4800/testing/TempFolder.h"
 #include "tw4800/cfaccess.h"
 #include "tw4800/cfaccess_host.h"
 
@@ -25,7 +25,7 @@ protected:
     if (!writeBytes(path, bytes)) return -1;
     return CfLoad(path.c_str());
   }
-  TempDir dir;
+  TempFolder dir;
 };
 
 // A home module with a name, three pages, buttons with labels and action lists, keys.

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "image_builder.h"
-#include "temp_dir.h"
+#include "tw4800/testing/TempFolder.h"
 #include "tw4800/cfaccess.h"
 #include "tw4800/cfaccess_host.h"
 #include "tw4800/flash.h"
@@ -24,7 +24,7 @@ protected:
     CfSetSystemImage(nullptr, 0);
     tw4800::flash_testing::failAllocations(false);
   }
-  TempDir dir;
+  TempFolder dir;
 };
 
 struct SectorCase {

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "image_builder.h"
-#include "temp_dir.h"
+#include "tw4800/testing/TempFolder.h"
 #include "tw4800/flash.h"
 #include "tw4800/reverse_translate.h"
 
@@ -57,7 +57,7 @@ std::vector<std::uint8_t> largestImage(int deviceModules = 20) {
 }
 
 void BM_ReverseLargestImage(benchmark::State& state) {
-  tw4800::testing::TempDir dir;
+  tw4800::testing::TempFolder dir;
   const auto image = largestImage();
   const std::string in = dir.file("panelsmith.bin");
   tw4800::testing::writeBytes(in, image);
@@ -73,7 +73,7 @@ BENCHMARK(BM_ReverseLargestImage)->Unit(benchmark::kMillisecond);
 // An upload from a device that has appended many records: half the test image, then a
 // relocation table of `state.range(0)` entries whose old addresses name no record of it.
 void BM_ReverseWithRelocationTable(benchmark::State& state) {
-  tw4800::testing::TempDir dir;
+  tw4800::testing::TempFolder dir;
   std::vector<std::uint8_t> image = largestImage(10);
   const auto entries = static_cast<std::uint32_t>(state.range(0));
   const std::uint32_t appendStart = FlashSectorStart(FlashSectorOf(static_cast<std::uint32_t>(image.size())) + 1u);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "image_builder.h"
-#include "temp_dir.h"
+#include "tw4800/testing/TempFolder.h"
 #include "tw4800/reverse_translate.h"
 
 namespace tw4800::testing {
@@ -56,7 +56,7 @@ protected:
     return n;
   }
 
-  TempDir dir;
+  TempFolder dir;
   pugi::xml_document doc_;
 };
 

@@ -1,4 +1,0 @@
-// Stands in for the translator library in trees built without it: every call fails.
-#include "TranslatorExport.h"
-
-extern "C" unsigned char TW4800_Translate(std::string, std::string, unsigned char, int) { return 0; }

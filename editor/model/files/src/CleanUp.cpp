@@ -1,0 +1,45 @@
+#include <cstdio>
+#include <system_error>
+
+#include "shell/TraceLog.h"
+#include "files/WorkFolders.h"
+#include "tw4800/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace tw4800::config {
+
+void cleanUpDir(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e;
+    const auto type = it->symlink_status(e).type();
+    if (type == fs::file_type::directory) {
+      cleanUpDir(it->path());
+      fs::remove(it->path(), e);
+    } else {
+      fs::remove(it->path(), e);  // a link goes as a link
+    }
+  }
+}
+
+int commentNumber(std::string_view comment, std::string_view key) {
+  if (comment.empty()) return -1;
+  const size_t at = comment.find(key);
+  if (at == std::string_view::npos) return -1;
+  const std::string_view digits = comment.substr(at + key.size(), 3);
+  int value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+std::string archiveComment(int type) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "Type:%03d\nVersion:001.000\n", type);
+  return buf;
+}
+
+}  // namespace tw4800::config

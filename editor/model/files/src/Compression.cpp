@@ -1,0 +1,277 @@
+#include "files/Compression.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "shell/TraceLog.h"
+#include "tw4800/paths.h"
+
+namespace fs = std::filesystem;
+using tw4800::editor::Trace;
+using tw4800::editor::TraceEnabled;
+
+namespace {
+
+constexpr zip_uint32_t kDeflateLevel = 3;
+
+struct ZipCloser {
+  void operator()(zip_t* z) const {
+    if (z) zip_discard(z);
+  }
+};
+using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
+
+struct ZipFileCloser {
+  void operator()(zip_file_t* f) const {
+    if (f) zip_fclose(f);
+  }
+};
+
+std::string zipOpenError(int code) {
+  zip_error_t err;
+  zip_error_init_with_code(&err, code);
+  std::string text = zip_error_strerror(&err);
+  zip_error_fini(&err);
+  return text;
+}
+
+// Entries of a folder in a fixed order (by name), "." and ".." never listed.
+std::vector<fs::directory_entry> listFolder(const fs::path& folder) {
+  std::vector<fs::directory_entry> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) out.push_back(*it);
+  std::sort(out.begin(), out.end(),
+            [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+  return out;
+}
+
+fs::file_type typeOf(const fs::directory_entry& e) {
+  std::error_code ec;
+  return e.symlink_status(ec).type();
+}
+
+bool isUnixSymlink(zip_t* za, zip_uint64_t index) {
+  zip_uint8_t opsys = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) != 0) return false;
+  return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+}  // namespace
+
+CCompression::CCompression() { Trace("CCompression::CCompression", 40); }
+CCompression::~CCompression() { Trace("CCompression::~CCompression", 40); }
+
+bool CCompression::Fail(std::string text) {
+  m_strError = std::move(text);
+  Trace("ERROR: CCompression: " + m_strError, 0);
+  return false;
+}
+
+bool CCompression::Compress(std::string folder, std::string archive, std::string comment) {
+  Trace("CCompression::Compress", 40);
+  m_strError.clear();
+  const fs::path root(folder);
+  const fs::path target(archive);
+  std::error_code ec;
+  if (!fs::is_directory(root, ec)) return Fail("no folder to pack: " + folder);
+  if (comment.size() > 0xFFFF) return Fail("archive comment too long");
+
+  fs::path dir = target.parent_path();
+  if (dir.empty()) dir = ".";
+  auto temp = tw4800::paths::createUniqueFile(dir, "." + target.filename().string() + ".", ".tmp");
+  if (!temp) return Fail("cannot create a file in " + dir.string());
+  auto dropTemp = [&] { std::error_code e; fs::remove(*temp, e); };
+
+  int code = 0;
+  ZipPtr za(zip_open(temp->c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+  if (!za) {
+    dropTemp();
+    return Fail("cannot create archive: " + zipOpenError(code));
+  }
+
+  auto addFile = [&](const fs::path& file, const std::string& name) -> bool {
+    zip_source_t* src = zip_source_file(za.get(), file.c_str(), 0, -1);
+    if (!src) return Fail("cannot read " + file.string() + ": " + zip_strerror(za.get()));
+    const zip_int64_t idx = zip_file_add(za.get(), name.c_str(), src, ZIP_FL_ENC_UTF_8);
+    if (idx < 0) {
+      zip_source_free(src);
+      return Fail("cannot add " + name + ": " + zip_strerror(za.get()));
+    }
+    if (zip_set_file_compression(za.get(), static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, kDeflateLevel) != 0)
+      return Fail("cannot set compression of " + name);
+    return true;
+  };
+  auto addDir = [&](const std::string& name) -> bool {
+    if (zip_dir_add(za.get(), name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
+      return Fail("cannot add folder " + name + ": " + zip_strerror(za.get()));
+    return true;
+  };
+
+  bool ok = true;
+  std::vector<fs::directory_entry> subFolders;
+  for (const auto& e : listFolder(root)) {
+    const auto t = typeOf(e);
+    if (t == fs::file_type::directory)
+      subFolders.push_back(e);
+    else if (t == fs::file_type::regular)
+      ok = ok && addFile(e.path(), e.path().filename().string());
+    // Links and special files are not packed: the writer makes none.
+  }
+  for (const auto& sub : subFolders) {
+    if (!ok) break;
+    const std::string base = sub.path().filename().string();
+    ok = addDir(base);
+    for (const auto& e : listFolder(sub.path())) {
+      if (!ok) break;
+      const auto t = typeOf(e);
+      const std::string name = base + "/" + e.path().filename().string();
+      if (t == fs::file_type::directory)
+        ok = addDir(name);
+      else if (t == fs::file_type::regular)
+        ok = addFile(e.path(), name);
+    }
+  }
+  if (ok && zip_set_archive_comment(za.get(), comment.data(), static_cast<zip_uint16_t>(comment.size())) != 0)
+    ok = Fail("cannot set the archive comment");
+  if (!ok) {
+    za.reset();
+    dropTemp();
+    return false;
+  }
+  if (zip_close(za.get()) != 0) {
+    std::string why = zip_strerror(za.get());
+    za.reset();
+    dropTemp();
+    return Fail("cannot write archive: " + why);
+  }
+  za.release();  // closed
+  // An archive without entries is not written by libzip at all; make sure one exists.
+  if (!fs::exists(*temp, ec)) {
+    dropTemp();
+    return Fail("archive was not written");
+  }
+  // The unique scratch name was made private; the archive gets the mode of the file it
+  // replaces, or that of an ordinary new file.
+  struct stat old {};
+  const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  if (::chmod(temp->c_str(), mode) != 0) {
+    dropTemp();
+    return Fail("cannot set the mode of " + temp->string() + ": " + std::strerror(errno));
+  }
+  fs::rename(*temp, target, ec);
+  if (ec) {
+    dropTemp();
+    return Fail("cannot replace " + archive + ": " + ec.message());
+  }
+  return true;
+}
+
+bool CCompression::Extract(std::string archive, std::string folder) {
+  Trace("CCompression::Extract", 40);
+  m_strError.clear();
+  const fs::path root(folder);
+  std::error_code ec;
+  if (!fs::is_directory(root, ec)) return Fail("no folder to unpack into: " + folder);
+
+  int code = 0;
+  ZipPtr za(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+  if (!za) return Fail("cannot open archive " + archive + ": " + zipOpenError(code));
+
+  unsigned long long total = 0;
+  const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+  std::vector<char> buffer(65536);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const auto index = static_cast<zip_uint64_t>(i);
+    const char* raw = zip_get_name(za.get(), index, ZIP_FL_ENC_RAW);
+    if (!raw) return Fail("unreadable entry name");
+    std::string name = tw4800::paths::toSlashes(raw);
+    const bool isDir = !name.empty() && name.back() == '/';
+    auto parts = tw4800::paths::safeComponents(name);
+    if (!parts || parts->empty()) return Fail("refused entry name \"" + std::string(raw) + "\"");
+    if (isUnixSymlink(za.get(), index)) return Fail("refused link entry \"" + name + "\"");
+
+    // Folders on the way: matched without regard to case, never through a link.
+    fs::path cur = root;
+    const size_t dirs = isDir ? parts->size() : parts->size() - 1;
+    for (size_t k = 0; k < dirs; ++k) {
+      auto next = tw4800::paths::resolveInside(cur, (*parts)[k], false);
+      if (!next) return Fail("refused entry \"" + name + "\"");
+      if (!fs::exists(fs::symlink_status(*next, ec))) {
+        if (!fs::create_directory(*next, ec) && ec) return Fail("cannot create " + next->string());
+      } else if (!fs::is_directory(fs::symlink_status(*next, ec))) {
+        return Fail("entry \"" + name + "\" crosses a file");
+      }
+      cur = *next;
+    }
+    if (isDir) continue;
+
+    auto target = tw4800::paths::resolveInside(cur, parts->back(), false);
+    if (!target) return Fail("refused entry \"" + name + "\"");
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za.get(), index, 0, &st) != 0) return Fail("unreadable entry \"" + name + "\"");
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > kMaxExtractedBytes - total)
+      return Fail("archive too large when unpacked");
+
+    std::unique_ptr<zip_file_t, ZipFileCloser> zf(zip_fopen_index(za.get(), index, 0));
+    if (!zf) return Fail("cannot read entry \"" + name + "\": " + zip_strerror(za.get()));
+    const int fd = ::open(target->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return Fail("cannot write " + target->string() + ": " + std::strerror(errno));
+    bool ok = true;
+    for (;;) {
+      const zip_int64_t n = zip_fread(zf.get(), buffer.data(), buffer.size());
+      if (n < 0) {
+        ok = Fail("damaged entry \"" + name + "\": " + zip_file_strerror(zf.get()));
+        break;
+      }
+      if (n == 0) break;
+      total += static_cast<unsigned long long>(n);
+      if (total > kMaxExtractedBytes) {
+        ok = Fail("archive too large when unpacked");
+        break;
+      }
+      for (zip_int64_t done = 0; done < n;) {
+        const ssize_t w = ::write(fd, buffer.data() + done, static_cast<size_t>(n - done));
+        if (w < 0) {
+          if (errno == EINTR) continue;
+          ok = Fail("cannot write " + target->string() + ": " + std::strerror(errno));
+          break;
+        }
+        done += w;
+      }
+      if (!ok) break;
+    }
+    if (::close(fd) != 0 && ok) ok = Fail("cannot write " + target->string());
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> CCompression::ReadGlobalComment(const std::string& archive) {
+  int code = 0;
+  ZipPtr za(zip_open(archive.c_str(), ZIP_RDONLY, &code));
+  if (!za) {
+    Fail("cannot open archive " + archive + ": " + zipOpenError(code));
+    return std::nullopt;
+  }
+  int len = 0;
+  const char* c = zip_get_archive_comment(za.get(), &len, ZIP_FL_ENC_RAW);
+  return c && len > 0 ? std::string(c, static_cast<size_t>(len)) : std::string();
+}
+
+std::string CCompression::GetGlobalComment(std::string archive) {
+  Trace("CCompression::GetGlobalComment", 40);
+  m_strError.clear();
+  return ReadGlobalComment(archive).value_or(std::string());
+}

@@ -1,0 +1,442 @@
+// The XML reader: an archive back into a document. The file is parsed into records first;
+// the model is built only from a file that parsed and whose structure holds together, so a
+// failed load leaves the document without folders and DATA empty.
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <system_error>
+
+#include "files/Compression.h"
+#include "files/Factory.h"
+#include "ParsedConfig.h"
+#include "shell/TraceLog.h"
+#include "files/WorkFolders.h"
+#include "tw4800/paths.h"
+
+namespace fs = std::filesystem;
+using namespace tw4800::config;
+using tw4800::editor::Trace;
+
+namespace {
+
+constexpr int kModuleHome = 0x8004;
+constexpr int kModuleDevice = 0x8008;
+constexpr int kResNormalButton = 141;
+constexpr int kResPressedButton = 202;
+
+// Key code to position in the TW4800 key table (1-based); 0 for no key.
+int keyPosition(int code) {
+  static const int codes[20] = {0x3901, 0x3902, 0x3903, 0x3504, 0x3505, 0x3506, 0x3507,
+                                0x3908, 0x3909, 0x390A, 0x390B, 0x390C, 0x390D, 0x390E,
+                                0x390F, 0x3910, 0x3911, 0x3913, 0x3914, 0x3915};
+  for (int i = 0; i < 20; ++i)
+    if (codes[i] == code) return i + 1;
+  return 0;
+}
+
+int keyCodeOfItemType(int type) {
+  if (type > 0x3980) type -= 0x80;
+  if (type > 0x3580 && type < 0x3600) type -= 0x80;
+  return type;
+}
+
+bool keptModule(const ParsedModule& m) { return m.type == kModuleHome || m.type == kModuleDevice; }
+
+template <typename T>
+const T* find(const std::map<int, T>& table, int id) {
+  const auto it = table.find(id);
+  return it == table.end() ? nullptr : &it->second;
+}
+
+// Builds the model of one parsed file into a document.
+class Builder {
+ public:
+  Builder(CDocBase* doc, const ParsedConfig& pc, fs::path xmlFolder)
+      : m_doc(doc), m_pc(pc), m_xmlFolder(std::move(xmlFolder)) {}
+
+  // The structure checks: no page placed twice or chain without end, no item placed twice.
+  bool check(std::string& error) const {
+    std::set<int> pagesSeen, itemsSeen;
+    for (const auto& m : m_pc.modules) {
+      if (!keptModule(m)) continue;
+      for (int id = m.firstPage; const ParsedPage* p = id != 0 ? find(m_pc.pages, id) : nullptr; id = p->next) {
+        if (!pagesSeen.insert(id).second) {
+          error = "page " + std::to_string(id) + " is reached twice (a cyclic or shared next chain)";
+          return false;
+        }
+        for (int item : p->items) {
+          if (!find(m_pc.items, item)) continue;
+          if (!itemsSeen.insert(item).second) {
+            error = "item " + std::to_string(item) + " is placed on more than one page";
+            return false;
+          }
+        }
+        if (p->next == 0) break;
+      }
+    }
+    return true;
+  }
+
+  void build() {
+    preloadBitmaps();
+    // Folders, pages and buttons first, so that every link finds its target, whatever the
+    // order of the modules.
+    for (const auto& m : m_pc.modules) {
+      if (!keptModule(m)) continue;
+      auto* folder = new CFolderDevice();
+      const bool home = m.type == kModuleHome;
+      folder->SetFolderType(home ? kFolderHome : kFolderDevice);
+      folder->SetFolderName(home ? "Home" : label(m.name));
+      folder->SetPosition(m.x, m.y);
+      folder->SetDimension(m.width, m.height);
+      if (!home) folder->SetExtendedData(extData(m.extData));
+      folder->SetDocument(m_doc);
+      m_doc->AddFolder(folder);
+      m_moduleFolders.emplace(m.id, folder);  // the first module of an id counts
+      placePages(m.firstPage, folder, home ? "Device Overview" : folder->GetFolderName());
+    }
+    int index = 0;
+    for (const auto& m : m_pc.modules) {
+      if (!keptModule(m)) continue;
+      CFolder* folder = m_doc->GetFolder(index++);
+      for (int key : m.keys) fillHardkey(key, folder);
+    }
+    for (const auto& [button, item] : m_placed) fillButtonActions(button, *item);
+    releasePreload();
+  }
+
+  // On a failure after building began: the document ends empty.
+  void abandon() {
+    releasePreload();
+    m_doc->RemoveAllFolders();
+  }
+
+ private:
+  std::string label(int id) const {
+    const ParsedLabel* l = find(m_pc.labels, id);
+    if (!l) return {};
+    if (!l->hasExtended) return l->chars;
+    std::string text;
+    // Each value stands for its three-digit group: its low byte is the character, a low byte
+    // of 0 adds nothing; a value of more than three digits names no character.
+    for (int v : l->extendedChars)
+      if (v >= -99 && v <= 999 && (v & 0xFF) != 0) text += static_cast<char>(v & 0xFF);
+    return text;
+  }
+
+  CExtendedData extData(int id) const {
+    CExtendedData ext;
+    if (const ParsedExtData* e = find(m_pc.extData, id)) {
+      CCodeSetID cs;
+      cs.SetCodeSetId(e->codeSet);
+      CDeviceID dv;
+      dv.SetDeviceId(e->device);
+      CBrandID br;
+      br.SetBrandId(e->brand);
+      ext.SetCodeSetId(cs);
+      ext.SetDeviceId(dv);
+      ext.SetBrandId(br);
+    }
+    return ext;
+  }
+
+  // A bitmap's file inside the XML's folder: ".\Bitmaps\x.bmp" and "Bitmaps/x.bmp" alike;
+  // anything reaching outside is refused.
+  std::optional<fs::path> bitmapFile(const std::string& data) const {
+    std::string rel = tw4800::paths::toSlashes(data);
+    if (rel.size() >= 2 && rel[0] == '.' && rel[1] == '/') rel.erase(0, 2);
+    auto p = tw4800::paths::resolveInside(m_xmlFolder, rel, true);
+    if (!p) Trace("ERROR: bitmap path refused or missing: " + data, 0);
+    return p;
+  }
+
+  // Every bitmap of the file enters the pool in id order, so that ids survive a round trip;
+  // the pool holds one extra reference per bitmap until the building is done.
+  void preloadBitmaps() {
+    for (const auto& [id, bmp] : m_pc.bitmaps) {
+      int index = -1;
+      if (!bmp.data.empty())
+        if (auto file = bitmapFile(bmp.data)) index = m_doc->SetBitmap(file->string());
+      if (index >= 0) m_preloaded.push_back(index);
+      m_bitmapIndex.emplace(id, index);
+    }
+  }
+
+  void releasePreload() {
+    for (int index : m_preloaded) m_doc->RemoveBitmap(index);
+    m_preloaded.clear();
+  }
+
+  // One pool reference for a widget state: the file's bitmap, or the default of the state.
+  int bitmapFor(int id, int fallbackResource) {
+    const auto it = m_bitmapIndex.find(id);
+    if (it != m_bitmapIndex.end() && it->second >= 0) {
+      if (CCeBitmap* b = m_doc->GetBitmap(it->second)) {
+        b->IncreaseRef();
+        return it->second;
+      }
+    }
+    return m_doc->SetBitmap(fallbackResource);
+  }
+
+  void placePages(int firstPage, CFolder* parent, const std::string& baseName) {
+    int n = 1;
+    for (int id = firstPage; const ParsedPage* p = id != 0 ? find(m_pc.pages, id) : nullptr; id = p->next, ++n) {
+      auto* page = new CFolderPage();
+      page->SetFolderType(kFolderPage);
+      page->SetDimension(100, 129);
+      page->SetMaxNrOfWidgets(50);
+      page->SetDocument(m_doc);
+      page->SetFolderName(p->name != 0 ? label(p->name) : baseName + " " + std::to_string(n));
+      for (int itemId : p->items)
+        if (const ParsedItem* item = find(m_pc.items, itemId)) page->AddWidget(makeButton(*item));
+      parent->AddFolder(page);
+      m_pages.emplace(id, page);
+      if (p->next == 0) break;
+    }
+  }
+
+  CWidgetButton* makeButton(const ParsedItem& r) {
+    auto* b = new CWidgetButton();
+    b->SetWidgetType(kWidgetButton);
+    b->SetButtonType(1);
+    b->SetDocument(m_doc);
+    if (r.colorNormal) b->SetColor(0, m_doc->GetColor(*r.colorNormal));
+    if (r.colorPressed) b->SetColor(1, m_doc->GetColor(*r.colorPressed));
+    if (r.colorTextNormal) b->SetColorText(0, m_doc->GetColor(*r.colorTextNormal));
+    if (r.colorTextPressed) b->SetColorText(1, m_doc->GetColor(*r.colorTextPressed));
+    if (r.font) b->SetFontSize(*r.font < 0 ? 0 : m_doc->GetFontSize(*r.font));
+    CPoint pos = b->GetPosition();
+    if (r.x) pos.x = *r.x;
+    if (r.y) pos.y = static_cast<int>(std::max<long long>(INT32_MIN, static_cast<long long>(*r.y) - 21));
+    b->SetPosition(pos.x, pos.y);
+    CDimension dim = b->GetDimension();
+    if (r.width) dim.SetWidth(*r.width);
+    if (r.height) dim.SetHeight(*r.height);
+    b->SetDimension(dim);
+    if (r.label != 0) b->SetLabel(label(r.label));
+    if (r.bitmapNormal != 0) {
+      const int index = bitmapFor(r.bitmapNormal, kResNormalButton);
+      if (index >= 0) b->SetBitmap(0, index, m_doc->GetBitmapDimension(index));
+    }
+    if (r.bitmapPressed != 0) {
+      const int index = bitmapFor(r.bitmapPressed, kResPressedButton);
+      if (index >= 0) b->SetBitmap(1, index, m_doc->GetBitmapDimension(index));
+    }
+    if (r.gid != 0) b->SetGID(r.gid);
+    m_placed.emplace_back(b, &r);
+    m_buttons.emplace(r.id, b);
+    return b;
+  }
+
+  void fillButtonActions(CWidgetButton* b, const ParsedItem& r) {
+    if (r.gid != 0) return;
+    if (r.actionList != 0) appendActions(r.actionList, b);
+    if (r.functionId != 0) {
+      CFunctionID f;
+      f.SetFunctionId(r.functionId);
+      b->SetFunctionID(f);
+    }
+  }
+
+  void fillHardkey(int itemId, CFolder* folder) {
+    const ParsedItem* r = find(m_pc.items, itemId);
+    if (!r || !folder) return;
+    const int position = keyPosition(keyCodeOfItemType(r->type));
+    CHardkey* key = position > 0 ? folder->GetHardkey(position - 1) : nullptr;
+    if (!key) return;
+    if (r->gid != 0) {
+      key->SetGID(r->gid);
+    } else {
+      if (r->actionList != 0) appendActions(r->actionList, key);
+      if (r->functionId != 0) {
+        CFunctionID f;
+        f.SetFunctionId(r->functionId);
+        key->SetFunctionID(f);
+      }
+    }
+    if (r->label != 0) key->SetHardkeyLabel(label(r->label));
+  }
+
+  template <typename Owner>
+  void appendActions(int listId, Owner* owner) {
+    const ParsedActionList* list = find(m_pc.actionLists, listId);
+    if (!list) return;
+    for (int actionId : list->actions)
+      if (CAction* a = makeAction(actionId)) owner->AddAction(a);
+  }
+
+  CFolder* devicePtr(int id) const {
+    const auto it = m_moduleFolders.find(id);
+    return it == m_moduleFolders.end() ? nullptr : it->second;
+  }
+  CFolderPage* pagePtr(int id) const {
+    const auto it = m_pages.find(id);
+    return it == m_pages.end() ? nullptr : it->second;
+  }
+  CWidgetButton* widgetPtr(int id) const {
+    const auto it = m_buttons.find(id);
+    return it == m_buttons.end() ? nullptr : it->second;
+  }
+
+  CHardkey* hardkeyPtr(CFolder* device, const ParsedAction& a) const {
+    if (!device) return nullptr;
+    if (!a.keyIsNumber) return a.target > 0 ? device->GetHardkey(a.target - 1) : nullptr;
+    if (a.target <= 0) return nullptr;
+    for (int k = 0; k < device->GetNrOfHardkeys(); ++k) {
+      CHardkey* key = device->GetHardkey(k);
+      if (key && (key->GetHardkeyID() & 0x7F) == a.target) return key;
+    }
+    return nullptr;
+  }
+
+  CAction* makeAction(int id) const {
+    const ParsedAction* a = find(m_pc.actions, id);
+    if (!a) return nullptr;
+    const int kind = a->type & 0xFF;
+    const int high = (a->type >> 8) & 0xFF;
+    const bool referencing = high == 0x0C || high == 0x0D;
+    if (a->type == 0x0A07) {
+      auto* d = new CActionDelay();
+      d->SetActionType(kActionDelay);
+      d->SetDelay(static_cast<float>(a->duration) * 0.001f);
+      return d;
+    }
+    if (a->type == 0x0A09) {
+      auto* b = new CActionBeep();
+      b->SetActionType(kActionBeep);
+      b->SetFrequency(a->frequency);
+      b->SetDuration(a->duration);
+      b->SetVolume(static_cast<float>(a->volume));
+      return b;
+    }
+    if (referencing && (kind == 0x05 || kind == 0x06 || kind == 0x0A)) {
+      auto* alias = new CActionAlias();
+      alias->SetActionType(kActionAlias);
+      CFolder* device = devicePtr(a->module);
+      if (kind == 0x05) {
+        alias->SetAliasType(kAliasButtonLink);
+        CFolderPage* page = pagePtr(a->page);
+        CWidgetButton* button = widgetPtr(a->target);
+        if (device) device->IncreaseLink(), alias->SetFolderDevice(device);
+        if (page) page->IncreaseLink(), alias->SetFolderPage(page);
+        if (button) button->IncreaseLink(), alias->SetWidgetButton(button);
+      } else if (kind == 0x06) {
+        alias->SetAliasType(kAliasHardkeyLink);
+        if (device) {
+          device->IncreaseLink(), alias->SetFolderDevice(device);
+          if (CHardkey* key = hardkeyPtr(device, *a)) key->IncreaseLink(), alias->SetHardkey(key);
+        }
+      } else {
+        alias->SetAliasType(kAliasJump);
+        if (device) {
+          device->IncreaseLink(), alias->SetFolderDevice(device);
+          if (CFolderPage* page = pagePtr(a->page)) page->IncreaseLink(), alias->SetFolderPage(page);
+        }
+      }
+      return alias;
+    }
+    if (referencing && kind == 0x30) {
+      auto* ir = new CActionIRCode();
+      ir->SetActionType(kActionIRCode);
+      ir->SetIRCodeType(kIRCodeLearned);
+      ir->SetDurationType(a->durationType);
+      ir->SetDuraration(a->duration);
+      CCode code;
+      for (auto byte : a->code) code.AddCodeElement(byte);
+      ir->SetCode(code);
+      return ir;
+    }
+    if (a->type == 0x0D31) {
+      auto* ir = new CActionIRCode();
+      ir->SetActionType(kActionIRCode);
+      ir->SetIRCodeType(kIRCodeNormal);
+      ir->SetDurationType(a->durationType);
+      ir->SetDuraration(a->duration);
+      return ir;
+    }
+    return nullptr;  // 0D33, 0D32, the translator's own kinds: skipped
+  }
+
+  CDocBase* m_doc;
+  const ParsedConfig& m_pc;
+  fs::path m_xmlFolder;
+  std::map<int, int> m_bitmapIndex;
+  std::vector<int> m_preloaded;
+  std::map<int, CFolder*> m_moduleFolders;
+  std::map<int, CFolderPage*> m_pages;
+  std::map<int, CWidgetButton*> m_buttons;
+  std::vector<std::pair<CWidgetButton*, const ParsedItem*>> m_placed;
+};
+
+}  // namespace
+
+unsigned char CFactoryTW4800::LoadArchitecture(CDocBase* document) {
+  traceOp("LoadArchitecture");
+  m_strError.clear();
+  if (!document) return Fail("no document to load into"), 0;
+  m_pDocument = document;
+  document->RemoveAllFolders();
+
+  if (m_strWorkFolder.empty()) m_strWorkFolder = dataFolder().string();
+  const fs::path work(m_strWorkFolder);
+  std::error_code ec;
+  fs::create_directories(work, ec);
+  cleanUpDir(work);
+
+  unsigned char result = 0;
+  CCompression zip;
+  if (!zip.Extract(document->GetFileName(), work.string())) {
+    Fail("cannot unpack " + document->GetFileName() + ": " + zip.GetLastError());
+  } else if (auto xmlPath = tw4800::paths::findNoCase(work, kXmlFileName); !xmlPath) {
+    Fail("the archive holds no " + std::string(kXmlFileName));
+  } else {
+    result = LoadXMLFile(document, xmlPath->string());
+  }
+  cleanUpDir(work);
+  return result;
+}
+
+unsigned char CFactoryTW4800::LoadXMLFile(CDocBase* document, const std::string& xmlPath) {
+  traceOp("LoadXMLFile");
+  if (!document) return Fail("no document to load into"), 0;
+  m_pDocument = document;
+  document->RemoveAllFolders();
+
+  ParsedConfig pc;
+  std::string error;
+  {
+    std::error_code ec;
+    const auto st = fs::symlink_status(xmlPath, ec);
+    if (ec || st.type() != fs::file_type::regular) return Fail("cannot read " + xmlPath), 0;
+  }
+  if (!parseConfigFile(xmlPath, pc, error)) return Fail(error), 0;
+  Trace("XML document loaded successfully", 40);
+  if (pc.refusedIds > 0) Trace("ERROR: " + std::to_string(pc.refusedIds) + " objects with a negative id skipped", 0);
+
+  Builder builder(document, pc, fs::path(xmlPath).parent_path());
+  if (!builder.check(error)) return Fail(error), 0;
+
+  if (CSysPropsLXA720* props = document->GetEditionSysProps()) {
+    if (pc.segHeader) {
+      CCFSegHeader h;
+      h.SetVersionString(pc.segHeader->version);
+      props->SetCCFSegHeader(h);
+    }
+    if (pc.settings) {
+      CCFSettings s;
+      if (pc.settings->lcdTimeOut) s.SetLCDTimeOut(*pc.settings->lcdTimeOut);
+      if (pc.settings->backLightTimeOut) s.SetBackLightTimeOut(*pc.settings->backLightTimeOut);
+      props->SetCCFSettings(s);
+    }
+  }
+  try {
+    builder.build();
+  } catch (const std::exception& e) {
+    builder.abandon();
+    return Fail(std::string("cannot build the configuration: ") + e.what()), 0;
+  }
+  return 1;
+}

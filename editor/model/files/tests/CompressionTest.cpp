@@ -1,0 +1,322 @@
+// The configuration archive: packing, unpacking, comments, hostile entries and folder clean-up.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/Compression.h"
+#include "tw4800/testing/TempFolder.h"
+#include "files/WorkFolders.h"
+
+namespace fs = std::filesystem;
+using namespace tw4800::config;
+using namespace tw4800::testing;
+
+namespace {
+
+struct Entry {
+  std::string name;
+  std::string data;
+  bool dir = false;
+  bool symlink = false;
+};
+
+// Builds an archive entry by entry with libzip, as another tool might.
+void makeArchive(const fs::path& file, const std::vector<Entry>& entries, const std::string& comment = {}) {
+  int err = 0;
+  zip_t* za = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  ASSERT_NE(za, nullptr);
+  for (const auto& e : entries) {
+    zip_int64_t idx;
+    if (e.dir) {
+      idx = zip_dir_add(za, e.name.c_str(), ZIP_FL_ENC_RAW);
+    } else {
+      zip_source_t* src = zip_source_buffer(za, e.data.data(), e.data.size(), 0);
+      idx = zip_file_add(za, e.name.c_str(), src, ZIP_FL_ENC_RAW | ZIP_FL_OVERWRITE);
+    }
+    ASSERT_GE(idx, 0) << e.name;
+    if (e.symlink)
+      zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(idx), 0, ZIP_OPSYS_UNIX,
+                                       static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
+  }
+  if (!comment.empty()) zip_set_archive_comment(za, comment.data(), static_cast<zip_uint16_t>(comment.size()));
+  ASSERT_EQ(zip_close(za), 0);
+}
+
+struct ArchiveInfo {
+  std::vector<std::string> names;
+  std::vector<int> methods;
+  std::string comment;
+};
+
+ArchiveInfo inspect(const fs::path& file) {
+  ArchiveInfo info;
+  int err = 0;
+  zip_t* za = zip_open(file.c_str(), ZIP_RDONLY, &err);
+  if (!za) return info;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
+    info.names.push_back(st.name);
+    info.methods.push_back(st.comp_method);
+  }
+  int len = 0;
+  const char* c = zip_get_archive_comment(za, &len, ZIP_FL_ENC_RAW);
+  if (c) info.comment.assign(c, static_cast<size_t>(len));
+  zip_discard(za);
+  return info;
+}
+
+class ArchiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(src());
+    writeText(src() / "panelsmith.xml", std::string(2000, 'x') + "<ConfigurationFile/>\n");
+    writeText(src() / "Bitmaps" / "Bitmap_id1.bmp", std::string(500, '\1'));
+    writeText(src() / "Bitmaps" / "Bitmap_id2.bmp", "BM second");
+    fs::create_directories(dst());
+  }
+  fs::path src() const { return dir / "src"; }
+  fs::path dst() const { return dir / "dst"; }
+  fs::path zcf() const { return dir / "out.zcf"; }
+  TempFolder dir;
+};
+
+}  // namespace
+
+TEST_F(ArchiveTest, PacksXmlThenFolderEntryThenBitmapsDeflatedWithComment) {
+  CCompression c;
+  ASSERT_TRUE(c.Compress(src().string(), zcf().string(), archiveComment(1))) << c.GetLastError();
+  const auto info = inspect(zcf());
+  EXPECT_EQ(info.names, (std::vector<std::string>{"panelsmith.xml", "Bitmaps/", "Bitmaps/Bitmap_id1.bmp",
+                                                  "Bitmaps/Bitmap_id2.bmp"}));
+  EXPECT_EQ(info.methods[0], ZIP_CM_DEFLATE);
+  EXPECT_EQ(info.methods[2], ZIP_CM_DEFLATE);
+  EXPECT_EQ(info.comment, "Type:001\nVersion:001.000\n");
+  // Nothing but the archive is left beside it.
+  EXPECT_EQ(listTree(dir.path()).find(".tmp"), std::string::npos);
+}
+
+TEST_F(ArchiveTest, SavedArchiveKeepsTheModeOfTheFileItReplaces) {
+  // A new archive is an ordinary file (0644); one saved over an archive keeps that file's mode.
+  const struct {
+    const char* what;
+    int before;  // -1: no archive yet
+    int after;
+  } cases[] = {{"new archive", -1, 0644}, {"group-writable archive", 0664, 0664}, {"private archive", 0600, 0600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    fs::remove(zcf(), ec);
+    if (c.before >= 0) {
+      writeText(zcf(), "old");
+      fs::permissions(zcf(), static_cast<fs::perms>(c.before), fs::perm_options::replace);
+    }
+    CCompression z;
+    ASSERT_TRUE(z.Compress(src().string(), zcf().string(), archiveComment(1))) << z.GetLastError();
+    EXPECT_EQ(static_cast<int>(fs::status(zcf()).permissions() & fs::perms::mask), c.after);
+  }
+}
+
+TEST_F(ArchiveTest, RoundTripRestoresTreeAndBytes) {
+  CCompression c;
+  ASSERT_TRUE(c.Compress(src().string(), zcf().string(), archiveComment(1)));
+  ASSERT_TRUE(c.Extract(zcf().string(), dst().string())) << c.GetLastError();
+  EXPECT_EQ(listTree(dst()), listTree(src()));
+  EXPECT_EQ(readText(dst() / "Bitmaps" / "Bitmap_id1.bmp"), std::string(500, '\1'));
+  EXPECT_EQ(readText(dst() / "panelsmith.xml"), readText(src() / "panelsmith.xml"));
+}
+
+TEST_F(ArchiveTest, OtherZipToolsReadOurArchive) {
+  CCompression c;
+  ASSERT_TRUE(c.Compress(src().string(), zcf().string(), archiveComment(1)));
+  if (std::system("command -v unzip >/dev/null 2>&1") != 0) GTEST_SKIP() << "unzip not installed";
+  const std::string q = "'" + zcf().string() + "'";
+  EXPECT_EQ(std::system(("unzip -tq " + q + " >/dev/null").c_str()), 0);
+  EXPECT_EQ(std::system(("zipinfo " + q + " >/dev/null").c_str()), 0);
+}
+
+TEST_F(ArchiveTest, ArchiveOfAnotherZipToolOpens) {
+  if (std::system("command -v zip >/dev/null 2>&1") != 0) GTEST_SKIP() << "zip not installed";
+  const std::string cmd = "cd '" + src().string() + "' && zip -qr -9 '" + zcf().string() +
+                          "' panelsmith.xml Bitmaps && printf 'Type:001\\nVersion:001.000\\n' | zip -qz '" +
+                          zcf().string() + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  CCompression c;
+  // zip(1) stores the comment with CR LF line ends; the numbers still read.
+  EXPECT_EQ(commentNumber(c.GetGlobalComment(zcf().string()), "Type:"), 1);
+  EXPECT_EQ(commentNumber(c.GetGlobalComment(zcf().string()), "Version:"), 1);
+  ASSERT_TRUE(c.Extract(zcf().string(), dst().string())) << c.GetLastError();
+  EXPECT_EQ(listTree(dst()), listTree(src()));
+}
+
+TEST_F(ArchiveTest, BackslashNamesAndCaseFoldIntoExistingFolders) {
+  fs::create_directories(dst() / "BITMAPS");
+  makeArchive(zcf(), {{"Bitmaps\\Bitmap_Id1.bmp", "one"}, {"Panelsmith.xml", "<x/>"}});
+  CCompression c;
+  ASSERT_TRUE(c.Extract(zcf().string(), dst().string())) << c.GetLastError();
+  EXPECT_EQ(readText(dst() / "BITMAPS" / "Bitmap_Id1.bmp"), "one");
+  EXPECT_EQ(readText(dst() / "Panelsmith.xml"), "<x/>");
+}
+
+TEST_F(ArchiveTest, SaveFailureKeepsPreviousArchive) {
+  CCompression c;
+  ASSERT_TRUE(c.Compress(src().string(), zcf().string(), archiveComment(1)));
+  const std::string before = readText(zcf());
+  EXPECT_FALSE(c.Compress((dir / "missing").string(), zcf().string(), archiveComment(1)));
+  EXPECT_FALSE(c.GetLastError().empty());
+  // Packing that fails half-way (here: a file size limit while the archive is written).
+  std::string noise;
+  std::uint32_t x = 2463534242u;  // xorshift: bytes that deflate cannot shrink
+  for (int i = 0; i < 20000; ++i) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    noise += static_cast<char>(x & 0xFF);
+  }
+  writeText(src() / "noise.bin", noise);
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 8000;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const bool packed = c.Compress(src().string(), zcf().string(), archiveComment(1));
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(packed);
+  EXPECT_TRUE(readText(zcf()) == before);
+  EXPECT_EQ(listTree(dir.path()).find(".tmp"), std::string::npos);
+}
+
+TEST_F(ArchiveTest, HostileEntryNamesAreRefusedAndWriteNothingOutside) {
+  const std::vector<std::vector<Entry>> cases = {
+      {{"../evil.txt", "x"}},
+      {{"/tmp/tw4800-evil-abs.txt", "x"}},
+      {{"Bitmaps/../../evil.txt", "x"}},
+      {{"Bitmaps\\..\\..\\evil.txt", "x"}},
+      {{"c:\\evil.txt", "x"}},
+      {{"..\\evil.txt", "x"}},
+      {{"link", "../", false, true}},
+      {{"Bitmaps/", "", true}, {"Bitmaps/ln", "/etc", false, true}},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    fs::remove_all(dst());
+    fs::create_directories(dst());
+    makeArchive(zcf(), cases[i]);
+    CCompression c;
+    EXPECT_FALSE(c.Extract(zcf().string(), dst().string()));
+    EXPECT_FALSE(c.GetLastError().empty());
+    EXPECT_FALSE(fs::exists(dir / "evil.txt"));
+    EXPECT_FALSE(fs::exists("/tmp/tw4800-evil-abs.txt"));
+    // Nothing appeared beside the target folder.
+    fs::remove_all(dst());
+    fs::create_directories(dst());
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      EXPECT_TRUE(e.path().filename() == "src" || e.path().filename() == "dst" || e.path().filename() == "out.zcf")
+          << e.path();
+  }
+}
+
+TEST_F(ArchiveTest, ExtractNeverFollowsLinkInTargetFolder) {
+  const fs::path outside = dir / "outside";
+  fs::create_directories(outside);
+  fs::create_directory_symlink(outside, dst() / "Bitmaps");
+  makeArchive(zcf(), {{"Bitmaps/Bitmap_id1.bmp", "x"}});
+  CCompression c;
+  EXPECT_FALSE(c.Extract(zcf().string(), dst().string()));
+  EXPECT_TRUE(fs::is_empty(outside));
+
+  fs::remove(dst() / "Bitmaps");
+  fs::create_symlink(outside / "victim", dst() / "panelsmith.xml");
+  makeArchive(zcf(), {{"panelsmith.xml", "x"}});
+  EXPECT_FALSE(c.Extract(zcf().string(), dst().string()));
+  EXPECT_FALSE(fs::exists(outside / "victim"));
+}
+
+TEST_F(ArchiveTest, DamagedArchivesFail) {
+  CCompression c;
+  ASSERT_TRUE(c.Compress(src().string(), zcf().string(), archiveComment(1)));
+  const std::string good = readText(zcf());
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  std::string flipped = good;
+  flipped[60] = static_cast<char>(flipped[60] ^ 0x55);  // inside the XML's deflated data
+  const std::vector<Case> cases = {
+      {"truncated", good.substr(0, good.size() / 2)},
+      {"cut before the end record", good.substr(0, good.size() - 30)},
+      {"not an archive", "<?xml version=\"1.0\"?><ConfigurationFile/>"},
+      {"empty file", ""},
+      {"flipped data byte", flipped},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    fs::remove_all(dst());
+    fs::create_directories(dst());
+    const fs::path bad = dir / "bad.zcf";
+    writeText(bad, k.bytes);
+    EXPECT_FALSE(c.Extract(bad.string(), dst().string()));
+    EXPECT_FALSE(c.GetLastError().empty());
+  }
+  EXPECT_FALSE(c.Extract((dir / "nothing.zcf").string(), dst().string()));
+}
+
+TEST_F(ArchiveTest, GlobalComment) {
+  CCompression c;
+  makeArchive(zcf(), {{"a", "b"}}, "Type:000\nVersion:001.000\n");
+  EXPECT_EQ(c.GetGlobalComment(zcf().string()), "Type:000\nVersion:001.000\n");
+  makeArchive(zcf(), {{"a", "b"}});
+  EXPECT_EQ(c.GetGlobalComment(zcf().string()), "");
+  EXPECT_EQ(c.ReadGlobalComment(zcf().string()), std::optional<std::string>(""));
+  EXPECT_EQ(c.GetGlobalComment((dir / "missing.zcf").string()), "");
+  EXPECT_EQ(c.ReadGlobalComment((dir / "missing.zcf").string()), std::nullopt);
+}
+
+TEST(ArchiveComment, NumbersFromComment) {
+  struct Case {
+    const char* comment;
+    int type;
+    int major;
+  };
+  const Case cases[] = {
+      {"Type:001\nVersion:001.000\n", 1, 1},
+      {"Type:000\nVersion:001.000\n", 0, 1},
+      {"Type:001\nVersion:002.000\n", 1, 2},
+      {"", -1, -1},
+      {"no keys here", -1, -1},
+      {"Type:x12\nVersion:1", 0, 1},
+      {"Type:12", 12, -1},
+      {"Type:999Type:001", 999, -1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.comment);
+    EXPECT_EQ(commentNumber(k.comment, "Type:"), k.type);
+    EXPECT_EQ(commentNumber(k.comment, "Version:"), k.major);
+  }
+  EXPECT_EQ(archiveComment(1), "Type:001\nVersion:001.000\n");
+  EXPECT_EQ(archiveComment(0), "Type:000\nVersion:001.000\n");
+}
+
+TEST(CleanUpDir, EmptiesFolderKeepsItAndNeverFollowsLinks) {
+  TempFolder dir;
+  const fs::path data = dir / "DATA";
+  writeText(data / "panelsmith.xml", "x");
+  writeText(data / "Bitmaps" / "Bitmap_id1.bmp", "y");
+  writeText(dir / "outside" / "keep.txt", "keep");
+  fs::create_directory_symlink(dir / "outside", data / "Bitmaps" / "link");
+  fs::create_symlink(dir / "outside" / "keep.txt", data / "filelink");
+  cleanUpDir(data);
+  EXPECT_TRUE(fs::is_directory(data));
+  EXPECT_TRUE(fs::is_empty(data));
+  EXPECT_EQ(readText(dir / "outside" / "keep.txt"), "keep");
+  cleanUpDir(dir / "missing");  // nothing happens
+  EXPECT_FALSE(fs::exists(dir / "missing"));
+}

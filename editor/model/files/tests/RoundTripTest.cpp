@@ -1,0 +1,179 @@
+// Save, open, save again: the same configuration, and damaged archives refused cleanly.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <list>
+
+#include "files/Compression.h"
+#include "documents/testing/DocumentFixtures.h"
+#include "files/WorkFolders.h"
+
+namespace fs = std::filesystem;
+using namespace tw4800::config;
+using namespace tw4800::config::test;
+
+namespace {
+
+// Saves a document to `archive` through its own save (overview regenerated, archive packed).
+bool save(Doc& d, const fs::path& archive) {
+  d.doc->SetFileName(archive.string());
+  return d.doc->SaveFile(0);
+}
+
+std::unique_ptr<Doc> open(const fs::path& archive, bool* ok = nullptr) {
+  auto d = newDocument();
+  d->doc->SetFileName(archive.string());
+  const bool r = d->doc->LoadFile();
+  if (ok) *ok = r;
+  return d;
+}
+
+std::string xmlIn(const Env& env, const fs::path& archive, const char* where) {
+  const fs::path dir = env / where;
+  fs::create_directories(dir);
+  CCompression c;
+  if (!c.Extract(archive.string(), dir.string())) return "<no archive>";
+  std::string x = readText(dir / "panelsmith.xml");
+  // The clock is the one field that differs between two saves.
+  for (const char* tag : {"<creationdate>", "<creationtime>"}) {
+    const size_t a = x.find(tag);
+    if (a != std::string::npos) x.erase(a, x.find('<', a + 1) - a);
+  }
+  return x;
+}
+
+}  // namespace
+
+TEST(RoundTrip, DocumentArchiveDocumentArchiveGivesEqualXml) {
+  Env env;
+  auto first = richDocument(env);
+  // A specific database code is written but, having no ids in the model, not read back.
+  auto* blank = static_cast<CWidgetButton*>(
+      static_cast<CFolderPage*>(first->doc->GetFolder(1)->GetFolder(1))->GetWidget(0));
+  ASSERT_EQ(blank->GetNrOfActions(), 3);
+  blank->RemoveAction(2);
+  ASSERT_TRUE(save(*first, env / "one.zcf"));
+  bool ok = false;
+  auto second = open(env / "one.zcf", &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_FALSE(second->doc->GetModified());
+  ASSERT_TRUE(save(*second, env / "two.zcf"));
+  const std::string a = xmlIn(env, env / "one.zcf", "x1");
+  const std::string b = xmlIn(env, env / "two.zcf", "x2");
+  EXPECT_EQ(a, b);
+  if (a != b) writeText("/tmp/tw4800-roundtrip-a.xml", a), writeText("/tmp/tw4800-roundtrip-b.xml", b);
+  EXPECT_EQ(listTree(env / "x1"), listTree(env / "x2"));
+  EXPECT_EQ(readText(env / "x1" / "Bitmaps" / "Bitmap_id1.bmp"), readText(env / "x2" / "Bitmaps" / "Bitmap_id1.bmp"));
+  // DATA is left empty after saving and opening.
+  EXPECT_TRUE(fs::is_empty(env.data()));
+
+  // The opened model: links and counts as saved.
+  CFolder* tv = second->doc->GetFolder(1);
+  ASSERT_NE(tv, nullptr);
+  EXPECT_EQ(tv->GetFolderName(), "TV");
+  CHardkey* exit = tv->GetHardkey(17);
+  ASSERT_EQ(exit->GetNrOfActions(), 1);
+  auto* toMenu = dynamic_cast<CActionAlias*>(exit->GetAction(0));
+  ASSERT_NE(toMenu, nullptr);
+  EXPECT_EQ(toMenu->GetHardkey(), tv->GetHardkey(18));  // Menu, not the key at the number's position
+  EXPECT_EQ(second->doc->GetFolder(2)->GetHardkey(19)->IsLinked(), 1);  // DVD's Status
+}
+
+TEST(RoundTrip, ArchiveHoldsTheEntriesOtherToolsExpect) {
+  Env env;
+  auto d = richDocument(env);
+  ASSERT_TRUE(save(*d, env / "a.zcf"));
+  int err = 0;
+  zip_t* za = zip_open((env / "a.zcf").c_str(), ZIP_RDONLY, &err);
+  ASSERT_NE(za, nullptr);
+  EXPECT_STREQ(zip_get_name(za, 0, 0), "panelsmith.xml");
+  EXPECT_STREQ(zip_get_name(za, 1, 0), "Bitmaps/");
+  EXPECT_STREQ(zip_get_name(za, 2, 0), "Bitmaps/Bitmap_id1.bmp");
+  zip_discard(za);
+  CFactory f;
+  EXPECT_EQ(f.GetDocumentType((env / "a.zcf").string()), 1);
+  EXPECT_EQ(f.GetDocumentVersionMajor((env / "a.zcf").string()), 1);
+  // No comment, or no archive at all: -1, which the open command refuses.
+  za = zip_open((env / "bare.zcf").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  zip_file_add(za, "x", zip_source_buffer(za, "x", 1, 0), 0);
+  zip_close(za);
+  EXPECT_EQ(f.GetDocumentType((env / "bare.zcf").string()), -1);
+  EXPECT_EQ(f.GetDocumentVersionMajor((env / "bare.zcf").string()), -1);
+  EXPECT_EQ(f.GetDocumentType((env / "missing.zcf").string()), -1);
+  EXPECT_FALSE(f.GetLastError().empty());
+}
+
+TEST(RoundTrip, DamagedArchivesLeaveNoDocumentAndNoFiles) {
+  Env env;
+  auto good = richDocument(env);
+  ASSERT_TRUE(save(*good, env / "good.zcf"));
+  const std::string bytes = readText(env / "good.zcf");
+
+  auto archiveOf = [&](const std::vector<std::pair<std::string, std::string>>& entries) {
+    const fs::path p = env / "made.zcf";
+    int err = 0;
+    zip_t* za = zip_open(p.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    std::list<std::string> keep;  // the buffers live until the archive is closed
+    for (const auto& [name, data] : entries) {
+      keep.push_back(data);
+      zip_file_add(za, name.c_str(), zip_source_buffer(za, keep.back().data(), keep.back().size(), 0),
+                   ZIP_FL_ENC_RAW);
+    }
+    zip_close(za);
+    return readText(p);
+  };
+  struct Case {
+    const char* what;
+    std::string archive;
+  };
+  const std::string xml = xmlIn(env, env / "good.zcf", "xg");
+  const Case cases[] = {
+      {"truncated", bytes.substr(0, bytes.size() * 2 / 3)},
+      {"not an archive", "PK\3\4 nothing else"},
+      {"no XML inside", archiveOf({{"other.txt", "x"}})},
+      {"XML that does not parse", archiveOf({{"panelsmith.xml", xml.substr(0, xml.size() / 2)}})},
+      {"hostile entry name", archiveOf({{"panelsmith.xml", xml}, {"../escape.txt", "x"}})},
+      {"absolute entry name", archiveOf({{"/tmp/tw4800-config-abs.txt", "x"}, {"panelsmith.xml", xml}})},
+      {"cyclic pages", archiveOf({{"panelsmith.xml",
+                                   "<ConfigurationFile><Modules><module id=\"1\"><type>8004</type><firstpage "
+                                   "id=\"1\"/></module></Modules><Pages><page id=\"1\"><next id=\"1\"/></page>"
+                                   "</Pages></ConfigurationFile>"}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeText(env / "bad.zcf", c.archive);
+    bool ok = true;
+    auto d = open(env / "bad.zcf", &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(d->doc->GetNrOfFolders(), 0);
+    EXPECT_TRUE(fs::is_empty(env.data()));
+    EXPECT_FALSE(fs::exists(env / "escape.txt"));
+    EXPECT_FALSE(fs::exists("/tmp/tw4800-config-abs.txt"));
+  }
+}
+
+TEST(RoundTrip, MissingBitmapAndDanglingReferencesAreTolerated) {
+  Env env;
+  auto d = newDocument();
+  const std::string xml =
+      "<ConfigurationFile><Modules><module id=\"1\"><type>8004</type><firstpage id=\"1\"/><name id=\"77\"/>"
+      "</module></Modules><Pages><page id=\"1\"><item id=\"1\"/><item id=\"2\"/><next id=\"9\"/></page></Pages>"
+      "<Items><item id=\"1\"><type>3101</type><bitmap_normal id=\"4\"/><label id=\"99\"/>"
+      "<actionlist id=\"42\"/></item></Items>"
+      "<Bitmaps><bitmap id=\"4\"><type>1800</type><data>.\\Bitmaps\\Bitmap_id4.bmp</data></bitmap></Bitmaps>"
+      "</ConfigurationFile>";
+  int err = 0;
+  zip_t* za = zip_open((env / "t.zcf").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  zip_file_add(za, "panelsmith.xml", zip_source_buffer(za, xml.data(), xml.size(), 0), 0);
+  zip_close(za);
+  d->doc->SetFileName((env / "t.zcf").string());
+  ASSERT_TRUE(d->doc->LoadFile());
+  CFolder* home = d->doc->GetFolder(0);
+  ASSERT_EQ(home->GetNrOfFolders(), 1);
+  auto* page = static_cast<CFolderPage*>(home->GetFolder(0));
+  ASSERT_EQ(page->GetNrOfWidgets(), 1);
+  auto* b = static_cast<CWidgetButton*>(page->GetWidget(0));
+  EXPECT_EQ(b->GetLabel(), "");
+  EXPECT_EQ(b->GetNrOfActions(), 0);
+  EXPECT_EQ(b->GetDimension().GetWidth(), 28);  // the default bitmap of a new button
+}

@@ -1,0 +1,54 @@
+// The editor's numbered resources: command ids and the ids of its message texts, in one table
+// that the shell and the property pages extend. The texts themselves are in StringTable.cpp and
+// are read with ResourceString.
+//
+// Ranges: commands 32771-32999 (menus, toolbars, accelerators), recent files 57616-57631,
+// framework commands and texts 57344-61999, the editor's own texts 62000 and up.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Command ids.
+enum CommandId : unsigned {
+  kCmdFileSave = 32774,
+  kCmdFileSaveAs = 32775,
+  kCmdFileClose = 32777,
+  kCmdToolsDownload = 32778,
+  kCmdEditCut = 32783,
+  kCmdEditCopy = 32784,
+  kCmdEditPaste = 32785,
+  kCmdEditDelete = 32786,
+  kCmdEditLabel = 32796,
+  kCmdToolsDefBrand = 32797,
+  kCmdViewExpandAll = 32801,
+  kCmdViewCollapseAll = 32802,
+  kCmdViewOpenPage = 32803,
+  kCmdViewCloseAllPages = 32804,
+  kCmdInsertDevice = 32805,
+  kCmdInsertPage = 32806,
+  kCmdInsertButton = 32808,
+  kCmdInsertActionIrcode = 32817,
+  kCmdToolsEmulator = 32818,
+  kCmdToolsRevert = 32823,
+  kCmdToolsCenterVert = 32832,
+  kCmdToolsCenterHorz = 32833,
+  kCmdRecentFileFirst = 57616,
+  kCmdRecentFileLast = 57631,
+};
+
+// Ids of message texts. A "%s" in a text takes one argument (FormatResourceString).
+enum StringId : unsigned {
+  kStrSaveChanges = 61448,          // "Do you want to save the changes you made to %s?"
+  kStrFileNameTooLong = 62000,      // "The file name is too long:\n%s"
+  kStrConfigurationNotSaved = 62001,  // "The configuration could not be saved to %s."
+};
+
+namespace tw4800::res {
+
+// The text of a string id; empty for an id without a text.
+std::string_view ResourceString(unsigned id);
+// The text with its first "%s" replaced by `arg` (the text as it is when it has none).
+std::string FormatResourceString(unsigned id, std::string_view arg);
+
+}  // namespace tw4800::res
