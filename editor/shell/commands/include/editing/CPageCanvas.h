@@ -175,8 +175,12 @@ class CPageCanvas {
   CViewPage* FindDropPage(int clientX, int clientY) const;
   bool IsDropAllowed(int clientX, int clientY);
 
-  // After a page view rebuilt its buttons: the selection follows the model button.
+  // Rebuilds the page view's button views from the model and places them; the selection
+  // follows its model button to the new view.
   void RebuildPage(CViewPage* page);
+  // Removes the view of the model button from its open page (selection and outline cleared
+  // when on it); nothing when the button is not shown here.
+  void RemoveButtonView(const CWidgetButton* button);
 
  private:
   friend class CEditingContext;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editing/CViewFolder.h"
+#include "editing/CViewWidgetSet.h"
 #include "editing/CanvasSettings.h"
 
 class CFolderPage;

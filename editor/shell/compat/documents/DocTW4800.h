@@ -1,1 +1,0 @@
-#include "../../../model/config/DocTW4800.h"

@@ -1,1 +1,0 @@
-#include "shell/core/trace_log.h"
