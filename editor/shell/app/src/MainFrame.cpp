@@ -25,7 +25,7 @@
 #include "docview/FrameBase.h"
 #include "documents/DocTW4800.h"
 #include "editing/CEditingContext.h"
-#include "formats/Factory.h"
+#include "files/Factory.h"
 #include "res/Resources.h"
 #include "shell/Registry.h"
 #include "shell/TraceLog.h"

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "docview/CmdTarget.h"
+#include "model/DocHost.h"
 #include "model/Document.h"
 
 class CDocBase;
