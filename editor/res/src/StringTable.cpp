@@ -15,6 +15,16 @@ struct Entry {
 // Sorted by id.
 constexpr Entry kStrings[] = {
     {kStrSaveChanges, "Do you want to save the changes you made to %s?"},
+    {kStrPageLinked,
+     "There are one or more buttons linked to this page!\nThese links will be removed if you "
+     "remove this page!\nDo you want to continue?"},
+    {kStrDeviceLinked,
+     "There are one or more buttons linked to this device!\nThese links will be removed if you "
+     "remove this device!\nDo you want to continue?"},
+    {kStrButtonLinked,
+     "There are one or more buttons linked to this button!\nThese links will be removed if you "
+     "remove this button!\nDo you want to continue?"},
+    {kStrNoFreeSpace, "There is no free space on this page to paste the button"},
     {kStrFileNameTooLong, "The file name is too long:\n%s"},
     {kStrConfigurationNotSaved, "The configuration could not be saved to %s."},
 };

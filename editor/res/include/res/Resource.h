@@ -40,6 +40,10 @@ enum CommandId : unsigned {
 // Ids of message texts. A "%s" in a text takes one argument (FormatResourceString).
 enum StringId : unsigned {
   kStrSaveChanges = 61448,          // "Do you want to save the changes you made to %s?"
+  kStrPageLinked = 61450,           // "There are one or more buttons linked to this page!..."
+  kStrDeviceLinked = 61451,         // "There are one or more buttons linked to this device!..."
+  kStrButtonLinked = 61452,         // "There are one or more buttons linked to this button!..."
+  kStrNoFreeSpace = 61466,          // "There is no free space on this page to paste the button"
   kStrFileNameTooLong = 62000,      // "The file name is too long:\n%s"
   kStrConfigurationNotSaved = 62001,  // "The configuration could not be saved to %s."
 };

@@ -24,7 +24,7 @@
 #include "docview/DocTemplate.h"
 #include "docview/FrameBase.h"
 #include "documents/DocTW4800.h"
-#include "editing/CEditingContext.h"
+#include "editing/EditingContext.h"
 #include "files/Factory.h"
 #include "res/Resources.h"
 #include "shell/Registry.h"

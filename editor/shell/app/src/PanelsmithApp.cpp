@@ -16,7 +16,7 @@
 #include "docview/DocTemplate.h"
 #include "documents/DocTW4800.h"
 #include "documents/OverviewBitmaps.h"
-#include "editing/CEditingContext.h"
+#include "editing/EditingContext.h"
 #include "files/Factory.h"
 #include "model/Bitmap.h"
 #include "res/Resources.h"

@@ -12,7 +12,7 @@
 #include "app/WndSplash.h"
 #include "docview/DocTemplate.h"
 #include "documents/DocTW4800.h"
-#include "editing/CViewButton.h"
+#include "editing/ViewButton.h"
 #include "model/Folder.h"
 #include "model/Widget.h"
 #include "tw4800/settings_store.h"

@@ -1,6 +1,6 @@
 #include "editing/CanvasSettings.h"
 
-#include "shell/core/registry.h"
+#include "shell/Registry.h"
 
 namespace tw4800::editing {
 

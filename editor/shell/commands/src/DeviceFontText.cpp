@@ -1,17 +1,10 @@
 #include "editing/DeviceFontText.h"
 
-#include <QFont>
-#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
 #include "QtColor.h"
-#include "tw4800/cp1252.h"
-
-#if __has_include("tw4800/devicefont.h")
 #include "tw4800/devicefont.h"
-#define TW4800_HAVE_DEVICEFONT 1
-#endif
 
 namespace tw4800::editing {
 
@@ -28,8 +21,6 @@ constexpr int kHeights[] = {11, 16, 20};
 }  // namespace
 
 int DeviceFontPixelHeight(int pointSize) { return kHeights[FontIndexFor(pointSize)]; }
-
-#ifdef TW4800_HAVE_DEVICEFONT
 
 int DeviceTextWidth(const std::string& bytes, int pointSize) {
   return devicefont::stringWidth(devicefont::font(FontIndexFor(pointSize)), bytes);
@@ -78,41 +69,5 @@ void DrawDeviceText(QPainter& painter, const Rect& r, const std::string& bytes, 
   painter.restore();
 }
 
-#else
-
-// Until the shared device font is linked: a system font of the same line height.
-namespace {
-QFont FallbackFont(int pointSize) {
-  QFont font("DejaVu Sans");
-  font.setPixelSize(DeviceFontPixelHeight(pointSize) - 2);
-  return font;
-}
-}  // namespace
-
-int DeviceTextWidth(const std::string& bytes, int pointSize) {
-  return QFontMetrics(FallbackFont(pointSize))
-      .horizontalAdvance(QString::fromStdString(tw4800::cp1252::toUtf8(bytes)));
-}
-
-void DrawDeviceText(QPainter& painter, const Rect& r, const std::string& bytes, int pointSize,
-                    Colorref color, TextAlign align) {
-  if (r.IsEmpty() || bytes.empty()) return;
-  painter.save();
-  const QFont font = FallbackFont(pointSize);
-  painter.setFont(font);
-  painter.setPen(ToQColor(color));
-  const QRect qr(r.left, r.top, r.Width(), r.Height());
-  QString text = QString::fromStdString(tw4800::cp1252::toUtf8(bytes));
-  painter.setClipRect(qr, Qt::IntersectClip);
-  if (align == TextAlign::Center) {
-    painter.drawText(qr, Qt::AlignCenter | Qt::TextSingleLine, text);
-  } else {
-    text = QFontMetrics(font).elidedText(text, Qt::ElideRight, qr.width());
-    painter.drawText(qr, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-  }
-  painter.restore();
-}
-
-#endif
 
 }  // namespace tw4800::editing

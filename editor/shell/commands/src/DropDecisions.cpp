@@ -1,10 +1,10 @@
 #include "editing/DropDecisions.h"
 
-#include "editing/CDragState.h"
-#include "editing/CViewFolderSet.h"
-#include "editing/CViewPage.h"
-#include "editing/CViewWidget.h"
-#include "model/folder.h"
+#include "editing/DragState.h"
+#include "editing/ViewFolderSet.h"
+#include "editing/ViewPage.h"
+#include "editing/ViewWidget.h"
+#include "model/Folder.h"
 
 namespace tw4800::editing {
 

@@ -1,7 +1,7 @@
 #include "ModelLookup.h"
 
-#include "model/docbase.h"
-#include "model/folder.h"
+#include "model/DocBase.h"
+#include "model/Folder.h"
 
 namespace tw4800::editing::lookup {
 

@@ -3,26 +3,15 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "editing/CViewButton.h"
-#include "editing/CViewPage.h"
-#include "model/bitmap.h"
-#include "shell/core/registry.h"
+#include "editing/ViewButton.h"
+#include "editing/ViewPage.h"
+#include "model/Bitmap.h"
+#include "shell/Registry.h"
 #include "tw4800/ui.h"
 
 namespace tw4800::editing::test {
 
 namespace fs = std::filesystem;
-
-TempDir::TempDir() {
-  std::string templ = (fs::temp_directory_path() / "tw4800-editing-XXXXXX").string();
-  if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-  m_path = templ;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(m_path, ec);
-}
 
 bool FakeCanvasHost::Repainted(const Rect& client) const {
   for (const Rect& r : invalidated)

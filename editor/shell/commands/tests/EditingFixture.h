@@ -10,24 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "DocTW4800.h"
-#include "editing/CEditingContext.h"
-#include "editing/CPageCanvas.h"
+#include "documents/DocTW4800.h"
+#include "documents/IPageViewTW4800.h"
+#include "documents/ITreeViewTW4800.h"
+#include "editing/EditingContext.h"
+#include "editing/PageCanvas.h"
 #include "editing/ICanvasHost.h"
 #include "editing/IPropertiesSheet.h"
+#include "tw4800/testing/TempFolder.h"
 
 namespace tw4800::editing::test {
-
-// A folder of the test's own, removed at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::filesystem::path& path() const { return m_path; }
-
- private:
-  std::filesystem::path m_path;
-};
 
 class FakeTree : public CView, public ITreeViewTW4800 {
  public:
@@ -132,7 +124,7 @@ class EditingTest : public ::testing::Test {
   // Client point of the button's centre (the page must be open).
   static CPoint Centre(TestDoc& d, const CWidgetButton* button);
 
-  TempDir dir;
+  tw4800::testing::TempFolder dir{"editing"};
   CEditingContext context;
 };
 

@@ -2,7 +2,7 @@
 
 #include "app/CommandTable.h"
 #include "documents/DocTW4800.h"
-#include "editing/CEditingContext.h"
+#include "editing/EditingContext.h"
 
 namespace cmd = tw4800::shell::cmd;
 

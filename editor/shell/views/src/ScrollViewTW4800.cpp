@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "app/CommandTable.h"
-#include "editing/CEditingContext.h"
+#include "editing/EditingContext.h"
 #include "shell/TraceLog.h"
 #include "views/TreeViewTW4800.h"
 

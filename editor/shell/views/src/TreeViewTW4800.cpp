@@ -5,7 +5,7 @@
 #include <set>
 
 #include "app/CommandTable.h"
-#include "editing/CEditingContext.h"
+#include "editing/EditingContext.h"
 #include "model/Folder.h"
 #include "res/Resources.h"
 #include "shell/Registry.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "model/value_types.h"
+#include "model/ValueTypes.h"
 
 class QPainter;
 

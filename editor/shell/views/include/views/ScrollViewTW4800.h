@@ -13,7 +13,7 @@
 
 #include "docview/QtView.h"
 #include "documents/DocTW4800.h"
-#include "editing/CPageCanvas.h"
+#include "editing/PageCanvas.h"
 #include "editing/ICanvasHost.h"
 
 class CTreeViewTW4800;

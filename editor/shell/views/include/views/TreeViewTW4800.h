@@ -10,7 +10,7 @@
 
 #include "docview/QtView.h"
 #include "documents/DocTW4800.h"
-#include "editing/CTreeEditing.h"
+#include "editing/TreeEditing.h"
 
 class CFolder;
 class CFolderPage;

@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "editing/CCeSelection.h"
-#include "editing/CClipboard.h"
-#include "editing/CDragState.h"
-#include "editing/CUndoRedo.h"
+#include "editing/CeSelection.h"
+#include "editing/Clipboard.h"
+#include "editing/DragState.h"
+#include "editing/UndoRedo.h"
 
 class CDocBase;
 class CFolder;

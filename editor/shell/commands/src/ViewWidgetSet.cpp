@@ -1,7 +1,7 @@
-#include "editing/CViewWidgetSet.h"
+#include "editing/ViewWidgetSet.h"
 
 #include "EditTrace.h"
-#include "editing/CViewWidget.h"
+#include "editing/ViewWidget.h"
 
 namespace tw4800::editing {
 

@@ -1,4 +1,4 @@
-#include "editing/CCeRectTracker.h"
+#include "editing/CeRectTracker.h"
 
 #include <QPainter>
 #include <QPen>

@@ -1,4 +1,4 @@
-#include "editing/CDragState.h"
+#include "editing/DragState.h"
 
 #include "EditTrace.h"
 

@@ -11,8 +11,8 @@
 
 #include <optional>
 
-#include "editing/CCeRectTracker.h"
-#include "editing/CViewFolderSet.h"
+#include "editing/CeRectTracker.h"
+#include "editing/ViewFolderSet.h"
 #include "editing/Rect.h"
 
 class CDimension;

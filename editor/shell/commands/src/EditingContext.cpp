@@ -1,14 +1,14 @@
-#include "editing/CEditingContext.h"
+#include "editing/EditingContext.h"
 
 #include <algorithm>
 
 #include "ModelLookup.h"
-#include "editing/CPageCanvas.h"
-#include "editing/CViewButton.h"
-#include "editing/CViewPage.h"
-#include "model/docbase.h"
-#include "model/folder.h"
-#include "model/widget.h"
+#include "editing/PageCanvas.h"
+#include "editing/ViewButton.h"
+#include "editing/ViewPage.h"
+#include "model/DocBase.h"
+#include "model/Folder.h"
+#include "model/Widget.h"
 
 namespace tw4800::editing {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "editing/CViewFolder.h"
-#include "editing/CViewWidgetSet.h"
+#include "editing/ViewFolder.h"
+#include "editing/ViewWidgetSet.h"
 #include "editing/CanvasSettings.h"
 
 class CFolderPage;

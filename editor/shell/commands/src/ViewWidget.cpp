@@ -1,4 +1,4 @@
-#include "editing/CViewWidget.h"
+#include "editing/ViewWidget.h"
 
 #include "EditTrace.h"
 

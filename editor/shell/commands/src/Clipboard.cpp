@@ -1,13 +1,13 @@
-#include "editing/CClipboard.h"
+#include "editing/Clipboard.h"
 
 #include "EditTrace.h"
 #include "ModelLookup.h"
-#include "model/action.h"
-#include "model/bitmap.h"
-#include "model/docbase.h"
-#include "model/folder.h"
-#include "model/hardkey.h"
-#include "model/widget.h"
+#include "model/Action.h"
+#include "model/Bitmap.h"
+#include "model/DocBase.h"
+#include "model/Folder.h"
+#include "model/Hardkey.h"
+#include "model/Widget.h"
 
 namespace tw4800::editing {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "editing/CUndoRedoElement.h"
+#include "editing/UndoRedoElement.h"
 
 namespace tw4800::editing {
 

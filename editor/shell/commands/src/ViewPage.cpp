@@ -1,14 +1,14 @@
-#include "editing/CViewPage.h"
+#include "editing/ViewPage.h"
 
 #include <QPainter>
 #include <QPen>
 
 #include "EditTrace.h"
 #include "QtColor.h"
-#include "editing/CViewButton.h"
+#include "editing/ViewButton.h"
 #include "editing/DeviceFontText.h"
-#include "model/folder.h"
-#include "model/widget.h"
+#include "model/Folder.h"
+#include "model/Widget.h"
 
 namespace tw4800::editing {
 

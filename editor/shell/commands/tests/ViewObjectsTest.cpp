@@ -3,9 +3,9 @@
 #include <QPainter>
 
 #include "EditingFixture.h"
-#include "editing/CViewButton.h"
-#include "editing/CViewPage.h"
-#include "model/bitmap.h"
+#include "editing/ViewButton.h"
+#include "editing/ViewPage.h"
+#include "model/Bitmap.h"
 
 namespace tw4800::editing::test {
 namespace {

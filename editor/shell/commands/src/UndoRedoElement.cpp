@@ -1,10 +1,10 @@
-#include "editing/CUndoRedoElement.h"
+#include "editing/UndoRedoElement.h"
 
 #include "EditTrace.h"
-#include "model/bitmap.h"
-#include "model/folder.h"
-#include "model/sysprops.h"
-#include "model/widget.h"
+#include "model/Bitmap.h"
+#include "model/Folder.h"
+#include "model/SystemProperties.h"
+#include "model/Widget.h"
 
 namespace tw4800::editing {
 

@@ -1,7 +1,7 @@
-#include "editing/CViewFolderSet.h"
+#include "editing/ViewFolderSet.h"
 
 #include "EditTrace.h"
-#include "editing/CViewFolder.h"
+#include "editing/ViewFolder.h"
 
 namespace tw4800::editing {
 

@@ -1,11 +1,11 @@
 // The one selection of the editor: what the user last selected in a tree or on a canvas.
 #pragma once
 
-#include "editing/CCtrlButton.h"
-#include "editing/CCtrlDevice.h"
-#include "editing/CCtrlHome.h"
-#include "editing/CCtrlPage.h"
-#include "editing/CCtrlPanel.h"
+#include "editing/CtrlButton.h"
+#include "editing/CtrlDevice.h"
+#include "editing/CtrlHome.h"
+#include "editing/CtrlPage.h"
+#include "editing/CtrlPanel.h"
 
 class CDocBase;
 

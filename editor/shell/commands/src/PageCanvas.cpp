@@ -1,20 +1,21 @@
-#include "editing/CPageCanvas.h"
+#include "editing/PageCanvas.h"
 
 #include <QImage>
 #include <QPainter>
 
 #include "EditTrace.h"
-#include "editing/CEditingContext.h"
-#include "editing/CViewButton.h"
-#include "editing/CViewPage.h"
+#include "editing/EditingContext.h"
+#include "editing/ViewButton.h"
+#include "editing/ViewPage.h"
 #include "editing/DropDecisions.h"
-#include "editing/EditingTexts.h"
+#include "editing/EditingDefaults.h"
 #include "editing/ICanvasHost.h"
 #include "editing/IPropertiesSheet.h"
-#include "model/bitmap.h"
-#include "model/docbase.h"
-#include "model/folder.h"
-#include "model/widget.h"
+#include "model/Bitmap.h"
+#include "model/DocBase.h"
+#include "res/Resource.h"
+#include "model/Folder.h"
+#include "model/Widget.h"
 #include "tw4800/ui.h"
 
 namespace tw4800::editing {
@@ -414,7 +415,7 @@ bool CPageCanvas::DeleteButton() {
     if (page->GetWidget(i) == button) modelIndex = i;
   if (modelIndex < 0) return false;
   if (button->IsLinked() > 0) {
-    const int answer = ui::messageBox(kMsgButtonLinked, {}, ui::Buttons::YesNo, ui::Icon::Warning);
+    const int answer = ui::messageBox(std::string(res::ResourceString(kStrButtonLinked)), {}, ui::Buttons::YesNo, ui::Icon::Warning);
     if (answer != ui::kYes) return false;
     button->ClearLinks(page->GetParentFolder(), page);
   }
@@ -463,7 +464,7 @@ bool CPageCanvas::PlaceNewButton(std::unique_ptr<CWidgetButton> button, CViewPag
                                  CFolderPage* page) {
   const std::optional<CPoint> place = FindFreePosition(page, button->GetDimension());
   if (!place) {
-    ui::messageBox(kMsgNoFreeSpace, {}, ui::Buttons::Ok, ui::Icon::Information);
+    ui::messageBox(std::string(res::ResourceString(kStrNoFreeSpace)), {}, ui::Buttons::Ok, ui::Icon::Information);
     return false;  // the new button goes with its pool references
   }
   button->SetPosition(place->x, place->y);

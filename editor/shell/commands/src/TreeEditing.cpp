@@ -1,13 +1,14 @@
-#include "editing/CTreeEditing.h"
+#include "editing/TreeEditing.h"
 
 #include <memory>
 
 #include "EditTrace.h"
 #include "ModelLookup.h"
-#include "editing/CEditingContext.h"
-#include "editing/EditingTexts.h"
-#include "model/docbase.h"
-#include "model/folder.h"
+#include "editing/EditingContext.h"
+#include "editing/EditingDefaults.h"
+#include "model/DocBase.h"
+#include "res/Resource.h"
+#include "model/Folder.h"
 #include "tw4800/ui.h"
 
 namespace tw4800::editing {
@@ -141,7 +142,7 @@ TreeEditResult CTreeEditing::Delete(const TreeItem& selected) {
     const int index = IndexOfTopFolder(m_pDocument, device);
     if (index < 0 || IsHome(device)) return {};
     if (device->IsLinked() > 0) {
-      if (ui::messageBox(kMsgDeviceLinked, {}, ui::Buttons::YesNo, ui::Icon::Warning) != ui::kYes)
+      if (ui::messageBox(std::string(res::ResourceString(kStrDeviceLinked)), {}, ui::Buttons::YesNo, ui::Icon::Warning) != ui::kYes)
         return {};
       device->ClearLinks();
     }
@@ -163,7 +164,7 @@ TreeEditResult CTreeEditing::Delete(const TreeItem& selected) {
     if (index < 0) return {};
     CFolderPage* page = selected.page;
     if (page->IsLinked() > 0) {
-      if (ui::messageBox(kMsgPageLinked, {}, ui::Buttons::YesNo, ui::Icon::Warning) != ui::kYes)
+      if (ui::messageBox(std::string(res::ResourceString(kStrPageLinked)), {}, ui::Buttons::YesNo, ui::Icon::Warning) != ui::kYes)
         return {};
       page->ClearLinks(device);
     }

@@ -1,7 +1,7 @@
 // The view object of one model button on an open page.
 #pragma once
 
-#include "editing/CViewWidget.h"
+#include "editing/ViewWidget.h"
 
 class CWidgetButton;
 

@@ -1,7 +1,7 @@
 // Base of the folder view objects of the page canvas.
 #pragma once
 
-#include "editing/CViewFolderSet.h"
+#include "editing/ViewFolderSet.h"
 #include "editing/Rect.h"
 
 class CDocBase;

@@ -1,4 +1,4 @@
-#include "editing/CViewFolder.h"
+#include "editing/ViewFolder.h"
 
 #include "EditTrace.h"
 

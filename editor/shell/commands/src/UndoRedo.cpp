@@ -1,14 +1,14 @@
-#include "editing/CUndoRedo.h"
+#include "editing/UndoRedo.h"
 
 #include <algorithm>
 
-#include "DocTW4800.h"
+#include "documents/DocTW4800.h"
 #include "EditTrace.h"
 #include "ModelLookup.h"
 #include "editing/IPropertiesSheet.h"
-#include "model/docbase.h"
-#include "model/folder.h"
-#include "model/widget.h"
+#include "model/DocBase.h"
+#include "model/Folder.h"
+#include "model/Widget.h"
 
 namespace tw4800::editing {
 

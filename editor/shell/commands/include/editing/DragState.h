@@ -1,7 +1,7 @@
 // The state of a button drag on the page canvases, held by the application for the run.
 #pragma once
 
-#include "editing/CClipboard.h"
+#include "editing/Clipboard.h"
 #include "editing/Rect.h"
 
 namespace tw4800::editing {

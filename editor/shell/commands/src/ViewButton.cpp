@@ -1,12 +1,12 @@
-#include "editing/CViewButton.h"
+#include "editing/ViewButton.h"
 
 #include <QImage>
 #include <QPainter>
 
 #include "EditTrace.h"
 #include "editing/DeviceFontText.h"
-#include "model/docbase.h"
-#include "model/widget.h"
+#include "model/DocBase.h"
+#include "model/Widget.h"
 
 namespace tw4800::editing {
 

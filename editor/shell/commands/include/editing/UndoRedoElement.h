@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "model/value_types.h"
+#include "model/ValueTypes.h"
 
 class CBitmapSet;
 class CCeBitmap;

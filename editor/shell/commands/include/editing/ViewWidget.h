@@ -1,7 +1,7 @@
 // Base of the widget view objects of the page canvas.
 #pragma once
 
-#include "editing/CViewWidgetSet.h"
+#include "editing/ViewWidgetSet.h"
 #include "editing/Rect.h"
 
 class CDocBase;

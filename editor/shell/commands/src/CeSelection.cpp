@@ -1,10 +1,10 @@
-#include "editing/CCeSelection.h"
+#include "editing/CeSelection.h"
 
 #include "EditTrace.h"
-#include "editing/CViewButton.h"
-#include "editing/CViewPage.h"
+#include "editing/ViewButton.h"
+#include "editing/ViewPage.h"
 #include "editing/IPropertiesSheet.h"
-#include "model/folder.h"
+#include "model/Folder.h"
 
 namespace tw4800::editing {
 
