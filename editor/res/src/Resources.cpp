@@ -3,13 +3,15 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
 
+// A static library's resources register only when asked to.
+static int registerImages() {
+  Q_INIT_RESOURCE(editor_images);
+  return 1;
+}
+
 namespace {
 void ensureLoaded() {
-  // A static library's resources register only when asked to.
-  static const bool done = [] {
-    Q_INIT_RESOURCE(editor_images);
-    return true;
-  }();
+  static const int done = registerImages();
   (void)done;
 }
 }  // namespace

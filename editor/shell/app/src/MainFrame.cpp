@@ -61,7 +61,11 @@ CMainFrame::CMainFrame(CPanelsmithApp& app) : QMainWindow(nullptr), m_app(app) {
   m_commands.SetRoute([this] { return CommandRoute(); });
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+  m_clock.stop();
+  if (m_pBackground) disconnect(m_pBackground, nullptr, this, nullptr);
+  m_commands.SetRoute(nullptr);
+}
 
 void CMainFrame::ForgetDocument(const CDocBase* document) { m_docCommands.erase(document); }
 

@@ -50,8 +50,8 @@ CPanelsmithApp::CPanelsmithApp()
 
 CPanelsmithApp::~CPanelsmithApp() {
   // The windows and documents go before the services they use.
-  delete m_mainFrame.data();
   m_template.reset();
+  delete m_mainFrame.data();
   m_guard.reset();
   if (m_bHooksInstalled) {
     tw4800::editor::SetDocHost(nullptr);
@@ -64,6 +64,8 @@ CPanelsmithApp::~CPanelsmithApp() {
 }
 
 CPanelsmithApp* CPanelsmithApp::Instance() { return g_app; }
+
+CMainFrame* CPanelsmithApp::GetMainFrame() const { return m_mainFrame.data(); }
 
 CPanelsmithApp::CommandLine CPanelsmithApp::ParseCommandLine(const QStringList& arguments) {
   CommandLine line;
@@ -203,11 +205,12 @@ void CPanelsmithApp::RemoveFromRecentFileList(unsigned id) {
 
 int CPanelsmithApp::ExitInstance() {
   Trace("CPanelsmithApp::ExitInstance", 20);
+  // Documents and their windows first, then the main frame.
+  m_template.reset();
   if (m_mainFrame) {
     delete m_mainFrame.data();
     m_mainFrame = nullptr;
   }
-  m_template.reset();
   if (!m_strApplicationPath.empty()) {
     CFactory factory;
     factory.CleanUpDir((fs::path(m_strApplicationPath) / "DATA").string());

@@ -4,6 +4,10 @@
 #include <QtTest/QTest>
 
 #include "ShellFixture.h"
+#include "app/CommandTable.h"
+#include "app/MDIBackground.h"
+#include "app/RecentFileList.h"
+#include "editing/ViewPage.h"
 #include "app/InstanceGuard.h"
 #include "app/MainFrame.h"
 #include "documents/DocTW4800.h"
@@ -29,7 +33,7 @@ TEST(InstanceProtocol, OnlyRaiseAndAbsoluteFilesAreRequests) {
   EXPECT_EQ(CInstanceGuard::ParseRequest("raise\n"), QString());
   EXPECT_EQ(CInstanceGuard::ParseRequest("open /home/u/a b.zcf\n"), QString("/home/u/a b.zcf"));
   EXPECT_EQ(CInstanceGuard::ParseRequest(CInstanceGuard::MakeRequest("/tmp/é.zcf")), QString("/tmp/é.zcf"));
-  for (const QByteArray bad : {QByteArray("raise"), QByteArray("open relative.zcf\n"), QByteArray("exec /bin/sh\n"),
+  for (const QByteArray& bad : {QByteArray("raise"), QByteArray("open relative.zcf\n"), QByteArray("exec /bin/sh\n"),
                                QByteArray("open /a\x01z\n"), QByteArray("open /a\nopen /b\n"), QByteArray("open /\xff\xfe\n"),
                                QByteArray("open /") + QByteArray(5000, 'a') + "\n"})
     EXPECT_FALSE(CInstanceGuard::ParseRequest(bad).has_value()) << bad.left(40).toStdString();

@@ -5,6 +5,10 @@
 #include <QtWidgets/QMdiSubWindow>
 
 #include "ShellFixture.h"
+#include "app/CommandTable.h"
+#include "app/MDIBackground.h"
+#include "app/RecentFileList.h"
+#include "editing/ViewPage.h"
 #include "app/MainFrame.h"
 #include "app/WndSplash.h"
 #include "documents/DocTW4800.h"

@@ -1,4 +1,8 @@
 #include "ShellFixture.h"
+#include "app/CommandTable.h"
+#include "app/MDIBackground.h"
+#include "app/RecentFileList.h"
+#include "editing/ViewPage.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>

@@ -57,7 +57,7 @@ class CPanelsmithApp : public CDocHost, public CCmdTarget {
   tw4800::editing::CEditingContext& Editing() { return *m_editing; }
   CRegistry& Settings() { return *m_registry; }
   CDocTemplate* GetDocTemplate() const { return m_template.get(); }
-  CMainFrame* GetMainFrame() const { return m_mainFrame.data(); }
+  CMainFrame* GetMainFrame() const;
   CRecentFileList& RecentFiles() { return *m_recent; }
   const std::string& GetCommandLineFile() const { return m_strCommandLineFile; }
   // True when start-up found another instance and handed it the request.

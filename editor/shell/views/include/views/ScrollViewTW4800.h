@@ -13,6 +13,7 @@
 
 #include "docview/QtView.h"
 #include "documents/DocTW4800.h"
+#include "documents/IPageViewTW4800.h"
 #include "editing/PageCanvas.h"
 #include "editing/ICanvasHost.h"
 

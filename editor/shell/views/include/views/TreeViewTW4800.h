@@ -10,6 +10,7 @@
 
 #include "docview/QtView.h"
 #include "documents/DocTW4800.h"
+#include "documents/ITreeViewTW4800.h"
 #include "editing/TreeEditing.h"
 
 class CFolder;
