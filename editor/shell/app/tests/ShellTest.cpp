@@ -129,9 +129,9 @@ TEST_F(ShellTest, CommandLineFileOpensWithTreeAndCanvas) {
   InstallSettings();
   ASSERT_TRUE(Start());
   CDocTW4800* made = MakeConfiguration(2, 2, 2);
-  const std::string expected = Describe(*made);
   const fs::path file = m_root / "two devices.zcf";
   ASSERT_TRUE(SaveAs(made, file));
+  const std::string expected = Describe(*made);  // the save regenerated the overview pages
   Stop();
 
   ASSERT_TRUE(Start({QString::fromStdString(file.string())}));
@@ -150,9 +150,17 @@ TEST_F(ShellTest, CommandLineFileOpensWithTreeAndCanvas) {
   QTreeWidgetItem* page = PageItem(doc, 1, 0);
   tree->expandAll();
   Settle(0);
-  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(page).center());
+  const QPoint at = tree->visualItemRect(page).center();
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
   Settle(0);
+  EXPECT_EQ(tree->currentItem(), page);
   EXPECT_EQ(CanvasOf(doc)->GetNrOfOpenPages(), 1);
+  // The open-page command on the next page.
+  ClickTreeItem(doc, PageItem(doc, 1, 1));
+  EXPECT_EQ(m_app->Editing().Selection().GetSelection(), kSelTreePage);
+  Run(cmd::kViewOpenPage);
+  EXPECT_EQ(CanvasOf(doc)->GetNrOfOpenPages(), 2);
   // Opening the same archive again brings the open document forward.
   EXPECT_EQ(Frame().OpenFile(file.string(), false), CMainFrame::OpenResult::Opened);
   EXPECT_EQ(Documents().size(), 1u);
@@ -193,7 +201,6 @@ TEST_F(ShellTest, ButtonCommandsThroughMenusAndShortcuts) {
   ClickButton(doc, button);
   const CPoint before = button->GetPosition();
   CanvasOf(doc)->setFocus();
-  QTest::keyClick(CanvasOf(doc)->viewport(), Qt::Key_Down);
   QTest::keyClick(CanvasOf(doc), Qt::Key_Down);
   Settle(0);
   EXPECT_EQ(button->GetPosition().y, before.y + 1);
@@ -202,10 +209,12 @@ TEST_F(ShellTest, ButtonCommandsThroughMenusAndShortcuts) {
   Run(cmd::kEditRedo);
   EXPECT_EQ(button->GetPosition().y, before.y + 1);
 
-  // Centring.
+  // Centring: horizontally it would overlap the copy, so it stays; vertically it moves.
   ClickButton(doc, button);
   Run(cmd::kToolsCenterHorz);
-  EXPECT_EQ(button->GetPosition().x, 100 / 2 - button->GetDimension().GetWidth() / 2);
+  EXPECT_EQ(button->GetPosition().x, 0);
+  Run(cmd::kToolsCenterVert);
+  EXPECT_EQ(button->GetPosition().y, 129 / 2 - button->GetDimension().GetHeight() / 2);
 
   // Cut leaves it on the clipboard; paste it onto the second page; delete there.
   ClickButton(doc, ButtonOf(first, 1));
@@ -323,31 +332,33 @@ TEST_F(ShellTest, DragsWithinAndBetweenPagesAndDocuments) {
   foreign.setText("button");
   foreign.setData(CScrollViewTW4800::DragMimeType(), "12345:deadbeef");
   const auto target = pageRect(ca, other);
-  EXPECT_FALSE(dropOn(ca, foreign, QPoint(target.left + 5, target.top + 5), Qt::MoveAction));
+  const QPoint free(target.left + 40, target.top + 60);  // below the page's own button
+  ASSERT_EQ(buttonCount(other), 1);
+  EXPECT_FALSE(dropOn(ca, foreign, free, Qt::MoveAction));
   EXPECT_EQ(buttonCount(src), 1);
-  EXPECT_EQ(buttonCount(other), 0);
+  EXPECT_EQ(buttonCount(other), 1);
 
   // To the other page of the same document: moved.
   const auto now = ca->Canvas().RecalculateRect(ca->Canvas().FindViewButton(button)->GetScrnCoordinates());
-  moves = [&] { EXPECT_TRUE(dropOn(ca, ourDrag(), QPoint(target.left + 2, target.top + 2), Qt::MoveAction)); };
+  moves = [&] { EXPECT_TRUE(dropOn(ca, ourDrag(), free, Qt::MoveAction)); };
   ClickCanvas(a, now.left + 2, now.top + 2);
   EXPECT_EQ(buttonCount(src), 0);
-  EXPECT_EQ(buttonCount(other), 1);
+  EXPECT_EQ(buttonCount(other), 2);
 
   // With Ctrl to the other document: copied; without: moved, both documents modified.
   a->SetModified(false);
-  CWidgetButton* moved = ButtonOf(other, 0);
+  CWidgetButton* moved = ButtonOf(other, 1);
   const auto at = ca->Canvas().RecalculateRect(ca->Canvas().FindViewButton(moved)->GetScrnCoordinates());
   const auto farRect = pageRect(CanvasOf(b), far);
   moves = [&] { EXPECT_TRUE(dropOn(CanvasOf(b), ourDrag(), QPoint(farRect.left + 2, farRect.top + 2), Qt::CopyAction)); };
   ClickCanvas(a, at.left + 2, at.top + 2, true);
-  EXPECT_EQ(buttonCount(other), 1);
+  EXPECT_EQ(buttonCount(other), 2);
   EXPECT_EQ(buttonCount(far), 1);
   EXPECT_FALSE(a->GetModified());
   EXPECT_TRUE(b->GetModified());
   moves = [&] { EXPECT_TRUE(dropOn(CanvasOf(b), ourDrag(), QPoint(farRect.left + 40, farRect.top + 60), Qt::MoveAction)); };
   ClickCanvas(a, at.left + 2, at.top + 2);
-  EXPECT_EQ(buttonCount(other), 0);
+  EXPECT_EQ(buttonCount(other), 1);
   EXPECT_EQ(buttonCount(far), 2);
   EXPECT_TRUE(a->GetModified());
 
@@ -357,10 +368,11 @@ TEST_F(ShellTest, DragsWithinAndBetweenPagesAndDocuments) {
   const auto lr = cb->Canvas().RecalculateRect(cb->Canvas().FindViewButton(last)->GetScrnCoordinates());
   moves = [&] {
     cb->ClosePage(far);
-    dropOn(ca, ourDrag(), QPoint(target.left + 2, target.top + 2), Qt::MoveAction);
+    dropOn(ca, ourDrag(), QPoint(target.left + 70, target.top + 100), Qt::MoveAction);
   };
   ClickCanvas(b, lr.left + 2, lr.top + 2);
   EXPECT_EQ(buttonCount(far), 2);
+  EXPECT_EQ(buttonCount(other), 1);
   CScrollViewTW4800::SetDragRunner(nullptr);
 }
 

@@ -24,12 +24,9 @@ CFrameBase::~CFrameBase() {
 }
 
 void CFrameBase::AddPane(QWidget* view, int initialWidth) {
+  (void)initialWidth;  // the view's size hint gives it
   m_pSplitter->addWidget(view);
-  QList<int> sizes = m_pSplitter->sizes();
-  if (!sizes.isEmpty()) {
-    sizes.back() = initialWidth;
-    m_pSplitter->setSizes(sizes);
-  }
+  // The first pane keeps its width; the others take what the frame gains.
   m_pSplitter->setStretchFactor(m_pSplitter->count() - 1, m_pSplitter->count() == 1 ? 0 : 1);
 }
 

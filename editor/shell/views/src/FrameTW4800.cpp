@@ -1,12 +1,13 @@
 #include "views/FrameTW4800.h"
 
 #include "model/DocBase.h"
+#include "res/Resources.h"
 #include "views/ScrollViewTW4800.h"
 #include "views/TreeViewTW4800.h"
 
 CFrameTW4800::CFrameTW4800(CDocBase* document, tw4800::editing::CEditingContext& context, QWidget* parent)
     : CFrameBase(document, parent), m_context(context) {
-  setWindowIcon(QIcon());
+  setWindowIcon(CResources::Icon(130));
 }
 
 bool CFrameTW4800::OnCreateClient() {

@@ -66,6 +66,8 @@ class CScrollViewTW4800 : public QAbstractScrollArea,
   void ClearTreeSelection() override;
   void ExecDrag() override;
 
+  QSize sizeHint() const override { return QSize(100, 100); }
+
   // CQtView
   void OnInitialUpdate() override;
   void OnUpdate(CView* sender, long hint, void* hintObject) override;

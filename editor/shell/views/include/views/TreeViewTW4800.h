@@ -54,6 +54,9 @@ class CTreeViewTW4800 : public QTreeWidget, public CQtView, public ITreeViewTW48
   void OnViewOpenpage();
   void SetCanvas(CScrollViewTW4800* canvas) { m_pCanvas = canvas; }
 
+  // The pane's initial size in the frame's splitter.
+  QSize sizeHint() const override { return QSize(200, 100); }
+
   // CQtView
   void OnInitialUpdate() override;
   void OnUpdate(CView* sender, long hint, void* hintObject) override;
