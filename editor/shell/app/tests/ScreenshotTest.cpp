@@ -39,10 +39,22 @@ TEST_F(ShellTest, PicturesOfTheWindows) {
 
   CDocTW4800* doc = MakeConfiguration(2, 2, 4);
   ASSERT_NE(doc, nullptr);
+  // The devices get their names as an undo of a rename would give them (hint 307).
+  const char* names[] = {"TV", "Satellite"};
+  for (int d = 0; d < 2; ++d) {
+    CFolder* device = PageOf(doc, d, 0)->GetParentFolder();
+    device->SetFolderName(names[d]);
+    doc->UpdateAllViews(nullptr, 307, device);
+  }
+  ASSERT_TRUE(SaveAs(doc, m_root / "Living room.zcf"));
+  EXPECT_EQ(TreeOf(doc)->topLevelItem(1)->text(0), "TV");
+  EXPECT_EQ(TreeOf(doc)->topLevelItem(2)->child(0)->text(0), "Hard buttons for Satellite");
   CFrameTW4800* frame = FrameOf(doc);
   frame->showMaximized();
   TreeOf(doc)->expandAll();
   CanvasOf(doc)->CloseAllPages();
+  CFolder* home = doc->GetFolder(0);
+  CanvasOf(doc)->OpenPage(dynamic_cast<CFolderPage*>(home->GetFolder(0)));
   for (int d = 0; d < 2; ++d)
     for (int p = 0; p < 2; ++p) CanvasOf(doc)->OpenPage(PageOf(doc, d, p));
   ClickButton(doc, ButtonOf(PageOf(doc, 0, 0), 1));
