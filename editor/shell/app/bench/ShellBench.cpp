@@ -145,7 +145,7 @@ void BM_RepaintPageOf30Buttons(benchmark::State& state) {
     state.SkipWithError("start-up failed");
     return;
   }
-  app.GetMainFrame()->Commands().Execute(tw4800::shell::cmd::kFileNew);
+  app.GetMainFrame()->Commands().Execute(kCmdFileNew);
   auto* doc = dynamic_cast<CDocTW4800*>(app.GetDocTemplate()->GetDocuments().front());
   auto* device = new CFolderDevice();
   device->SetFolderType(kFolderDevice);

@@ -35,7 +35,6 @@
 #include "views/FrameTW4800.h"
 
 using tw4800::editor::Trace;
-namespace cmd = tw4800::shell::cmd;
 namespace setting = tw4800::editor::setting;
 namespace fs = std::filesystem;
 
@@ -120,7 +119,7 @@ bool CMainFrame::OnCreate() {
   // The splash window; when it has gone, the first-start steps.
   QPointer<CMainFrame> self(this);
   CWndSplash::ShowSplashScreen(this, [self] {
-    if (self) self->m_commands.Execute(cmd::kShowWelcome);
+    if (self) self->m_commands.Execute(kCmdShowWelcome);
   });
   return true;
 }
@@ -134,10 +133,10 @@ void CMainFrame::BuildMenus() {
           menu->addSeparator();
           continue;
         }
-        if (item.id == cmd::kRecentFileFirst) {
+        if (item.id == kCmdRecentFileFirst) {
           // The recent-file entries 57616 to 57619 (the first one stands for an empty list).
-          for (unsigned r = cmd::kRecentFileFirst; r < cmd::kRecentFileFirst + 4; ++r)
-            menu->addAction(CommandAction(r, r == cmd::kRecentFileFirst ? item.text : ""));
+          for (unsigned r = kCmdRecentFileFirst; r < kCmdRecentFileFirst + 4; ++r)
+            menu->addAction(CommandAction(r, r == kCmdRecentFileFirst ? item.text : ""));
           m_recentMenus.push_back(menu);
           connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillRecentFiles(menu); });
           continue;
@@ -154,9 +153,9 @@ void CMainFrame::BuildMenus() {
 
 void CMainFrame::FillRecentFiles(QMenu*) {
   const CRecentFileList& list = m_app.RecentFiles();
-  for (unsigned r = cmd::kRecentFileFirst; r < cmd::kRecentFileFirst + 4; ++r) {
+  for (unsigned r = kCmdRecentFileFirst; r < kCmdRecentFileFirst + 4; ++r) {
     QAction* a = m_commands.Action(r);
-    const int index = int(r - cmd::kRecentFileFirst);
+    const int index = int(r - kCmdRecentFileFirst);
     const std::string path = list.Get(index);
     if (path.empty()) {
       a->setText("Recent File");
@@ -313,70 +312,70 @@ std::vector<CCmdTarget*> CMainFrame::CommandRoute() {
 
 bool CMainFrame::HasCommand(unsigned id) const {
   switch (id) {
-    case cmd::kFileNew:
-    case cmd::kFileOpen:
-    case cmd::kFileExit:
-    case cmd::kToolsGallery:
-    case cmd::kToolsGrid:
-    case cmd::kToolsBorder:
-    case cmd::kToolsGridSnap:
-    case cmd::kEditUndo:
-    case cmd::kEditRedo:
-    case cmd::kHelpContents:
-    case cmd::kShowWelcome:
-    case cmd::kViewToolbar:
-    case cmd::kViewStatusBar:
+    case kCmdFileNew:
+    case kCmdFileOpen:
+    case kCmdFileExit:
+    case kCmdToolsGallery:
+    case kCmdToolsGrid:
+    case kCmdToolsBorder:
+    case kCmdToolsGridSnap:
+    case kCmdEditUndo:
+    case kCmdEditRedo:
+    case kCmdHelpContents:
+    case kCmdShowWelcome:
+    case kCmdViewToolbar:
+    case kCmdViewStatusBar:
       return true;
-    case cmd::kWindowCascade:
-    case cmd::kWindowTileHorz:
-    case cmd::kWindowTileVert:
-    case cmd::kWindowArrange:
+    case kCmdWindowCascade:
+    case kCmdWindowTileHorz:
+    case kCmdWindowTileVert:
+    case kCmdWindowArrange:
       return m_pBackground && !m_pBackground->subWindowList().isEmpty();
     default:
       break;
   }
-  if (id >= cmd::kRecentFileFirst && id <= cmd::kRecentFileLast) return !m_app.GetRecentFile(id).empty();
+  if (id >= kCmdRecentFileFirst && id <= kCmdRecentFileLast) return !m_app.GetRecentFile(id).empty();
   return false;
 }
 
 bool CMainFrame::OnUpdateCommand(CCmdUI& ui) {
   auto& reg = tw4800::editor::Registry();
   switch (ui.GetID()) {
-    case cmd::kToolsGrid:
+    case kCmdToolsGrid:
       Trace("CMainFrame::OnUpdateToolsGrid", 50);
       ui.SetCheck(reg.IsOn(setting::kShowGrid));
       ui.Enable(true);
       return true;
-    case cmd::kToolsBorder:
+    case kCmdToolsBorder:
       Trace("CMainFrame::OnUpdateToolsBorder", 50);
       ui.SetCheck(reg.IsOn(setting::kShowBorder));
       ui.Enable(true);
       return true;
-    case cmd::kToolsGridSnap:
+    case kCmdToolsGridSnap:
       Trace("CMainFrame::OnUpdateToolsGridSnap", 50);
       ui.SetCheck(reg.IsOn(setting::kGridSnap));
       ui.Enable(reg.IsOn(setting::kShowGrid));
       return true;
-    case cmd::kToolsGallery:
+    case kCmdToolsGallery:
       Trace("CMainFrame::OnUpdateToolsGallery", 50);
       ui.Remove();
       ui.Enable(true);
       return true;
-    case cmd::kEditUndo:
+    case kCmdEditUndo:
       Trace("CMainFrame::OnUpdateEditUndo", 50);
       ui.Remove();
       ui.Enable(m_app.Editing().UndoRedo().GetNrOfElements(false) > 0);
       return true;
-    case cmd::kEditRedo:
+    case kCmdEditRedo:
       Trace("CMainFrame::OnUpdateEditRedo", 50);
       ui.Remove();
       ui.Enable(m_app.Editing().UndoRedo().GetNrOfElements(true) > 0);
       return true;
-    case cmd::kViewToolbar:
+    case kCmdViewToolbar:
       ui.SetCheck(m_pToolBar && !m_pToolBar->isHidden());
       ui.Enable(true);
       return true;
-    case cmd::kViewStatusBar:
+    case kCmdViewStatusBar:
       ui.SetCheck(!statusBar()->isHidden());
       ui.Enable(true);
       return true;
@@ -388,25 +387,25 @@ bool CMainFrame::OnUpdateCommand(CCmdUI& ui) {
 bool CMainFrame::OnCommand(unsigned id) {
   if (!HasCommand(id)) return false;
   switch (id) {
-    case cmd::kFileNew: OnFileNew(); break;
-    case cmd::kFileOpen: OnFileOpen(); break;
-    case cmd::kFileExit: OnFileExit(); break;
-    case cmd::kToolsGallery: break;  // an empty handler
-    case cmd::kToolsGrid: OnToolsGrid(); break;
-    case cmd::kToolsBorder: OnToolsBorder(); break;
-    case cmd::kToolsGridSnap: OnToolsGridSnap(); break;
-    case cmd::kEditUndo: OnEditUndo(); break;
-    case cmd::kEditRedo: OnEditRedo(); break;
-    case cmd::kHelpContents: OnHelpContents(); break;
-    case cmd::kShowWelcome: OnShowWelcome(); break;
-    case cmd::kViewToolbar: m_pToolBar->setVisible(m_pToolBar->isHidden()); break;
-    case cmd::kViewStatusBar: statusBar()->setVisible(statusBar()->isHidden()); break;
-    case cmd::kWindowCascade: m_pBackground->cascadeSubWindows(); break;
-    case cmd::kWindowTileHorz: TileWindows(true); break;
-    case cmd::kWindowTileVert: TileWindows(false); break;
-    case cmd::kWindowArrange: break;  // nothing is minimised to icons here
+    case kCmdFileNew: OnFileNew(); break;
+    case kCmdFileOpen: OnFileOpen(); break;
+    case kCmdFileExit: OnFileExit(); break;
+    case kCmdToolsGallery: break;  // an empty handler
+    case kCmdToolsGrid: OnToolsGrid(); break;
+    case kCmdToolsBorder: OnToolsBorder(); break;
+    case kCmdToolsGridSnap: OnToolsGridSnap(); break;
+    case kCmdEditUndo: OnEditUndo(); break;
+    case kCmdEditRedo: OnEditRedo(); break;
+    case kCmdHelpContents: OnHelpContents(); break;
+    case kCmdShowWelcome: OnShowWelcome(); break;
+    case kCmdViewToolbar: m_pToolBar->setVisible(m_pToolBar->isHidden()); break;
+    case kCmdViewStatusBar: statusBar()->setVisible(statusBar()->isHidden()); break;
+    case kCmdWindowCascade: m_pBackground->cascadeSubWindows(); break;
+    case kCmdWindowTileHorz: TileWindows(true); break;
+    case kCmdWindowTileVert: TileWindows(false); break;
+    case kCmdWindowArrange: break;  // nothing is minimised to icons here
     default:
-      if (id >= cmd::kRecentFileFirst && id <= cmd::kRecentFileLast) OnRecentFileSelect(id);
+      if (id >= kCmdRecentFileFirst && id <= kCmdRecentFileLast) OnRecentFileSelect(id);
       break;
   }
   return true;
@@ -451,7 +450,7 @@ CMainFrame::OpenResult CMainFrame::OpenFile(const std::string& path, bool asUnti
     return OpenResult::FileError;
   }
   if (type != 1) {
-    tw4800::ui::messageBox(tw4800::shell::kMsgWrongFileType);
+    tw4800::ui::messageBox(std::string(tw4800::res::ResourceString(kStrWrongFileType)));
     return OpenResult::Failed;
   }
   if (factory.GetDocumentVersionMajor(path) != 1) return OpenResult::Failed;
@@ -476,7 +475,7 @@ CMainFrame::OpenResult CMainFrame::OpenFile(const std::string& path, bool asUnti
   if (!tw) return OpenResult::Failed;
   tw->SetFileName(path);
   if (!tw->LoadFile()) {
-    tw4800::ui::messageBox(tw4800::shell::kMsgOpenFailed, {}, tw4800::ui::Buttons::Ok, tw4800::ui::Icon::Warning);
+    tw4800::ui::messageBox(std::string(tw4800::res::ResourceString(kStrOpenFailed)), {}, tw4800::ui::Buttons::Ok, tw4800::ui::Icon::Warning);
     m_app.GetDocTemplate()->CloseDocument(doc);
     return OpenResult::Failed;
   }

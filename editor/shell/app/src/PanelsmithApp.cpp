@@ -117,7 +117,7 @@ bool CPanelsmithApp::InitInstance(const QStringList& arguments, const Options& o
   InitTraceLog();
   // 5. Application folder.
   if (!InitializeApplicationPath()) {
-    tw4800::ui::messageBox(tw4800::shell::kMsgAppPath);
+    tw4800::ui::messageBox(std::string(tw4800::res::ResourceString(kStrAppPathFailed)));
     return false;
   }
   // 6. Drag and drop needs no set-up here. 7. The date and time texts follow the user's locale.

@@ -45,7 +45,7 @@ TEST_F(ShellTest, SecondStartHandsItsFileToTheFirstAndEnds) {
   CDocTW4800* doc = MakeConfiguration(1, 1, 0);
   const fs::path file = m_root / "handed over.zcf";
   ASSERT_TRUE(SaveAs(doc, file));
-  Run(tw4800::shell::cmd::kFileClose);
+  Run(kCmdFileClose);
   Settle(20);
   ASSERT_TRUE(Documents().empty());
 

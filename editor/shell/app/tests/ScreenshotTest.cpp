@@ -64,7 +64,7 @@ TEST_F(ShellTest, PicturesOfTheWindows) {
 
   // A second document beside it, tiled.
   MakeConfiguration(1, 1, 2);
-  Frame().Commands().Execute(tw4800::shell::cmd::kWindowTileVert);
+  Frame().Commands().Execute(kCmdWindowTileVert);
   Settle(100);
   EXPECT_TRUE(Frame().grab().save(QString::fromStdString((shots() / "main-window-tiled.png").string())));
 }

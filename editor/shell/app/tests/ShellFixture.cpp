@@ -167,15 +167,15 @@ void ShellTest::ClickButton(CDocTW4800* doc, CWidgetButton* button, bool ctrl) {
 
 CDocTW4800* ShellTest::MakeConfiguration(int devices, int pages, int buttons) {
   const auto before = Documents().size();
-  if (!Run(tw4800::shell::cmd::kFileNew) || Documents().size() != before + 1) return nullptr;
+  if (!Run(kCmdFileNew) || Documents().size() != before + 1) return nullptr;
   CDocTW4800* doc = Documents().back();
   for (int d = 0; d < devices; ++d) {
     // Select the last device (or home) and insert a device after it.
     ClickTreeItem(doc, TreeOf(doc)->topLevelItem(TreeOf(doc)->topLevelItemCount() - 1));
-    Run(tw4800::shell::cmd::kInsertDevice);
+    Run(kCmdInsertDevice);
     for (int p = 0; p < pages; ++p) {
       ClickTreeItem(doc, DeviceItem(doc, d));
-      Run(tw4800::shell::cmd::kInsertPage);
+      Run(kCmdInsertPage);
     }
   }
   for (int d = 0; d < devices; ++d)
@@ -187,7 +187,7 @@ CDocTW4800* ShellTest::MakeConfiguration(int devices, int pages, int buttons) {
       const auto r = CanvasOf(doc)->Canvas().RecalculateRect(pv->GetScrnCoordinates());
       for (int b = 0; b < buttons; ++b) {
         ClickCanvas(doc, r.left + 1, r.bottom - 2);  // the page body
-        Run(tw4800::shell::cmd::kInsertButton);
+        Run(kCmdInsertButton);
       }
     }
   return doc;
@@ -197,7 +197,7 @@ bool ShellTest::SaveAs(CDocTW4800* doc, const fs::path& path) {
   m_app->SetSaveFileNameHook([path](const SaveFileDialogSpec&) { return std::optional<std::string>(path.string()); });
   Frame().Background()->setActiveSubWindow(FrameOf(doc));
   Settle(0);
-  const bool ran = Run(tw4800::shell::cmd::kFileSaveAs);
+  const bool ran = Run(kCmdFileSaveAs);
   m_app->SetSaveFileNameHook(nullptr);
   return ran && !doc->GetModified() && fs::exists(path);
 }

@@ -29,7 +29,6 @@
 #include "views/TreeViewTW4800.h"
 
 namespace fs = std::filesystem;
-namespace cmd = tw4800::shell::cmd;
 using namespace tw4800::editing;
 
 namespace {
@@ -95,9 +94,9 @@ TEST_F(ShellTest, StartWithSettingsShowsTheFrameWithoutDocument) {
   EXPECT_NE(Frame().TimePane()->text(), "Time");
   EXPECT_LE(Frame().DatePane()->width(), Frame().DatePane()->fontMetrics().horizontalAdvance(Frame().DatePane()->text()) + 16);
   // No handler: disabled; the dialogs' commands are present and disabled.
-  for (unsigned id : {cmd::kFileSave, cmd::kViewProperties, cmd::kOptionsConnection, cmd::kAppAbout, cmd::kCtrlUp})
+  for (unsigned id : {kCmdFileSave, kCmdViewProperties, kCmdOptionsConnection, kCmdAppAbout, kCmdCtrlUp})
     EXPECT_FALSE(Frame().Commands().Query(id).IsEnabled()) << id;
-  EXPECT_TRUE(Frame().Commands().Query(cmd::kFileNew).IsEnabled());
+  EXPECT_TRUE(Frame().Commands().Query(kCmdFileNew).IsEnabled());
 }
 
 TEST_F(ShellTest, WithoutSplashTheFirstStartStepsDoNotRun) {
@@ -159,7 +158,7 @@ TEST_F(ShellTest, CommandLineFileOpensWithTreeAndCanvas) {
   // The open-page command on the next page.
   ClickTreeItem(doc, PageItem(doc, 1, 1));
   EXPECT_EQ(m_app->Editing().Selection().GetSelection(), kSelTreePage);
-  Run(cmd::kViewOpenPage);
+  Run(kCmdViewOpenPage);
   EXPECT_EQ(CanvasOf(doc)->GetNrOfOpenPages(), 2);
   // Opening the same archive again brings the open document forward.
   EXPECT_EQ(Frame().OpenFile(file.string(), false), CMainFrame::OpenResult::Opened);
@@ -204,16 +203,16 @@ TEST_F(ShellTest, ButtonCommandsThroughMenusAndShortcuts) {
   QTest::keyClick(CanvasOf(doc), Qt::Key_Down);
   Settle(0);
   EXPECT_EQ(button->GetPosition().y, before.y + 1);
-  Run(cmd::kEditUndo);
+  Run(kCmdEditUndo);
   EXPECT_EQ(button->GetPosition(), before);
-  Run(cmd::kEditRedo);
+  Run(kCmdEditRedo);
   EXPECT_EQ(button->GetPosition().y, before.y + 1);
 
   // Centring: horizontally it would overlap the copy, so it stays; vertically it moves.
   ClickButton(doc, button);
-  Run(cmd::kToolsCenterHorz);
+  Run(kCmdToolsCenterHorz);
   EXPECT_EQ(button->GetPosition().x, 0);
-  Run(cmd::kToolsCenterVert);
+  Run(kCmdToolsCenterVert);
   EXPECT_EQ(button->GetPosition().y, 129 / 2 - button->GetDimension().GetHeight() / 2);
 
   // Cut leaves it on the clipboard; paste it onto the second page; delete there.
@@ -248,26 +247,26 @@ TEST_F(ShellTest, TreeCommandsOnDevicesAndPagesWithinAndBetweenDocuments) {
 
   // Copy a device of A, paste it into B (with its page and button).
   ClickTreeItem(a, DeviceItem(a, 0));
-  Run(cmd::kEditCopy);
+  Run(kCmdEditCopy);
   EXPECT_EQ(m_app->Editing().Clipboard().GetClipboardType(), 0);
   ClickTreeItem(b, DeviceItem(b, 0));
-  Run(cmd::kEditPaste);
+  Run(kCmdEditPaste);
   ASSERT_EQ(deviceCount(b), 2);
   EXPECT_EQ(buttonCount(PageOf(b, 1, 0)), 1);
   EXPECT_EQ(TreeOf(b)->topLevelItemCount(), 3);
 
   // Cut a page of A and paste it after B's first page.
   ClickTreeItem(a, PageItem(a, 1, 0));
-  Run(cmd::kEditCut);
+  Run(kCmdEditCut);
   EXPECT_EQ(PageOf(a, 1, 0), nullptr);
   ClickTreeItem(b, PageItem(b, 0, 0));
-  Run(cmd::kEditPaste);
+  Run(kCmdEditPaste);
   EXPECT_NE(PageOf(b, 0, 1), nullptr);
 
   // Delete a device: its item goes, the selection follows a remaining item of the model.
   CanvasOf(a)->OpenPage(PageOf(a, 0, 0));
   ClickTreeItem(a, DeviceItem(a, 0));
-  Run(cmd::kEditDelete);
+  Run(kCmdEditDelete);
   EXPECT_EQ(deviceCount(a), 1);
   EXPECT_EQ(CanvasOf(a)->GetNrOfOpenPages(), 0);
   const auto& sel = m_app->Editing().Selection();
@@ -287,7 +286,7 @@ TEST_F(ShellTest, ClosingADocumentClearsTheHomeSlot) {
   ClickTreeItem(doc, TreeOf(doc)->topLevelItem(0));
   ASSERT_NE(m_app->Editing().Selection().Home().GetFolderHome(), nullptr);
   doc->SetModified(false);
-  Run(cmd::kFileClose);
+  Run(kCmdFileClose);
   Settle(20);
   EXPECT_TRUE(Documents().empty());
   EXPECT_EQ(m_app->Editing().Selection().Home().GetFolderHome(), nullptr);
@@ -386,7 +385,7 @@ TEST_F(ShellTest, SaveReopenGivesTheSameConfiguration) {
   ASSERT_TRUE(SaveAs(doc, file));
   const std::string before = Describe(*doc);
   EXPECT_EQ(m_app->RecentFiles().Get(0), file.string());
-  Run(cmd::kFileClose);
+  Run(kCmdFileClose);
   Settle(20);
   ASSERT_TRUE(Documents().empty());
   ASSERT_EQ(Frame().OpenFile(file.string(), false), CMainFrame::OpenResult::Opened);
@@ -396,7 +395,7 @@ TEST_F(ShellTest, SaveReopenGivesTheSameConfiguration) {
   // Saved again unchanged: equal again.
   const fs::path again = m_root / "again.zcf";
   ASSERT_TRUE(SaveAs(Documents()[0], again));
-  Run(cmd::kFileClose);
+  Run(kCmdFileClose);
   Settle(20);
   ASSERT_EQ(Frame().OpenFile(again.string(), false), CMainFrame::OpenResult::Opened);
   EXPECT_EQ(Describe(*Documents()[0]), before);

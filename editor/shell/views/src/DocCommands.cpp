@@ -4,16 +4,15 @@
 #include "documents/DocTW4800.h"
 #include "editing/EditingContext.h"
 
-namespace cmd = tw4800::shell::cmd;
 
 bool CDocCommands::HasCommand(unsigned id) const {
   switch (id) {
-    case cmd::kFileSave:
-    case cmd::kFileSaveAs:
-    case cmd::kFileClose:
-    case cmd::kViewExpandAll:
-    case cmd::kViewCollapseAll:
-    case cmd::kViewCloseAllPages:
+    case kCmdFileSave:
+    case kCmdFileSaveAs:
+    case kCmdFileClose:
+    case kCmdViewExpandAll:
+    case kCmdViewCollapseAll:
+    case kCmdViewCloseAllPages:
       return true;
     default:
       return false;
@@ -23,12 +22,12 @@ bool CDocCommands::HasCommand(unsigned id) const {
 bool CDocCommands::OnCommand(unsigned id) {
   if (!m_pDocument || !HasCommand(id)) return false;
   switch (id) {
-    case cmd::kFileSave: m_pDocument->OnFileSave(); break;
-    case cmd::kFileSaveAs: m_pDocument->OnFileSaveas(); break;
-    case cmd::kFileClose: m_pDocument->OnFileClose(); break;
-    case cmd::kViewExpandAll: m_pDocument->OnViewExpandall(); break;
-    case cmd::kViewCollapseAll: m_pDocument->OnViewCollapseall(); break;
-    case cmd::kViewCloseAllPages: m_pDocument->OnViewCloseallpages(); break;
+    case kCmdFileSave: m_pDocument->OnFileSave(); break;
+    case kCmdFileSaveAs: m_pDocument->OnFileSaveas(); break;
+    case kCmdFileClose: m_pDocument->OnFileClose(); break;
+    case kCmdViewExpandAll: m_pDocument->OnViewExpandall(); break;
+    case kCmdViewCollapseAll: m_pDocument->OnViewCollapseall(); break;
+    case kCmdViewCloseAllPages: m_pDocument->OnViewCloseallpages(); break;
     default: break;
   }
   return true;
@@ -38,13 +37,13 @@ bool CDocCommands::OnUpdateCommand(CCmdUI& ui) {
   if (!m_pDocument) return false;
   switch (ui.GetID()) {
     // They open the properties sheet, which comes with the dialogs: present and disabled.
-    case cmd::kEditLabel:
-    case cmd::kInsertActions:
-    case cmd::kToolsDefBrand:
+    case kCmdEditLabel:
+    case kCmdInsertActionIrcode:
+    case kCmdToolsDefBrand:
     // The device operations are not wired to menus yet.
-    case cmd::kToolsDownload:
-    case cmd::kToolsEmulator:
-    case cmd::kToolsRevert:
+    case kCmdToolsDownload:
+    case kCmdToolsEmulator:
+    case kCmdToolsRevert:
       ui.Enable(false);
       return true;
     default:

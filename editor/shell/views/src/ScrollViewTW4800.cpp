@@ -18,7 +18,6 @@
 
 using tw4800::editor::Trace;
 using namespace tw4800::editing;
-namespace cmd = tw4800::shell::cmd;
 
 namespace {
 bool g_modalDrags = true;
@@ -225,13 +224,13 @@ void CScrollViewTW4800::OnUpdate(CView* sender, long hint, void* object) {
 
 bool CScrollViewTW4800::HasCommand(unsigned id) const {
   switch (id) {
-    case cmd::kEditCut:
-    case cmd::kEditCopy:
-    case cmd::kEditPaste:
-    case cmd::kEditDelete:
-    case cmd::kInsertButton:
-    case cmd::kToolsCenterVert:
-    case cmd::kToolsCenterHorz:
+    case kCmdEditCut:
+    case kCmdEditCopy:
+    case kCmdEditPaste:
+    case kCmdEditDelete:
+    case kCmdInsertButton:
+    case kCmdToolsCenterVert:
+    case kCmdToolsCenterHorz:
       return true;
     default:
       return false;
@@ -242,13 +241,13 @@ bool CScrollViewTW4800::OnCommand(unsigned id) {
   if (!HasCommand(id)) return false;
   if (!m_canvas) return true;
   switch (id) {
-    case cmd::kEditCut: Trace("CScrollViewTW4800::OnEditCut", 10); m_canvas->OnEditCut(); break;
-    case cmd::kEditCopy: Trace("CScrollViewTW4800::OnEditCopy", 10); m_canvas->OnEditCopy(); break;
-    case cmd::kEditPaste: Trace("CScrollViewTW4800::OnEditPaste", 10); m_canvas->OnEditPaste(); break;
-    case cmd::kEditDelete: Trace("CScrollViewTW4800::OnEditDelete", 10); m_canvas->OnEditDelete(); break;
-    case cmd::kInsertButton: Trace("CScrollViewTW4800::OnInsertButton", 10); m_canvas->OnInsertButton(); break;
-    case cmd::kToolsCenterVert: m_canvas->OnToolsCenterVert(); break;
-    case cmd::kToolsCenterHorz: m_canvas->OnToolsCenterHorz(); break;
+    case kCmdEditCut: Trace("CScrollViewTW4800::OnEditCut", 10); m_canvas->OnEditCut(); break;
+    case kCmdEditCopy: Trace("CScrollViewTW4800::OnEditCopy", 10); m_canvas->OnEditCopy(); break;
+    case kCmdEditPaste: Trace("CScrollViewTW4800::OnEditPaste", 10); m_canvas->OnEditPaste(); break;
+    case kCmdEditDelete: Trace("CScrollViewTW4800::OnEditDelete", 10); m_canvas->OnEditDelete(); break;
+    case kCmdInsertButton: Trace("CScrollViewTW4800::OnInsertButton", 10); m_canvas->OnInsertButton(); break;
+    case kCmdToolsCenterVert: m_canvas->OnToolsCenterVert(); break;
+    case kCmdToolsCenterHorz: m_canvas->OnToolsCenterHorz(); break;
     default: break;
   }
   return true;

@@ -15,14 +15,11 @@
 
 using tw4800::editor::Trace;
 using namespace tw4800::editing;
-namespace cmd = tw4800::shell::cmd;
 
 namespace {
 QString toQt(const std::string& bytes) { return QString::fromStdString(tw4800::cp1252::toUtf8(bytes)); }
 std::string hardkeysText(const std::string& folderName) {
-  std::string text = tw4800::shell::kHardButtonsFor;
-  text.replace(text.find("%s"), 2, folderName);
-  return text;
+  return tw4800::res::FormatResourceString(kStrHardButtonsFor, folderName);
 }
 }  // namespace
 
@@ -357,13 +354,13 @@ void CTreeViewTW4800::ApplyEdit(const TreeEditResult& result) {
 
 bool CTreeViewTW4800::HasCommand(unsigned id) const {
   switch (id) {
-    case cmd::kEditCut:
-    case cmd::kEditCopy:
-    case cmd::kEditPaste:
-    case cmd::kEditDelete:
-    case cmd::kInsertDevice:
-    case cmd::kInsertPage:
-    case cmd::kViewOpenPage:
+    case kCmdEditCut:
+    case kCmdEditCopy:
+    case kCmdEditPaste:
+    case kCmdEditDelete:
+    case kCmdInsertDevice:
+    case kCmdInsertPage:
+    case kCmdViewOpenPage:
       return true;
     default:
       return false;
@@ -377,13 +374,13 @@ bool CTreeViewTW4800::OnCommand(unsigned id) {
   CTreeEditing editing(m_context, doc);
   const TreeItem selected = SelectedTreeItem();
   switch (id) {
-    case cmd::kEditCut: ApplyEdit(editing.Cut(selected)); break;
-    case cmd::kEditCopy: editing.Copy(selected); break;
-    case cmd::kEditPaste: ApplyEdit(editing.Paste(selected)); break;
-    case cmd::kEditDelete: ApplyEdit(editing.Delete(selected)); break;
-    case cmd::kInsertDevice: ApplyEdit(editing.InsertDevice(selected)); break;
-    case cmd::kInsertPage: ApplyEdit(editing.InsertPage(selected)); break;
-    case cmd::kViewOpenPage: OnViewOpenpage(); break;
+    case kCmdEditCut: ApplyEdit(editing.Cut(selected)); break;
+    case kCmdEditCopy: editing.Copy(selected); break;
+    case kCmdEditPaste: ApplyEdit(editing.Paste(selected)); break;
+    case kCmdEditDelete: ApplyEdit(editing.Delete(selected)); break;
+    case kCmdInsertDevice: ApplyEdit(editing.InsertDevice(selected)); break;
+    case kCmdInsertPage: ApplyEdit(editing.InsertPage(selected)); break;
+    case kCmdViewOpenPage: OnViewOpenpage(); break;
     default: break;
   }
   return true;
