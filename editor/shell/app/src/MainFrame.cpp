@@ -115,6 +115,14 @@ bool CMainFrame::OnCreate() {
   connect(m_pBackground, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
 
   m_commands.StartIdleUpdates(250);
+  // The title follows the active document's title (its " *" mark comes and goes).
+  connect(&m_idle, &QTimer::timeout, this, [this] {
+    CFrameBase* f = ActiveChild();
+    const QString title = f ? QStringLiteral("%1 - %2").arg(tw4800::shell::kAppTitle, f->windowTitle())
+                            : QString(tw4800::shell::kAppTitle);
+    if (windowTitle() != title) setWindowTitle(title);
+  });
+  m_idle.start(250);
   resize(1000, 700);
   // The splash window; when it has gone, the first-start steps.
   QPointer<CMainFrame> self(this);

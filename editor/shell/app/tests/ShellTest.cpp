@@ -23,6 +23,7 @@
 #include "editing/ViewButton.h"
 #include "model/Folder.h"
 #include "model/Widget.h"
+#include "shell/Registry.h"
 #include "tw4800/ui.h"
 #include "views/FrameTW4800.h"
 #include "views/ScrollViewTW4800.h"
@@ -421,4 +422,92 @@ TEST_F(ShellTest, ClosingWithUnsavedChangesFollowsTheAnswers) {
   EXPECT_TRUE(Frame().close());
   EXPECT_TRUE(Documents().empty());
   EXPECT_TRUE(fs::exists(file));
+}
+
+// ---- switches and registered messages ----
+
+namespace {
+// Counts the hints that reach a document's views.
+struct HintSpy : CView {
+  std::vector<long> hints;
+  void OnUpdate(CView*, long hint, void*) override { hints.push_back(hint); }
+};
+}  // namespace
+
+TEST_F(ShellTest, GridBorderAndSnapSwitchesToggleSettingsAndTellEveryDocument) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* a = MakeConfiguration(1, 1, 0);
+  CDocTW4800* b = MakeConfiguration(1, 1, 0);
+  HintSpy spyA, spyB;
+  a->AddView(&spyA);
+  b->AddView(&spyB);
+  auto& reg = m_app->Settings();
+  struct Case {
+    unsigned command;
+    const char* setting;
+    long hint;  // 0: no view is told
+  };
+  for (const Case& c : {Case{kCmdToolsGrid, "Show Grid", 201}, Case{kCmdToolsBorder, "Show Border", 200},
+                        Case{kCmdToolsGridSnap, "Grid Snap", 0}}) {
+    SCOPED_TRACE(c.setting);
+    spyA.hints.clear();
+    spyB.hints.clear();
+    const bool before = reg.IsOn(c.setting);
+    Run(c.command);
+    EXPECT_NE(reg.IsOn(c.setting), before);
+    EXPECT_EQ(Frame().Commands().Query(c.command).IsChecked(), !before);
+    const std::vector<long> expected = c.hint ? std::vector<long>{c.hint} : std::vector<long>{};
+    EXPECT_EQ(spyA.hints, expected);
+    EXPECT_EQ(spyB.hints, expected);
+  }
+  // Snap-to-Grid is enabled only while the grid shows; its check mark stays.
+  Run(kCmdToolsGrid);
+  EXPECT_FALSE(reg.IsOn("Show Grid"));
+  EXPECT_FALSE(Frame().Commands().Query(kCmdToolsGridSnap).IsEnabled());
+  EXPECT_TRUE(Frame().Commands().Query(kCmdToolsGridSnap).IsChecked());
+
+  // The properties message: no selection document, nothing; else modified and hint 99 + code.
+  a->SetModified(false);
+  m_app->Editing().Selection().UnSelectAll();
+  spyA.hints.clear();
+  EXPECT_EQ(Frame().OnModelessProperties(CMainFrame::kPropsLabel), 1);
+  EXPECT_TRUE(spyA.hints.empty());
+  ClickTreeItem(a, DeviceItem(a, 0));
+  spyA.hints.clear();
+  EXPECT_EQ(Frame().OnModelessProperties(CMainFrame::kPropsLabel), 1);
+  EXPECT_EQ(spyA.hints, std::vector<long>{102});
+  EXPECT_TRUE(a->GetModified());
+  // The grid-and-border message: columns and rows redraw the grid, the margin the border.
+  spyB.hints.clear();
+  Frame().OnModelessGridBorderSettings(CMainFrame::kGridColumns);
+  Frame().OnModelessGridBorderSettings(CMainFrame::kBorderMargin);
+  Frame().OnModelessGridBorderSettings(9);
+  EXPECT_EQ(spyB.hints, (std::vector<long>{201, 200}));
+  a->RemoveView(&spyA);
+  b->RemoveView(&spyB);
+}
+
+TEST_F(ShellTest, RecentFilesOpenAndAFileErrorKeepsTheEntry) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* doc = MakeConfiguration(1, 1, 0);
+  const fs::path kept = m_root / "kept.zcf";
+  ASSERT_TRUE(SaveAs(doc, kept));
+  Run(kCmdFileClose);
+  Settle(20);
+  ASSERT_EQ(m_app->GetRecentFile(kCmdRecentFileFirst), kept.string());
+  EXPECT_EQ(m_app->GetRecentFile(kCmdRecentFileFirst - 1), "");
+  EXPECT_EQ(m_app->GetRecentFile(kCmdRecentFileFirst + 4), "");
+  ASSERT_TRUE(Run(kCmdRecentFileFirst));
+  EXPECT_EQ(Documents().size(), 1u);
+  Run(kCmdFileClose);
+  Settle(20);
+  // The file went: the error is reported and the entry stays.
+  fs::remove(kept);
+  tw4800::ui::clearShown();
+  Run(kCmdRecentFileFirst);
+  EXPECT_TRUE(Documents().empty());
+  EXPECT_EQ(tw4800::ui::shownMessages().size(), 1u);
+  EXPECT_EQ(m_app->GetRecentFile(kCmdRecentFileFirst), kept.string());
 }
