@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # The installation step: creates the user's settings file with the values a fresh installation
-# needs (keeping values that exist) and lays out the application folder.
+# needs (keeping values that exist), lays out the application folder and registers the
+# editor's databases.
 set -euo pipefail
 bin=${1:?usage: install-step.sh <application folder>}
 if [ -x "$bin/tw4800-install" ]; then
   "$bin/tw4800-install" "$bin"
 else
   echo "install-step: tw4800-install not built yet; nothing to install"
+fi
+# The ODBC data sources, the sample databases and the gallery's starter pictures.
+if [ -x "$bin/tw4800-install-db" ]; then
+  "$bin/tw4800-install-db" "$bin"
 fi

@@ -128,6 +128,22 @@ std::optional<fs::path> resolveInside(const fs::path& base, std::string_view rel
   return cur;
 }
 
+bool resolvesThroughLink(const fs::path& base, std::string_view relative) {
+  auto parts = safeComponents(relative);
+  if (!parts) return false;
+  fs::path cur = base;
+  for (const std::string& part : *parts) {
+    auto found = findNoCase(cur, part);
+    if (!found) return false;
+    std::error_code ec;
+    const auto st = fs::symlink_status(*found, ec);
+    if (ec) return false;
+    if (st.type() == fs::file_type::symlink) return true;
+    cur = *found;
+  }
+  return false;
+}
+
 bool writeFileAtomic(const fs::path& target, std::string_view data) {
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";

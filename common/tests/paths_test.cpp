@@ -51,6 +51,13 @@ TEST_F(PathsTest, DoesNotFollowSymbolicLinks) {
   fs::create_directory_symlink(root, root / "Bitmaps" / "up");
   EXPECT_FALSE(paths::resolveInside(root / "Bitmaps", "link.bmp"));
   EXPECT_FALSE(paths::resolveInside(root / "Bitmaps", "up/outside.txt"));
+  // The refusal can be told from a missing or unsafe path.
+  EXPECT_TRUE(paths::resolvesThroughLink(root / "Bitmaps", "LINK.bmp"));
+  EXPECT_TRUE(paths::resolvesThroughLink(root / "Bitmaps", "up/outside.txt"));
+  EXPECT_TRUE(paths::resolvesThroughLink(root / "Bitmaps", "up/missing.txt"));
+  EXPECT_FALSE(paths::resolvesThroughLink(root / "Bitmaps", "missing/link.bmp"));
+  EXPECT_FALSE(paths::resolvesThroughLink(root / "Bitmaps", "../Bitmaps/link.bmp"));
+  EXPECT_FALSE(paths::resolvesThroughLink(root, "outside.txt"));
 }
 
 TEST_F(PathsTest, AtomicWriteReplacesWholeOrNotAtAll) {

@@ -20,6 +20,8 @@ using tw4800::testdouble::PtyRemote;
 using tw4800::testdouble::RemoteDouble;
 
 constexpr double kLineLimit = 115200.0 / 11.0;
+// 240 payload bytes in each 253-byte program frame.
+constexpr double kPayloadBound = kLineLimit * 240.0 / 253.0;
 constexpr std::size_t kImage = 512 * 1024;
 
 void BM_Download512KiB(benchmark::State& state) {
@@ -35,7 +37,7 @@ void BM_Download512KiB(benchmark::State& state) {
   double seconds = 0, programming = 0;
   for (auto _ : state) {
     RemoteDouble remote;
-    remote.setPacing(static_cast<std::uint64_t>(kLineLimit));
+    remote.setLinePacing();
     PtyRemote pty(remote);
     setenv("TW4800_COM3", pty.slavePath().c_str(), 1);
     // The whole call, with the command link's fixed waits (wake-up, replies, pauses), and
@@ -52,10 +54,14 @@ void BM_Download512KiB(benchmark::State& state) {
   state.counters["bytes_per_second"] = static_cast<double>(kImage) / seconds;
   state.counters["programming_bytes_per_second"] = static_cast<double>(kImage) / programming;
   state.counters["line_limit_bytes_per_second"] = kLineLimit;
-  std::printf("512 KiB download: %.0f bytes/s while programming, %.0f bytes/s over the whole "
-              "call; line limit %.0f bytes/s\n",
-              static_cast<double>(kImage) / programming, static_cast<double>(kImage) / seconds,
-              kLineLimit);
+  state.counters["programming_ratio_to_payload_bound"] =
+      static_cast<double>(kImage) / programming / kPayloadBound;
+  std::printf("512 KiB download: %.0f bytes/s while programming (%.1f%% of the %.0f bytes/s "
+              "payload bound), %.0f bytes/s over the whole call (%.1f%%); line %.0f bytes/s\n",
+              static_cast<double>(kImage) / programming,
+              100.0 * static_cast<double>(kImage) / programming / kPayloadBound, kPayloadBound,
+              static_cast<double>(kImage) / seconds,
+              100.0 * static_cast<double>(kImage) / seconds / kPayloadBound, kLineLimit);
   std::filesystem::remove_all(dir);
 }
 

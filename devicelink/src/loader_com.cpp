@@ -1,4 +1,6 @@
 // The boot-loader COM layer: COM1 to COM6 (or one of them) at the engine's baud rate, 8O1.
+#include <poll.h>
+
 #include <cstdio>
 
 #include "loader_engine.h"
@@ -80,12 +82,48 @@ void CLoaderEngine::logSent(const std::vector<std::uint8_t>& bytes) {
   for (std::uint8_t b : bytes) log_.LogByte(b);
 }
 
+void CLoaderEngine::markFlushed() {
+  currentFlushed_ = true;
+  flushedAtUs_ = clock_.nowUs();
+}
+
 void CLoaderEngine::FlushTx() {
   if (tx_.empty()) return;
+  markFlushed();
   writeToPorts(tx_);
   logSent(tx_);
   tx_.clear();
-  currentFlushed_ = true;
+}
+
+void CLoaderEngine::waitForInput(std::uint64_t untilUs) {
+  pollfd fds[kPortCount];
+  nfds_t n = 0;
+  for (const auto& p : ports_) {
+    if (!p) continue;
+    const int fd = p->pollDescriptor();
+    if (fd < 0) {
+      n = 0;  // a line poll() cannot watch: plain passes
+      break;
+    }
+    fds[n++] = {fd, POLLIN, 0};
+  }
+  const std::uint64_t now = clock_.nowUs();
+  if (now >= untilUs) return;
+  const std::uint64_t left = untilUs - now;
+  if (n == 0) {
+    clock_.sleepMs(static_cast<int>((left + 999) / 1000));
+    return;
+  }
+  const timespec wait{static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
+  if (::ppoll(fds, n, &wait, nullptr) <= 0) return;
+  for (nfds_t i = 0; i < n; ++i) {
+    // A line that hangs up or fails stays "readable" for ever: it gets the plain passes.
+    if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      const std::uint64_t after = clock_.nowUs();
+      if (after < untilUs) clock_.sleepMs(static_cast<int>((untilUs - after + 999) / 1000));
+      return;
+    }
+  }
 }
 
 }  // namespace tw4800::devicelink

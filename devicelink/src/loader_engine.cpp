@@ -98,9 +98,12 @@ void CLoaderEngine::WorkerPass() {
 }
 
 void CLoaderEngine::WorkerThread() {
+  // A pass at least every 2 ms, and one as soon as a port has input, so that the next
+  // request leaves as soon as the target has answered.
   while (stop_.load() == 0) {
+    const std::uint64_t start = clock_.nowUs();
     WorkerPass();
-    clock_.sleepMs(2);
+    waitForInput(start + kPassUs);
   }
   {
     std::lock_guard lock(mu_);
@@ -136,7 +139,7 @@ void CLoaderEngine::Poll() {
   out.swap(tx_);
   tx_.reserve(kTxCapacity);
   if (out.empty()) return;
-  currentFlushed_ = true;
+  markFlushed();
   lock.unlock();
   writeToPorts(out);
   lock.lock();

@@ -60,6 +60,7 @@ inline constexpr int kMaxErrorText = 199;
 inline constexpr int kTxCapacity = 1000;
 inline constexpr int kReadPerPoll = 200;
 inline constexpr int kPortCount = 6;
+inline constexpr int kPassUs = 2000;  // the worker passes at least this often
 
 // Bounds of ours on waits the protocol leaves open (in ticks or rounds).
 inline constexpr int kReplyWaitTicks = 1500;      // reply after a clear or blank-check ack (30 s)
@@ -137,6 +138,9 @@ class CLoaderEngine {
   void ReceiveByte(std::uint8_t byte);
   void ResetReceiver();
   std::uint8_t CurrentChannel() const { return current_; }
+  // Microseconds that the current channel's frame takes on the line at the engine's baud
+  // rate (11 bits a byte: 8 data bits, parity, stop bit).
+  std::uint64_t CurrentFrameLineUs() const;
   int ReceiveGuard() const { return guard_; }
   int TriesLeft(int channel) const { return slots_[channel].tries; }
 
@@ -163,6 +167,9 @@ class CLoaderEngine {
 
  private:
   void WorkerThread();
+  // Waits until a port has input or the clock reaches `untilUs`.
+  void waitForInput(std::uint64_t untilUs);
+  void markFlushed();
   void writeToPorts(const std::vector<std::uint8_t>& bytes);
   void logSent(const std::vector<std::uint8_t>& bytes);
   void setError(std::string text);
@@ -210,6 +217,8 @@ class CLoaderEngine {
   std::array<Slot, kChannels> slots_{};
   std::uint8_t current_ = NO_CHANNEL;
   bool currentFlushed_ = false;  // the current channel's frame has gone out to the ports
+  std::uint64_t flushedAtUs_ = 0;  // when it was handed to the ports
+  int currentFrameBytes_ = 0;
   int replyTimeout_ = 6;
   int countdown_ = 0;
   int guard_ = 0;

@@ -32,6 +32,7 @@ void CLoaderEngine::SendChannelFrame(std::uint8_t channel) {
   AppendTx(FRAME_END);
   current_ = channel;
   currentFlushed_ = false;
+  currentFrameBytes_ = 9 + length;
   countdown_ = replyTimeout_;
   if (s.tries > 0) --s.tries;
 }
@@ -81,6 +82,11 @@ void CLoaderEngine::ChannelDone(std::uint8_t channel) {
   }
 }
 
+std::uint64_t CLoaderEngine::CurrentFrameLineUs() const {
+  return static_cast<std::uint64_t>(currentFrameBytes_) * 11 * 1000000 /
+         static_cast<std::uint64_t>(baud_);
+}
+
 void CLoaderEngine::ResetReceiver() {
   rx_ = Rx::Idle;
   guard_ = 3;
@@ -97,9 +103,11 @@ void CLoaderEngine::ReceiveByte(std::uint8_t b) {
         rx_ = Rx::Length;
       } else if (b == ACK_BYTE) {
         // An acknowledgement concerns the current channel's request, and only once that
-        // request has gone out: a byte read in the same poll that queued it belongs to an
-        // earlier request.
-        if (current_ != NO_CHANNEL && currentFlushed_) {
+        // request can have reached the target: a byte read in the same poll that queued it,
+        // or before the frame's own line time has passed since it went out, answers an
+        // earlier request (a late acknowledgement of a block that was sent again).
+        if (current_ != NO_CHANNEL && currentFlushed_ &&
+            clock_.nowUs() - flushedAtUs_ >= CurrentFrameLineUs()) {
           const std::uint8_t channel = current_;
           const std::uint8_t control = slots_[channel].control;
           ChannelDone(channel);

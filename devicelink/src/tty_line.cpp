@@ -25,6 +25,11 @@ class SteadyClock final : public Clock {
     return static_cast<std::uint64_t>(
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
   }
+  std::uint64_t nowUs() override {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(
+        duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+  }
   void sleepMs(int ms) override {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
@@ -119,6 +124,8 @@ class TtyLine final : public Line {
     if (w < 0) return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
     return w;
   }
+
+  int pollDescriptor() const override { return fd_; }
 
  private:
   int fd_;

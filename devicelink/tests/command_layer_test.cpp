@@ -412,7 +412,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LossCase{"DroppedAck", Faults{.dropAck = 4}},
                       LossCase{"CorruptFrame", Faults{.corruptFrame = 2}},
                       LossCase{"RepeatedAnswers", Faults{.repeatAnswers = true}},
-                      LossCase{"LateAnswers", Faults{.replyDelayUs = 250000}}),
+                      LossCase{"LateAnswers", Faults{.replyDelayUs = 250000}},
+                      // The held acknowledgement comes just after the resend of its block,
+                      // whose own acknowledgement then follows the next block out: that block
+                      // is lost and must be sent again.
+                      LossCase{"LateAckThenLostBlock", Faults{.lateAck = 3, .loseProgram = 5}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoaderEngine, StartRefusesBadArguments) {

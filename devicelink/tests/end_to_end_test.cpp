@@ -58,6 +58,7 @@ struct MorvikEndToEnd : ::testing::Test {
   void start(Faults f, RemoteDouble::Mode mode = RemoteDouble::Mode::Application) {
     pty.reset();
     remote = std::make_unique<RemoteDouble>(std::move(f));
+    remote->setLinePacing();
     remote->setMode(mode);
     pty = std::make_unique<PtyRemote>(*remote);
     ASSERT_TRUE(pty->ok());
@@ -198,6 +199,17 @@ TEST_F(MorvikEndToEnd, CorruptedAndDroppedAnswersAreRecovered) {
   EXPECT_EQ(remote->flash(kCf, image.size()), image);
 }
 
+// A block acknowledged after its time-out is sent again; the late acknowledgement arrives
+// just after the resend and the resend's own one just after the next block went out. That
+// next block was lost on the line: it must be sent again, not counted as acknowledged.
+TEST_F(MorvikEndToEnd, LateAcknowledgementDoesNotCoverALostBlock) {
+  start(Faults{.lateAck = 4, .loseProgram = 6});
+  const auto image = pattern(5000, 17);
+  ASSERT_EQ(Download(write("panelsmith.bin", image), kPort), 1);
+  EXPECT_EQ(remote->flash(kCf, image.size()), image);
+  EXPECT_TRUE(tw4800::ui::shownMessages().empty());
+}
+
 TEST_F(MorvikEndToEnd, SilentBootLoaderFailsAfterThreeTries) {
   start(Faults{.bootSilent = true});
   ASSERT_EQ(Download(write("panelsmith.bin", pattern(100, 9)), kPort), 0);
@@ -222,7 +234,7 @@ TEST_F(MorvikEndToEnd, LateBootLoaderAnswersStillProgramEverything) {
 TEST_F(MorvikEndToEnd, LineThatNeverStopsSendingEndsTheDownload) {
   start(Faults{.babble = true});
   ASSERT_EQ(Download(write("panelsmith.bin", pattern(100, 12)), kPort), 0);
-  EXPECT_EQ(texts().size(), 3u);
+  EXPECT_EQ(texts().size(), 3u) << ::testing::PrintToString(texts());
   EXPECT_EQ(remote->programBlocks(), 0);
 }
 

@@ -76,10 +76,13 @@ struct ManualEngine {
   void feed(const std::vector<std::uint8_t>& bytes) {
     for (auto b : bytes) engine.ReceiveByte(b);
   }
-  // The frames sent since the last call (the buffer counts as flushed).
+  // The frames sent since the last call (the buffer counts as flushed, and the clock moves on
+  // by their time on the line, so that what is fed next can answer them).
   std::vector<HostFrame> sent() {
     auto f = hostFrames(engine.TxBuffer());
+    const auto bytes = engine.TxBuffer().size();
     engine.FlushTx();
+    clock.advanceUs(bytes * 11 * 1000000 / 115200 + 1);
     return f;
   }
   void ticks(int n) {
@@ -115,6 +118,7 @@ struct EngineRig {
   CLoaderEngine engine{opener, clock};
 
   explicit EngineRig(Faults f = {}) : remote(f) {
+    remote.setPacing(115200);
     remote.setMode(RemoteDouble::Mode::BootLoader);
     opener.wire(1, &remote);
     engine.BeginRun(1, 115200);

@@ -164,6 +164,30 @@ TEST(LoaderFrames, AckReadBeforeItsRequestWentOutDoesNotCount) {
   EXPECT_EQ(m.jobs(), 0);
 }
 
+// A target cannot acknowledge a frame before the whole frame has passed the line: an earlier
+// acknowledgement is a late one of the block before (sent again after its time-out), and
+// taking it would count this block as programmed though it may have been lost.
+TEST(LoaderFrames, AckBeforeTheFrameCanHavePassedTheLineIsAnEarlierOne) {
+  ManualEngine m;
+  m.knowTarget(234, {0x1000, 0x1000, 0, 0});
+  std::vector<std::uint8_t> data(480, 0xAB);
+  m.engine.Image().Add(0x1000, data.size(), data.data());
+  m.queue(&CLoaderEngine::QueueProgram);
+  m.engine.JobTick();
+  m.engine.FlushTx();
+  const std::uint64_t lineUs = 253u * 11 * 1000000 / 115200;
+  ASSERT_EQ(m.engine.CurrentFrameLineUs(), lineUs);
+  m.clock.advanceUs(lineUs - 500);
+  m.feed({ACK_BYTE});
+  EXPECT_TRUE(m.sent().empty());
+  EXPECT_EQ(m.engine.CurrentChannel(), CH_PROGRAM);
+  m.clock.advanceUs(500);
+  m.feed({ACK_BYTE});
+  auto frames = m.sent();
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].data[0] | frames[0].data[1] << 8, 0x1000 + 240);
+}
+
 TEST(LoaderFrames, NoiseThatNeverStopsStillEndsTheRequest) {
   ManualEngine m;
   m.knowTarget(234, {0x1000, 0x1000, 0, 0});

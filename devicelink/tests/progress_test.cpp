@@ -34,7 +34,7 @@ TEST(LoaderProgress, ShowsTheJobsProgressUntilTheQueueIsEmpty) {
   const std::vector<std::uint8_t> cf(2400, 0x11);
   rig.engine.Image().Add(RemoteDouble::kCfStart, cf.size(), cf.data());
   rig.engine.QueueProgram();
-  r.between = [&](int) { rig.runMs(14); };  // a few blocks a look
+  r.between = [&](int) { rig.runMs(60); };  // a few blocks a look at the line's pace
   CDlgLoaderProgress dlg;
   dlg.SetTitle("Downloading to device");
   dlg.Show(rig.engine);

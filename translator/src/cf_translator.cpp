@@ -87,14 +87,13 @@ std::uint32_t idOf(const pugi::xml_node& n) {
 }
 
 // The "t;n" form of an IR duration: n, or n | 0x8000 (a hold time) when t is not 0. Without a
-// semicolon the text is n alone. n is clamped to what its form holds: a repeat count of 0-255,
-// or a hold time of 0-0x7FFF units.
+// semicolon the text is n alone. n is clamped to 0-0x7FFF only, so that it never reaches the
+// hold flag.
 std::uint16_t durationWord(std::string_view s) {
   const std::size_t semi = s.find(';');
   const std::int64_t t = semi == std::string_view::npos ? 0 : parseNumber(s.substr(0, semi), 10);
-  const std::int64_t n = parseNumber(semi == std::string_view::npos ? s : s.substr(semi + 1), 10);
-  if (t != 0) return static_cast<std::uint16_t>(clampRange(n, 0x7FFF) | cf::kDurationHoldFlag);
-  return static_cast<std::uint16_t>(clampRange(n, 0xFF));
+  const std::int64_t n = clampRange(parseNumber(semi == std::string_view::npos ? s : s.substr(semi + 1), 10), 0x7FFF);
+  return static_cast<std::uint16_t>(t != 0 ? n | cf::kDurationHoldFlag : n);
 }
 
 // Scans "%d<sep>%d<sep>..." as sscanf would: each number may have leading blanks and a sign;
@@ -638,6 +637,10 @@ void CFTranslator::ConvertBitmap(CFBitmap& b, std::string_view data) {
     return;
   }
   const auto source = paths::resolveInside(xmlFolder_, data);
+  if (!source && paths::resolvesThroughLink(xmlFolder_, data)) {
+    failed("Illegal bitmap path (symbolic link): " + std::string(data));
+    return;
+  }
   bitmap::DibConverter dib;
   dib.DibCreate();
   const bitmap::LoadError loaded = source ? dib.DibLoadFile(*source) : bitmap::LoadError::FileTooShort;

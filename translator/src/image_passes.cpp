@@ -205,14 +205,8 @@ void ImageWriterVisitor::VisitButton(CFButton& b) {
   u8(rec + R::kFunctionId, b.functionId);
 }
 
-// A panel's record holds what its readers take: the type, the first bitmap and the label.
-void ImageWriterVisitor::VisitPanel(CFPanel& p) {
-  using R = cf::CfPanelRecord;
-  const std::size_t rec = sectionStart(CfSection::Items) + p.place;
-  u16(rec + R::kType, p.type);
-  u32(rec + R::kBitmap, p.normalBitmaps.empty() ? 0 : bitmapPtr(p.normalBitmaps.front()));
-  u32(rec + R::kLabel, labelPtr(p.label));
-}
+// A panel's 16 bytes are reserved and left 0: no reader of this system draws panels.
+void ImageWriterVisitor::VisitPanel(CFPanel&) {}
 
 void ImageWriterVisitor::VisitMultiStateItem(CFMultiStateItem& m) {
   using R = cf::CfMultiStateRecord;

@@ -75,11 +75,8 @@ void CFButton::Accept(Visitor& v) {
   v.VisitButton(*this);
 }
 
-void CFPanel::Accept(Visitor& v) {
-  if (label) label->Accept(v);
-  for (CFBitmap* b : normalBitmaps) b->Accept(v);
-  v.VisitPanel(*this);
-}
+// The panel only: its label and bitmaps are not part of the image.
+void CFPanel::Accept(Visitor& v) { v.VisitPanel(*this); }
 
 void CFMultiStateItem::Accept(Visitor& v) {
   for (CFBitmap* b : normalBitmaps) b->Accept(v);

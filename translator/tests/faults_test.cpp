@@ -74,7 +74,9 @@ TEST_F(TranslatorTest, OversizedMagnitudesAreClamped) {
       obj("Actions", "action", 1, el("type", "0A09") + el("frequency", "70000") + el("volume", "300") + el("duration", "320")) +
           obj("Actions", "action", 2, el("type", "0A07") + el("duration", "70000")) +
           obj("Actions", "action", 3, el("type", "0D31") + el("duration", "0;300")) +
-          obj("Actions", "action", 4, el("type", "0D31") + el("duration", "1;40000")) + actionList(1, {1, 2, 3, 4}) +
+          obj("Actions", "action", 4, el("type", "0D31") + el("duration", "1;40000")) +
+          obj("Actions", "action", 5, el("type", "0D31") + el("duration", "0;40000")) +
+          obj("Actions", "action", 7, el("type", "0D31") + el("duration", "0;-5")) + actionList(1, {1, 2, 3, 4, 5, 7}) +
           label(2, longText) +
           obj("Items", "item", 6,
               el("type", "3101") + el("position_x", "300") + el("position_y", "-4") + el("dimension_width", "256") +
@@ -101,8 +103,11 @@ TEST_F(TranslatorTest, OversizedMagnitudesAreClamped) {
   const std::uint32_t array = u32(img, list + cf::CfActionListRecord::kArray);
   EXPECT_EQ(u32(img, u32(img, array) + 2), cf::packBeep(255, 65535, 255));
   EXPECT_EQ(u32(img, u32(img, array + 4) + 2), 65535u);
-  EXPECT_EQ(u32(img, u32(img, array + 8) + 2), 255u);              // repeat count
-  EXPECT_EQ(u32(img, u32(img, array + 12) + 2), 0x7FFFu | 0x8000);  // hold time
+  // The duration word's n is clamped only where it would reach the hold flag.
+  EXPECT_EQ(u32(img, u32(img, array + 8) + 2), 300u);
+  EXPECT_EQ(u32(img, u32(img, array + 12) + 2), 0x7FFFu | 0x8000);
+  EXPECT_EQ(u32(img, u32(img, array + 16) + 2), 0x7FFFu);
+  EXPECT_EQ(u32(img, u32(img, array + 20) + 2), 0u);
   EXPECT_TRUE(shownTexts().empty());
 }
 

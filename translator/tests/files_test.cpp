@@ -84,6 +84,7 @@ class BrokenBitmap : public TranslatorTest, public ::testing::WithParamInterface
     big.data.assign(1024 / 8 * 256, 0);
     writeBytes(dir() / "DATA" / "Bitmaps" / "big.bmp", bitmap::testing::makeBmp(big));
     fs::create_symlink(dir() / "outside.bmp", dir() / "DATA" / "Bitmaps" / "link.bmp");
+    fs::create_directory_symlink(dir() / "DATA" / "Bitmaps", dir() / "DATA" / "Linked");
   }
 };
 
@@ -109,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadBitmap{"Truncated", "Bitmaps/cut.bmp", "File too short (truncated ?)"},
                       BadBitmap{"StreamTooLong", "Bitmaps/big.bmp", "Picture too large"},
                       BadBitmap{"Folder", "Bitmaps", "File too short (truncated ?)"},
-                      BadBitmap{"Symlink", "Bitmaps/link.bmp", "File too short (truncated ?)"},
+                      BadBitmap{"Symlink", "Bitmaps/link.bmp", "Illegal bitmap path"},
+                      BadBitmap{"SymlinkCaseless", "bitmaps\\LINK.bmp", "Illegal bitmap path"},
+                      BadBitmap{"SymlinkFolder", "Linked/good.bmp", "Illegal bitmap path"},
+                      BadBitmap{"MissingFolder", "Gone/good.bmp", "File too short (truncated ?)"},
                       BadBitmap{"Parent", "..\\outside.bmp", "Illegal bitmap path"},
                       BadBitmap{"ParentInside", "Bitmaps/../../outside.bmp", "Illegal bitmap path"},
                       BadBitmap{"Absolute", (fs::temp_directory_path() / "x.bmp").string(), "Illegal bitmap path"},

@@ -60,7 +60,8 @@ TEST_F(TranslatorTest, ValueFormsOfTheReader) {
           obj("Actions", "action", 2, el("type", "0D30") + el("duration", "0;12")) +
           obj("Actions", "action", 3, el("type", "0D30") + el("duration", "7")) +
           obj("Actions", "action", 4, el("type", "0D30") + el("duration", " 2 ; 3x")) +
-          actionList(1, {1, 2, 3, 4}) +
+          obj("Actions", "action", 5, el("type", "0D30") + el("duration", "0;500")) +
+          actionList(1, {1, 2, 3, 4, 5}) +
           obj("Labels", "label", 1, el("type", "15") + el("chars", "abc") + el("extended_char", "77") + el("extended_char", "32")) +
           obj("Items", "item", 1,
               el("type", "3101") + el("font", "10") + el("color_txt_normal", "2x") + el("position_x", "12abc") +
@@ -79,8 +80,8 @@ TEST_F(TranslatorTest, ValueFormsOfTheReader) {
   EXPECT_EQ(u8(img, l + 2), 'M');
   EXPECT_EQ(u8(img, l + 3), ' ');
   const std::uint32_t array = u32(img, u32(img, b + B::kActionOrGid) + cf::CfActionListRecord::kArray);
-  const std::uint16_t want[] = {500 | 0x8000, 12, 7, 3 | 0x8000};
-  for (int i = 0; i < 4; ++i) {
+  const std::uint16_t want[] = {500 | 0x8000, 12, 7, 3 | 0x8000, 500};
+  for (int i = 0; i < 5; ++i) {
     const std::uint32_t action = u32(img, array + 4 * i);
     EXPECT_EQ(u16(img, u32(img, action + 2)), want[i]) << i;
   }
@@ -215,20 +216,29 @@ TEST_F(TranslatorTest, MultiStateItemWritesImagesNotLabels) {
   EXPECT_EQ(img.size(), second + 4u);
 }
 
-TEST_F(TranslatorTest, PanelRecordHoldsTypeBitmapAndLabel) {
-  const std::string xml = config(obj("Bitmaps", "bitmap", 1, el("type", "1800")) + label(1, "P") +
-                                     obj("Items", "item", 1,
-                                         el("type", "2000") + ref("label", 1) + ref("bitmap_normal", 1) +
-                                             el("position_x", "5") + el("gid", "3")) +
-                                     obj("Pages", "page", 1, el("type", "4101") + ref("item", 1)) + home(ref("firstpage", 1)),
-                                 ref("homemodule", 1));
-  ASSERT_TRUE(translate(xml).ok);
+// A panel is placed as 16 zero bytes; its label and bitmap are not walked, so the image is
+// the same as that of a panel without them.
+TEST_F(TranslatorTest, APanelIsSixteenZeroBytesWalkedAlone) {
+  auto withPanel = [&](const std::string& fields) {
+    return config(obj("Bitmaps", "bitmap", 1, el("type", "1800")) + label(1, "P") +
+                      obj("Items", "item", 1, el("type", "2000") + fields + el("position_x", "5")) +
+                      obj("Pages", "page", 1, el("type", "4101") + ref("item", 1)) + home(ref("firstpage", 1)),
+                  ref("homemodule", 1));
+  };
+  ASSERT_TRUE(translate(withPanel(ref("label", 1) + ref("bitmap_normal", 1) + el("gid", "3"))).ok);
   const Bytes img = image();
   const std::uint32_t p = pageItem(img, firstPage(img), 0);
-  EXPECT_EQ(u16(img, p), 0x2000);
-  EXPECT_EQ(u16(img, u32(img, p + cf::CfPanelRecord::kBitmap)), 0x1800);
-  EXPECT_EQ(u8(img, u32(img, p + cf::CfPanelRecord::kLabel) + 2), 'P');
-  for (std::size_t i : {2, 3, 4, 5, 6, 7}) EXPECT_EQ(u8(img, p + i), 0) << i;
+  ASSERT_LE(p + cf::CfPanelRecord::kSize, img.size());
+  for (std::size_t i = 0; i < cf::CfPanelRecord::kSize; ++i) EXPECT_EQ(u8(img, p + i), 0) << i;
+  ASSERT_TRUE(translate(withPanel("")).ok);
+  const Bytes bare = image();
+  EXPECT_EQ(img.size(), bare.size());
+  // Only the creation stamp of the segment header may differ.
+  const std::size_t seg = u32(img, R::kSegHeader);
+  for (std::size_t i = 0; i < std::min(img.size(), bare.size()); ++i) {
+    if (i >= seg && i < seg + cf::CfSegHeaderRecord::kSize) continue;
+    EXPECT_EQ(img[i], bare[i]) << i;
+  }
 }
 
 TEST_F(TranslatorTest, ElementsBeforeTheTypeAndUnknownKindsAreSkipped) {

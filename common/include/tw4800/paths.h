@@ -41,6 +41,10 @@ std::optional<std::vector<std::string>> safeComponents(std::string_view relative
 std::optional<fs::path> resolveInside(const fs::path& base, std::string_view relative,
                                       bool mustExist = true);
 
+// True when resolving `relative` inside `base` (as resolveInside does) meets a symbolic link:
+// the reason resolveInside refused a path whose components are all there.
+bool resolvesThroughLink(const fs::path& base, std::string_view relative);
+
 // Case-insensitive lookup of one name inside a folder (exact match first).
 std::optional<fs::path> findNoCase(const fs::path& folder, std::string_view name);
 

@@ -14,6 +14,8 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual std::uint64_t nowMs() = 0;
+  // Microseconds of the same clock (a clock that has only milliseconds multiplies them).
+  virtual std::uint64_t nowUs() { return nowMs() * 1000; }
   virtual void sleepMs(int ms) = 0;
   // The monotonic clock of the machine.
   static Clock& system();
@@ -46,6 +48,8 @@ class Line {
   virtual long read(std::uint8_t* buf, std::size_t n, int waitMs) = 0;
   // Writes up to n bytes, waiting up to waitMs for room. Returns the count or -1.
   virtual long write(const std::uint8_t* buf, std::size_t n, int waitMs) = 0;
+  // The descriptor that poll() can wait on for input; -1 for a line without one.
+  virtual int pollDescriptor() const { return -1; }
 };
 
 // Opens ports by their number n (COMn).

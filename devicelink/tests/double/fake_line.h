@@ -15,7 +15,7 @@ class FakeClock final : public serial::Clock {
  public:
   std::uint64_t nowMs() override { return nowUs_ / 1000; }
   void sleepMs(int ms) override { nowUs_ += static_cast<std::uint64_t>(ms > 0 ? ms : 0) * 1000; }
-  std::uint64_t nowUs() const { return nowUs_; }
+  std::uint64_t nowUs() override { return nowUs_; }
   void advanceUs(std::uint64_t us) { nowUs_ += us; }
   void setUs(std::uint64_t us) {
     std::uint64_t now = nowUs_;

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace tw4800::testdouble {
@@ -61,10 +63,18 @@ PtyRemote::~PtyRemote() {
 }
 
 void PtyRemote::run() {
+  // The double's bytes leave when they fall due on its line, not at a coarser granularity.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   std::uint8_t buf[4096];
   while (!stop_) {
+    std::uint64_t waitUs = 2000;  // looks at the stop flag this often
+    if (const auto due = remote_.nextDue()) {
+      const std::uint64_t now = nowUs();
+      waitUs = *due > now ? std::min<std::uint64_t>(*due - now, waitUs) : 0;
+    }
     pollfd p{master_, POLLIN, 0};
-    ::poll(&p, 1, 1);
+    const timespec wait{0, static_cast<long>(waitUs) * 1000};
+    ::ppoll(&p, 1, &wait, nullptr);
     const long n = ::read(master_, buf, sizeof buf);
     if (n > 0) {
       // The settings the host gave the line (a master's termios calls reach its slave).

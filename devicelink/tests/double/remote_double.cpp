@@ -24,9 +24,30 @@ void putU32(std::vector<std::uint8_t>& d, std::uint32_t v) {
 RemoteDouble::RemoteDouble(Faults faults)
     : faults_(std::move(faults)), appFlash_(kAppSize, 0xFF), cfFlash_(kCfSize, 0xFF) {}
 
-void RemoteDouble::setPacing(std::uint64_t bytesPerSecond) {
+void RemoteDouble::setPacing(int baud, int bitsPerByte) {
   std::lock_guard lock(mu_);
-  periodUs_ = bytesPerSecond ? 1000000 / bytesPerSecond : 0;
+  lineBaud_ = baud > 0 ? static_cast<std::uint64_t>(baud) : 0;
+  lineBits_ = static_cast<std::uint64_t>(bitsPerByte);
+}
+
+void RemoteDouble::setLinePacing() {
+  std::lock_guard lock(mu_);
+  modePaced_ = true;
+}
+
+std::uint64_t RemoteDouble::nextByte(Pace& p, std::uint64_t fromNs) {
+  if (fromNs > p.atNs) {
+    p.atNs = fromNs;
+    p.remainder = 0;
+  }
+  const bool app = mode_ == Mode::Application;
+  const std::uint64_t baud = modePaced_ ? (app ? 19200 : 115200) : lineBaud_;
+  const std::uint64_t bits = modePaced_ ? (app ? 10 : 11) : lineBits_;
+  if (baud == 0) return p.atNs;
+  const std::uint64_t ns = bits * 1000000000 + p.remainder;
+  p.atNs += ns / baud;
+  p.remainder = ns % baud;
+  return p.atNs;
 }
 
 RemoteDouble::Mode RemoteDouble::mode() {
@@ -81,7 +102,7 @@ int RemoteDouble::programBlocks() {
 
 std::uint64_t RemoteDouble::programSpanUs() {
   std::lock_guard lock(mu_);
-  return lastBlockUs_ - firstBlockUs_;
+  return (lastBlockNs_ - firstBlockNs_) / 1000;
 }
 
 int RemoteDouble::appStarts() {
@@ -115,11 +136,8 @@ void RemoteDouble::lineSettings(int baud, bool raw, std::optional<bool> oddParit
 void RemoteDouble::receive(const std::uint8_t* data, std::size_t n, std::uint64_t nowUs) {
   std::lock_guard lock(mu_);
   for (std::size_t i = 0; i < n; ++i) {
-    std::uint64_t at = nowUs;
-    if (periodUs_) {
-      at = std::max(nowUs, lastInUs_ + periodUs_);
-      lastInUs_ = at;
-    }
+    // A byte has arrived once it has passed the line: one byte time after it could start.
+    const std::uint64_t at = nextByte(in_, nowUs * 1000);
     const int fit = judge();
     if (fit == 0) continue;  // the other link's speed: noise
     lineOk_ = fit > 0;
@@ -134,11 +152,12 @@ void RemoteDouble::receive(const std::uint8_t* data, std::size_t n, std::uint64_
 std::vector<std::uint8_t> RemoteDouble::takeDue(std::uint64_t nowUs) {
   std::lock_guard lock(mu_);
   std::vector<std::uint8_t> bytes;
-  while (!out_.empty() && out_.front().due <= nowUs) {
+  while (!out_.empty() && out_.front().dueNs <= nowUs * 1000) {
     bytes.push_back(out_.front().byte);
     out_.pop_front();
   }
-  if (faults_.babble && mode_ == Mode::BootLoader) {
+  // The noise starts once the last answers of the application mode are out.
+  if (faults_.babble && mode_ == Mode::BootLoader && (babbleUs_ != 0 || out_.empty())) {
     if (babbleUs_ == 0) babbleUs_ = nowUs;
     // Frame starts with a length no frame has: every pair is a receive error at the host.
     for (; babbleUs_ + 1000 <= nowUs; babbleUs_ += 1000) {
@@ -151,19 +170,17 @@ std::vector<std::uint8_t> RemoteDouble::takeDue(std::uint64_t nowUs) {
 
 std::optional<std::uint64_t> RemoteDouble::nextDue() {
   std::lock_guard lock(mu_);
-  if (faults_.babble && mode_ == Mode::BootLoader) return babbleUs_ + 1000;
+  if (faults_.babble && mode_ == Mode::BootLoader && (babbleUs_ != 0 || out_.empty()))
+    return babbleUs_ + 1000;
   if (out_.empty()) return std::nullopt;
-  return out_.front().due;
+  return (out_.front().dueNs + 999) / 1000;
 }
 
+// Times inside the double are nanoseconds; delays are given in microseconds.
 void RemoteDouble::sendBytes(std::vector<std::uint8_t> bytes, std::uint64_t now,
                              std::uint64_t delayUs) {
-  std::uint64_t due = std::max(now + delayUs, lastOutUs_);
-  for (std::uint8_t b : bytes) {
-    due += periodUs_;
-    out_.push_back({due, b});
-  }
-  lastOutUs_ = due;
+  const std::uint64_t from = now + delayUs * 1000;
+  for (std::uint8_t b : bytes) out_.push_back({nextByte(out_pace_, from), b});
 }
 
 void RemoteDouble::send(const std::string& text, std::uint64_t now, std::uint64_t delayUs) {
@@ -242,6 +259,12 @@ void RemoteDouble::onBootByte(std::uint8_t b, std::uint64_t now) {
       if (b == 0x68) {
         rxState_ = 1;
         frameBad_ = !lineOk_;
+        frameStartNs_ = now - (modePaced_ ? 11 * 1000000000ull / 115200
+                               : lineBaud_ ? lineBits_ * 1000000000 / lineBaud_ : 0);
+        if (heldAck_) {
+          heldAck_ = false;
+          ack(now);
+        }
       }
       return;
     case 1: rxLen_ = b; rxState_ = 2; return;
@@ -323,6 +346,10 @@ void RemoteDouble::onFrame(std::uint8_t channel, const std::vector<std::uint8_t>
       if (!faults_.ackWithoutReply) reply(1, {}, now);
       break;
     case 2: {
+      if (++programRequests_ == faults_.loseProgram) {
+        channels_.pop_back();  // it never reached the target
+        return;
+      }
       if (faults_.vanishAfterBlocks >= 0 && blocks_ >= faults_.vanishAfterBlocks) {
         vanished_ = true;
         return;
@@ -348,9 +375,13 @@ void RemoteDouble::onFrame(std::uint8_t channel, const std::vector<std::uint8_t>
         }
       }
       for (std::size_t i = 4; i < d.size(); ++i) *cell(std::uint64_t{address} + i - 4) = d[i];
-      if (blocks_++ == 0) firstBlockUs_ = now - periodUs_ * (d.size() + 9);
-      lastBlockUs_ = now;
-      ack(now);
+      if (blocks_++ == 0) firstBlockNs_ = frameStartNs_;
+      lastBlockNs_ = now;
+      if (programRequests_ == faults_.lateAck) {
+        heldAck_ = true;
+      } else {
+        ack(now);
+      }
       break;
     }
     case 3:

@@ -37,6 +37,9 @@ struct Faults {
   bool babble = false;             // sends spoilt frame starts every millisecond (boot loader)
   bool readCountMismatch = false;  // read replies claim one byte more than they carry
   bool ackReads = false;           // acknowledges read requests instead of answering
+  int lateAck = 0;                 // holds the acknowledgement of the n-th program request
+                                   // until the host begins its next frame (its resend)
+  int loseProgram = 0;             // the n-th program request is lost on the line
 };
 
 class RemoteDouble {
@@ -55,8 +58,12 @@ class RemoteDouble {
   // Output bytes due at or before nowUs, and when the next falls due.
   std::vector<std::uint8_t> takeDue(std::uint64_t nowUs);
   std::optional<std::uint64_t> nextDue();
-  // Models a line of this many bytes per second in both directions (0: no pacing).
-  void setPacing(std::uint64_t bytesPerSecond);
+  // Models a line of `baud` bits per second and `bitsPerByte` bits a byte in both directions,
+  // byte for byte without rounding (baud 0: no pacing).
+  void setPacing(int baud, int bitsPerByte = 11);
+  // Paces each mode at its own line: the command link's 19200 baud 8N1 (10 bits a byte), the
+  // boot loader's 115200 baud 8O1 (11 bits a byte).
+  void setLinePacing();
 
   Mode mode();
   void setMode(Mode m);
@@ -93,29 +100,38 @@ class RemoteDouble {
   void eraseAll();
 
   struct Out {
-    std::uint64_t due;
+    std::uint64_t dueNs;
     std::uint8_t byte;
   };
+  // One direction of the line: when its last byte ends, in nanoseconds, and the remainder of
+  // the division that gave it, so that byte times add up exactly.
+  struct Pace {
+    std::uint64_t atNs = 0, remainder = 0;
+  };
+  // The end of a byte that starts no earlier than `fromNs`.
+  std::uint64_t nextByte(Pace& p, std::uint64_t fromNs);
 
   std::mutex mu_;
   Faults faults_;
   Mode mode_ = Mode::Application;
-  std::uint64_t periodUs_ = 0;  // per byte, 0: unpaced
-  std::uint64_t lastOutUs_ = 0, babbleUs_ = 0;
+  std::uint64_t lineBaud_ = 0, lineBits_ = 11;  // baud 0: unpaced
+  bool modePaced_ = false;
+  Pace in_, out_pace_;
+  std::uint64_t babbleUs_ = 0;
   std::deque<Out> out_;
   std::string line_;
   bool lineOk_ = true, lineBad_ = false, frameBad_ = false;
   int baud_ = 19200;
   bool raw_ = true;
   std::optional<bool> odd_;
-  std::uint64_t lastInUs_ = 0;
   bool entered_ = false;  // noBootEntry: DLCF/BOOT answered once
   std::vector<std::uint8_t> appFlash_, cfFlash_;
   std::vector<std::string> commands_, violations_;
   std::vector<int> channels_;
   int reads_ = 0, acks_ = 0, frames_ = 0, blocks_ = 0, restarts_ = 0, appStarts_ = 0;
-  bool vanished_ = false;
-  std::uint64_t firstBlockUs_ = 0, lastBlockUs_ = 0;
+  int programRequests_ = 0;
+  bool vanished_ = false, heldAck_ = false;
+  std::uint64_t frameStartNs_ = 0, firstBlockNs_ = 0, lastBlockNs_ = 0;
   // Boot-loader receiver.
   int rxState_ = 0;
   std::uint8_t rxLen_ = 0, rxSum_ = 0, rxChannel_ = 0;

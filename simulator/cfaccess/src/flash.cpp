@@ -1,6 +1,10 @@
 // The simulated flash: a RAM buffer standing in for the remote's 1 MB NOR flash.
 #include "tw4800/flash.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -120,8 +124,20 @@ std::uint32_t FlashReadImageFile(const char* path, std::uint32_t address) {
   if (!name.empty() && name.front() == '"') name = name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string();
   if (name.empty()) return 0;
 
-  std::FILE* f = std::fopen(name.c_str(), "rb");
-  if (f == nullptr) return 0;
+  // Only a regular file is read: a FIFO or a device could block the caller for ever. The
+  // open itself does not wait (O_NONBLOCK), and the type is checked on what was opened.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return 0;
+  }
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (f == nullptr) {
+    ::close(fd);
+    return 0;
+  }
   std::uint8_t* dest = gBuffer + address;
   const std::size_t room = kFlashSize - address;
   std::size_t total = 0;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <vector>
@@ -112,6 +113,11 @@ TEST_F(Flash, ReadImageFileRefusals) {
   EXPECT_EQ(FlashReadImageFile(dir.path().c_str(), 0), 0u) << "a folder is no image";
   EXPECT_EQ(FlashReadImageFile(nullptr, 0), 0u);
   EXPECT_EQ(FlashReadImageFile("\"", 0), 0u);
+  // A FIFO without a writer would block the open, and then the read, for ever.
+  const std::string fifo = dir.file("fifo.cf");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(FlashReadImageFile(fifo.c_str(), 0), 0u) << "a FIFO is no image";
+  EXPECT_EQ(FlashReadImageFile("/dev/zero", 0), 0u) << "a device is no image";
 
   // Larger than the flash from the address: refused, and no part of it stays.
   std::vector<std::uint8_t> big(kFlashSize - 0x100 + 1, 0x00);

@@ -550,6 +550,7 @@ int TaskReceiver_Run(TaskReceiver* r) {
     Subject_Notify(&r->subject, code, m);
     r->receiver->current = nullptr;
     Message_Destroy(&m);
+    if (__atomic_exchange_n(&r->stopPending, std::uint8_t{0}, __ATOMIC_ACQ_REL) != 0) break;
   }
   r->running = 0;
   if (appReceiver) SysSetAppRunning(0);
@@ -562,7 +563,8 @@ void TaskReceiver_Stop(TaskReceiver* r) {
   if (r == nullptr || r->receiver == nullptr || r->receiver->mailbox == nullptr) return;
   Message stop;
   Message_Init(&stop, EvReceiverStop, 0, 0, 0);
-  OS_PutMailCond(r->receiver->mailbox, &stop);
+  // A full mailbox would lose the stop: the loop then ends after the message it works on.
+  if (OS_PutMailCond(r->receiver->mailbox, &stop) != 0) __atomic_store_n(&r->stopPending, std::uint8_t{1}, __ATOMIC_RELEASE);
 }
 
 }  // namespace tw4800::firmware

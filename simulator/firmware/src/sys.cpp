@@ -513,9 +513,10 @@ void SysIrSendCode(const unsigned char* code, int length, unsigned repeat) {
   }
 }
 
-void SysIrSendDbCode(unsigned set, unsigned function, unsigned repeat) {
+void SysIrSendDbCode(unsigned device, unsigned set, unsigned function, unsigned repeat) {
   hooks::IrSend s{};
   s.database = true;
+  s.device = device;
   s.set = set;
   s.function = function;
   s.repeat = repeat;

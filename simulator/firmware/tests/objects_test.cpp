@@ -306,17 +306,16 @@ TEST_F(ObjectsTest, ReceiverLoopNotifiesUntilTheStopCode) {
   kernel::RunUntilIdle();
   EXPECT_EQ(log, (std::vector<std::string>{"O:41221"}));
   (void)seenParam;
-  // A stop that finds the mailbox full is lost.
+  // A stop that finds the mailbox full is not lost: the loop ends after the message it
+  // works on, and the queued messages stay for the next loop.
   EXPECT_EQ(post(1, 0), 0);
   EXPECT_EQ(post(1, 0), 0);
   EXPECT_EQ(post(1, 0), 0);
-  TaskReceiver_Stop(r);  // lost
-  kernel::RunUntilIdle();
-  EXPECT_EQ(result, -1);
   TaskReceiver_Stop(r);
   kernel::RunUntilIdle();
   EXPECT_EQ(result, 0);
   EXPECT_EQ(r->running, 0);
+  EXPECT_EQ(OS_GetMessageCnt(&mb), 2);
   EXPECT_EQ(log.size(), 1u);  // 0x8801 reached no observer
   EXPECT_EQ(TaskReceiver_Destroy(&r), kOk);
 }

@@ -1,15 +1,50 @@
 // Build step: writes the system image as constant data of a C++ source file.
-//   tw4800_sysimage_gen <output.cpp>
+//   tw4800_sysimage_gen [--] <output.cpp>
+//   tw4800_sysimage_gen --help
+// An argument that starts with '-' is an option; the only one is --help (or -h). Any other is
+// refused with the usage, so that a mistyped option never becomes the name of the output.
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 
 #include "image.h"
 #include "tw4800/paths.h"
 
+namespace {
+
+void usage(std::FILE* to, const char* program) {
+    std::fprintf(to, "usage: %s [--] <output.cpp>\n       %s --help\n"
+                     "Writes the built-in system image as constant data of a C++ source file.\n",
+                 program, program);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output.cpp>\n", argv[0]);
+    const char* program = argc > 0 ? argv[0] : "tw4800_sysimage_gen";
+    const char* output = nullptr;
+    bool optionsEnd = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (!optionsEnd && std::strcmp(a, "--") == 0) {
+            optionsEnd = true;
+        } else if (!optionsEnd && (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0)) {
+            usage(stdout, program);
+            return 0;
+        } else if (!optionsEnd && a[0] == '-' && a[1] != '\0') {
+            std::fprintf(stderr, "%s: unknown option %s\n", program, a);
+            usage(stderr, program);
+            return 2;
+        } else if (output != nullptr || a[0] == '\0') {
+            usage(stderr, program);
+            return 2;
+        } else {
+            output = a;
+        }
+    }
+    if (output == nullptr) {
+        usage(stderr, program);
         return 2;
     }
     try {
@@ -30,12 +65,12 @@ int main(int argc, char** argv) {
         out += "const unsigned char* data() { return kImage; }\n";
         out += "unsigned long size() { return sizeof kImage; }\n\n";
         out += "}  // namespace tw4800::sysimage\n";
-        if (!tw4800::paths::writeFileAtomic(argv[1], out)) {
-            std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
+        if (!tw4800::paths::writeFileAtomic(output, out)) {
+            std::fprintf(stderr, "%s: cannot write %s\n", program, output);
             return 1;
         }
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
+        std::fprintf(stderr, "%s: %s\n", program, e.what());
         return 1;
     }
     return 0;

@@ -105,7 +105,10 @@ void ExportBitmap(XmlElementWriter& writer, CfAddress address, int& error) {
   } else {
     folder = out.substr(0, sep + 1) + "Bitmaps";
     // 2. The Bitmaps folder; an existing one is no error.
-    if (::mkdir(folder.c_str(), 0777) != 0 && errno == ENOENT) error = kReverseNoBitmapFolder;
+    if (::mkdir(folder.c_str(), 0777) == 0)
+      writer.NoteCreatedFolder(folder);
+    else if (errno == ENOENT)
+      error = kReverseNoBitmapFolder;
   }
 
   // 3. The element, once per bitmap.
@@ -146,7 +149,13 @@ void ExportBitmap(XmlElementWriter& writer, CfAddress address, int& error) {
     rows = UnpackDeviceBitmap(pixels, width, height, colours, bits, bytesPerRow, badPosition);
     if (badPosition) error = kReverseBadStream;
   }
-  if (!WriteGreyBmp(folder + "/" + name, width, height, 1, stride, rows.data())) error = kReverseBitmapNotWritten;
+  const std::string file = folder + "/" + name;
+  struct stat st {};
+  const bool existed = ::lstat(file.c_str(), &st) == 0;
+  if (!WriteGreyBmp(file, width, height, 1, stride, rows.data()))
+    error = kReverseBitmapNotWritten;
+  else if (!existed)
+    writer.NoteCreatedFile(file);
 }
 
 }  // namespace tw4800::reverse

@@ -307,6 +307,17 @@ CfAddress XmlElementWriter::FindPageOfButton(CfAddress module, CfAddress button)
   return found != index.end() ? found->second : 0;
 }
 
+XmlElementWriter::XmlElementWriter(const std::string& outputPath, std::size_t maxBitmapBytes)
+    : doc_(paths::toSlashes(outputPath)), maxBitmapBytes_(maxBitmapBytes) {}
+
+XmlElementWriter::~XmlElementWriter() {
+  if (keep_) return;
+  std::error_code ec;
+  for (const std::string& f : createdFiles_) std::filesystem::remove(f, ec);
+  // Only when empty: a folder that something else put a file into since stays.
+  for (auto it = createdFolders_.rbegin(); it != createdFolders_.rend(); ++it) std::filesystem::remove(*it, ec);
+}
+
 bool XmlElementWriter::WriteDocument() const {
   return paths::writeFileAtomic(std::filesystem::path(doc_.path()), doc_.Render());
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "tw4800/cfaccess.h"
 #include "xml_document.h"
@@ -19,8 +20,13 @@ public:
   // that bitmap records laid over one another cannot make one image fill the disk.
   static constexpr std::size_t kMaxBitmapBytes = std::size_t{256} << 20;
 
-  explicit XmlElementWriter(std::string outputPath, std::size_t maxBitmapBytes = kMaxBitmapBytes)
-      : doc_(std::move(outputPath)), maxBitmapBytes_(maxBitmapBytes) {}
+  // `outputPath` may use '\' as its separator; it is mapped to '/'.
+  explicit XmlElementWriter(const std::string& outputPath, std::size_t maxBitmapBytes = kMaxBitmapBytes);
+  // Removes the bitmap files and the Bitmaps folder that this writer created, unless
+  // KeepWritten() was called: a walk whose XML is not written leaves nothing behind.
+  ~XmlElementWriter();
+  XmlElementWriter(const XmlElementWriter&) = delete;
+  XmlElementWriter& operator=(const XmlElementWriter&) = delete;
 
   void WriteCfRoot(CfAddress root);
   void WriteSegHeader(CfAddress address);
@@ -47,6 +53,12 @@ public:
   // Writes the file through a temporary name; false when it cannot be written.
   bool WriteDocument() const;
 
+  // A file or folder that did not exist before this walk wrote it.
+  void NoteCreatedFile(std::string path) { createdFiles_.push_back(std::move(path)); }
+  void NoteCreatedFolder(std::string path) { createdFolders_.push_back(std::move(path)); }
+  // The XML is written: what the walk wrote stays.
+  void KeepWritten() { keep_ = true; }
+
   XmlDocumentFile& document() { return doc_; }
 
   // The first page of the module, in page order, whose item array holds the button; 0 when none.
@@ -64,6 +76,9 @@ private:
   std::size_t steps_ = 0;
   std::size_t maxBitmapBytes_;
   std::size_t bitmapBytes_ = 0;
+  std::vector<std::string> createdFiles_;
+  std::vector<std::string> createdFolders_;
+  bool keep_ = false;
 };
 
 }  // namespace tw4800::reverse

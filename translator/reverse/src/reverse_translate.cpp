@@ -30,6 +30,16 @@ bool folderExists(const std::string& outputPath) {
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The output names a folder (an existing one, or a path ending in a separator, "." or ".."):
+// no XML file can take its place.
+bool namesFolder(const std::string& outputPath) {
+  if (outputPath.empty()) return false;
+  const std::string name = paths::fileName(outputPath);
+  if (name.empty() || name == "." || name == "..") return true;
+  struct stat st {};
+  return ::stat(outputPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 int ReverseTranslate(const std::string& in, const std::string& out) {
@@ -37,14 +47,18 @@ int ReverseTranslate(const std::string& in, const std::string& out) {
   int error = kReverseOk;
   Loaded loaded;
   if (in.empty() || CfLoad(in.c_str()) != 0) return kReverseBadImage;
+  // Refused before anything is written: the Bitmaps folder would land beside the folder.
+  if (namesFolder(paths::toSlashes(out))) return kReverseXmlNotWritten;
 
   reverse::XmlElementWriter writer(out);
   reverse::CFImageWalker walker(writer, error);
   walker.Walk();
   if (!walker.completed()) return kReverseBadImage;  // no XML written
   if (out.empty() || !writer.WriteDocument()) {
-    if (error == kReverseOk) error = folderExists(out) ? kReverseXmlNotWritten : kReverseNoBitmapFolder;
+    if (error == kReverseOk) error = folderExists(writer.GetOutputPath()) ? kReverseXmlNotWritten : kReverseNoBitmapFolder;
+    return error;  // the writer removes the bitmap files it wrote
   }
+  writer.KeepWritten();
   return error;
 }
 

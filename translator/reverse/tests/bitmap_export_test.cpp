@@ -109,16 +109,46 @@ TEST_F(BitmapExport, BitmapFilesStopAtTheirBudget) {
   for (const std::size_t files : {std::size_t{3}, std::size_t{2}}) {
     fs::remove_all(bitmaps());
     ASSERT_EQ(CfLoad(imagePath().c_str()), 0);
+    {
+      int error = 0;
+      tw4800::reverse::XmlElementWriter writer(xmlPath(), files * fileBytes);
+      tw4800::reverse::CFImageWalker walker(writer, error);
+      walker.Walk();
+      CfUnload();
+      EXPECT_EQ(walker.completed(), files == 3) << files;
+      std::size_t written = 0;
+      for ([[maybe_unused]] auto& e : fs::directory_iterator(bitmaps())) ++written;
+      EXPECT_EQ(written, files);
+    }
+    // No XML was written: the files of the walk, and the folder it made, are gone.
+    EXPECT_FALSE(fs::exists(bitmaps())) << files;
+  }
+}
+
+// A failed call leaves no bitmap file of its own behind; files that were there stay, and so
+// does a Bitmaps folder that was there.
+TEST_F(BitmapExport, AWalkWithoutItsXmlRemovesOnlyWhatItCreated) {
+  ImageBuilder b;
+  const auto bm1 = b.bitmap(4, 1, {0, 1, 2, 3});
+  const auto bm2 = b.bitmap(4, 1, {3, 2, 1, 0});
+  ASSERT_TRUE(writeBytes(imagePath(), imageShowing(b, {bm1, bm2})));
+  fs::create_directory(bitmaps());
+  ASSERT_TRUE(writeBytes((bitmaps() / "mine.bmp").string(), {1}));
+  ASSERT_EQ(CfLoad(imagePath().c_str()), 0);
+  {
     int error = 0;
-    tw4800::reverse::XmlElementWriter writer(xmlPath(), files * fileBytes);
+    tw4800::reverse::XmlElementWriter writer(xmlPath());
     tw4800::reverse::CFImageWalker walker(writer, error);
     walker.Walk();
-    CfUnload();
-    EXPECT_EQ(walker.completed(), files == 3) << files;
-    std::size_t written = 0;
-    for ([[maybe_unused]] auto& e : fs::directory_iterator(bitmaps())) ++written;
-    EXPECT_EQ(written, files);
+    EXPECT_TRUE(fs::exists(bitmaps() / ("Bitmap_Id" + std::to_string(bm2) + ".bmp")));
   }
+  CfUnload();
+  EXPECT_TRUE(fs::exists(bitmaps() / "mine.bmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(bitmaps()), fs::directory_iterator()), 1);
+
+  // With the XML written, everything stays.
+  EXPECT_EQ(tw4800::ReverseTranslate(imagePath(), xmlPath()), 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(bitmaps()), fs::directory_iterator()), 3);
 }
 
 struct StreamCase {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -332,16 +333,37 @@ TEST_F(ReverseTest, EveryLineEndsInCrLf) {
   EXPECT_TRUE(text.ends_with("</CFRoots>\r\n</ConfigurationFile>\r\n"));
 }
 
-TEST_F(ReverseTest, AFailedXmlIsAFailureAndReplacesNothing) {
-  // The output names a folder: the file cannot be created.
-  fs::create_directory(xmlPath());
-  EXPECT_EQ(reverse(smallImage().finish()), tw4800::kReverseXmlNotWritten);
-  EXPECT_TRUE(fs::is_directory(xmlPath()));
+// A small image whose button shows a bitmap, so that a walk writes a bitmap file.
+ImageBuilder imageWithBitmap(std::uint32_t* bitmap = nullptr) {
+  ImageBuilder b = smallImage();
+  const std::uint32_t home = b.r32(cf::CfRootRecord::kHomeModule);
+  const std::uint32_t page = b.r32(home + cf::CfModuleRecord::kFirstPage);
+  const std::uint32_t item = b.r32(b.r32(page + cf::CfPageRecord::kItemArray));
+  const auto bm = b.bitmap(4, 2, {0, 1, 2, 3, 3, 2, 1, 0});
+  b.w32(item, cf::CfButtonRecord::kBitmapNormal, bm);
+  if (bitmap) *bitmap = bm;
+  return b;
+}
 
-  // A missing output folder.
-  const std::string out = dir.file("missing/panelsmith.xml");
-  EXPECT_EQ(tw4800::ReverseTranslate(imagePath(), out), tw4800::kReverseNoBitmapFolder);
-  EXPECT_FALSE(fs::exists(out));
+TEST_F(ReverseTest, AFailedXmlIsAFailureAndReplacesNothing) {
+  // The output names a folder: refused before anything is written, also beside the folder.
+  ASSERT_TRUE(writeBytes(imagePath(), imageWithBitmap().finish()));
+  const fs::path out = dir.path() / "out";
+  fs::create_directory(out);
+  for (const std::string& path : {out.string(), out.string() + "/", out.string() + "\\", out.string() + "/.",
+                                  out.string() + "/.."}) {
+    EXPECT_EQ(tw4800::ReverseTranslate(imagePath(), path), tw4800::kReverseXmlNotWritten) << path;
+    EXPECT_FALSE(fs::exists(bitmaps())) << path;
+    EXPECT_FALSE(fs::exists(out / "Bitmaps")) << path;
+    EXPECT_TRUE(fs::is_empty(out)) << path;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2) << "image and out only";
+
+  // A missing output folder (an image without bitmaps, so no later code overwrites 2).
+  ASSERT_TRUE(writeBytes(imagePath(), smallImage().finish()));
+  const std::string missing = dir.file("missing/panelsmith.xml");
+  EXPECT_EQ(tw4800::ReverseTranslate(imagePath(), missing), tw4800::kReverseNoBitmapFolder);
+  EXPECT_FALSE(fs::exists(missing));
 }
 
 TEST_F(ReverseTest, AnExistingXmlIsReplacedWhole) {
@@ -397,13 +419,8 @@ TEST_F(ReverseTest, AnImageThatWouldNeedAnEndlessDocumentIsRefused) {
 }
 
 TEST_F(ReverseTest, AnOutputPathWithoutFolderWritesNoBitmaps) {
-  ImageBuilder b = smallImage();
-  const std::uint32_t home = b.r32(cf::CfRootRecord::kHomeModule);
-  const std::uint32_t page = b.r32(home + cf::CfModuleRecord::kFirstPage);
-  const std::uint32_t item = b.r32(b.r32(page + cf::CfPageRecord::kItemArray));
-  const auto bm = b.bitmap(4, 2, {0, 1, 2, 3, 3, 2, 1, 0});
-  b.w32(item, cf::CfButtonRecord::kBitmapNormal, bm);
-  ASSERT_TRUE(writeBytes(imagePath(), b.finish()));
+  std::uint32_t bm = 0;
+  ASSERT_TRUE(writeBytes(imagePath(), imageWithBitmap(&bm).finish()));
   const fs::path cwd = fs::current_path();
   fs::current_path(dir.path());
   const int code = tw4800::ReverseTranslate(imagePath(), "panelsmith.xml");
@@ -411,6 +428,28 @@ TEST_F(ReverseTest, AnOutputPathWithoutFolderWritesNoBitmaps) {
   EXPECT_EQ(code, tw4800::kReverseNoOutputFolder);
   EXPECT_FALSE(fs::exists(bitmaps()));
   EXPECT_STREQ(element("Bitmaps", "bitmap", bm).child_value("data"), ("Bitmap_Id" + std::to_string(bm) + ".bmp").c_str());
+}
+
+// Backslashes in the output path are separators, as in the paths the forward direction reads.
+TEST_F(ReverseTest, BackslashesInTheOutputPathAreSeparators) {
+  std::uint32_t bm = 0;
+  ASSERT_TRUE(writeBytes(imagePath(), imageWithBitmap(&bm).finish()));
+  fs::create_directory(dir.path() / "up");
+  const std::string out = dir.path().string() + "\\up\\panelsmith.xml";
+  ASSERT_EQ(tw4800::ReverseTranslate(imagePath(), out), 0);
+  EXPECT_TRUE(fs::is_regular_file(dir.path() / "up" / "panelsmith.xml"));
+  EXPECT_TRUE(fs::is_regular_file(dir.path() / "up" / "Bitmaps" / ("Bitmap_Id" + std::to_string(bm) + ".bmp")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2) << "image and up only";
+}
+
+// An image path that names no regular file is refused at once: a FIFO would block the open.
+TEST_F(ReverseTest, AnImagePathThatIsNoRegularFileGivesCode1) {
+  const std::string fifo = dir.file("fifo.bin");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& in : {fifo, dir.path().string()}) {
+    EXPECT_EQ(tw4800::ReverseTranslate(in, xmlPath()), tw4800::kReverseBadImage) << in;
+    EXPECT_FALSE(fs::exists(xmlPath())) << in;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "files/WorkFolders.h"
 #include "shell/TraceLog.h"
 #include "tw4800/paths.h"
 
@@ -78,6 +79,11 @@ bool CCompression::Fail(std::string text) {
   return false;
 }
 
+void CCompression::Skip(const std::string& name, const std::string& why) {
+  m_skipped.push_back(name);
+  Trace("ERROR: CCompression: entry \"" + name + "\" skipped: " + why, 0);
+}
+
 bool CCompression::Compress(std::string folder, std::string archive, std::string comment) {
   Trace("CCompression::Compress", 40);
   m_strError.clear();
@@ -92,6 +98,13 @@ bool CCompression::Compress(std::string folder, std::string archive, std::string
   auto temp = tw4800::paths::createUniqueFile(dir, "." + target.filename().string() + ".", ".tmp");
   if (!temp) return Fail("cannot create a file in " + dir.string());
   auto dropTemp = [&] { std::error_code e; fs::remove(*temp, e); };
+  // The archive and its scratch file may lie inside the folder: they are never packed.
+  const auto scratchId = tw4800::config::fileIdentity(*temp);
+  const auto targetId = tw4800::config::fileIdentity(target);
+  auto isOwnFile = [&](const fs::path& p) {
+    const auto id = tw4800::config::fileIdentity(p);
+    return id && (id == scratchId || id == targetId);
+  };
 
   int code = 0;
   ZipPtr za(zip_open(temp->c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
@@ -124,7 +137,7 @@ bool CCompression::Compress(std::string folder, std::string archive, std::string
     const auto t = typeOf(e);
     if (t == fs::file_type::directory)
       subFolders.push_back(e);
-    else if (t == fs::file_type::regular)
+    else if (t == fs::file_type::regular && !isOwnFile(e.path()))
       ok = ok && addFile(e.path(), e.path().filename().string());
     // Links and special files are not packed: the writer makes none.
   }
@@ -138,7 +151,7 @@ bool CCompression::Compress(std::string folder, std::string archive, std::string
       const std::string name = base + "/" + e.path().filename().string();
       if (t == fs::file_type::directory)
         ok = addDir(name);
-      else if (t == fs::file_type::regular)
+      else if (t == fs::file_type::regular && !isOwnFile(e.path()))
         ok = addFile(e.path(), name);
     }
   }
@@ -180,6 +193,7 @@ bool CCompression::Compress(std::string folder, std::string archive, std::string
 bool CCompression::Extract(std::string archive, std::string folder) {
   Trace("CCompression::Extract", 40);
   m_strError.clear();
+  m_skipped.clear();
   const fs::path root(folder);
   std::error_code ec;
   if (!fs::is_directory(root, ec)) return Fail("no folder to unpack into: " + folder);
@@ -187,6 +201,7 @@ bool CCompression::Extract(std::string archive, std::string folder) {
   int code = 0;
   ZipPtr za(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
   if (!za) return Fail("cannot open archive " + archive + ": " + zipOpenError(code));
+  const auto archiveId = tw4800::config::fileIdentity(archive);
 
   unsigned long long total = 0;
   const zip_int64_t count = zip_get_num_entries(za.get(), 0);
@@ -198,26 +213,45 @@ bool CCompression::Extract(std::string archive, std::string folder) {
     std::string name = tw4800::paths::toSlashes(raw);
     const bool isDir = !name.empty() && name.back() == '/';
     auto parts = tw4800::paths::safeComponents(name);
-    if (!parts || parts->empty()) return Fail("refused entry name \"" + std::string(raw) + "\"");
-    if (isUnixSymlink(za.get(), index)) return Fail("refused link entry \"" + name + "\"");
+    if (!parts || parts->empty()) {
+      Skip(raw, "the name reaches outside the folder");
+      continue;
+    }
+    if (isUnixSymlink(za.get(), index)) {
+      Skip(name, "a symbolic link");
+      continue;
+    }
 
     // Folders on the way: matched without regard to case, never through a link.
     fs::path cur = root;
     const size_t dirs = isDir ? parts->size() : parts->size() - 1;
-    for (size_t k = 0; k < dirs; ++k) {
+    const char* refused = nullptr;
+    for (size_t k = 0; k < dirs && !refused; ++k) {
       auto next = tw4800::paths::resolveInside(cur, (*parts)[k], false);
-      if (!next) return Fail("refused entry \"" + name + "\"");
-      if (!fs::exists(fs::symlink_status(*next, ec))) {
+      if (!next) {
+        refused = "a folder on the way is a symbolic link";
+      } else if (!fs::exists(fs::symlink_status(*next, ec))) {
         if (!fs::create_directory(*next, ec) && ec) return Fail("cannot create " + next->string());
       } else if (!fs::is_directory(fs::symlink_status(*next, ec))) {
-        return Fail("entry \"" + name + "\" crosses a file");
+        refused = "a folder on the way is a file";
       }
-      cur = *next;
+      if (next) cur = *next;
+    }
+    if (refused) {
+      Skip(name, refused);
+      continue;
     }
     if (isDir) continue;
 
     auto target = tw4800::paths::resolveInside(cur, parts->back(), false);
-    if (!target) return Fail("refused entry \"" + name + "\"");
+    if (!target) {
+      Skip(name, "the file is a symbolic link");
+      continue;
+    }
+    if (archiveId && tw4800::config::fileIdentity(*target) == archiveId) {
+      Skip(name, "it would overwrite the archive");
+      continue;
+    }
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(za.get(), index, 0, &st) != 0) return Fail("unreadable entry \"" + name + "\"");

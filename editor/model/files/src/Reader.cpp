@@ -382,20 +382,22 @@ unsigned char CFactoryTW4800::LoadArchitecture(CDocBase* document) {
 
   if (m_strWorkFolder.empty()) m_strWorkFolder = dataFolder().string();
   const fs::path work(m_strWorkFolder);
+  // The archive may lie inside the working folder: it is never emptied away.
+  const fs::path archive(document->GetFileName());
   std::error_code ec;
   fs::create_directories(work, ec);
-  cleanUpDir(work);
+  cleanUpDir(work, archive);
 
   unsigned char result = 0;
   CCompression zip;
-  if (!zip.Extract(document->GetFileName(), work.string())) {
+  if (!zip.Extract(archive.string(), work.string())) {
     Fail("cannot unpack " + document->GetFileName() + ": " + zip.GetLastError());
   } else if (auto xmlPath = tw4800::paths::findNoCase(work, kXmlFileName); !xmlPath) {
     Fail("the archive holds no " + std::string(kXmlFileName));
   } else {
     result = LoadXMLFile(document, xmlPath->string());
   }
-  cleanUpDir(work);
+  cleanUpDir(work, archive);
   return result;
 }
 

@@ -140,23 +140,25 @@ unsigned char CFactoryTW4800::SaveArchitecture(CDocBase* document, bool archive)
   const fs::path work(m_strWorkFolder);
   const fs::path xmlPath = work / tw4800::config::kXmlFileName;
 
+  // The document's archive may lie inside the working folder: it is never emptied away.
+  const fs::path keep = archive ? fs::path(document->GetFileName()) : fs::path();
   std::error_code ec;
-  tw4800::config::cleanUpDir(work);
+  tw4800::config::cleanUpDir(work, keep);
   fs::create_directories(work, ec);
 
   std::string text;
   try {
     text = MakeXMLStream();
   } catch (const std::exception& e) {
-    tw4800::config::cleanUpDir(work);
+    tw4800::config::cleanUpDir(work, keep);
     return Fail(std::string("cannot build the XML: ") + e.what()), 0;
   }
   if (m_bBitmapFailed) {
-    tw4800::config::cleanUpDir(work);
+    tw4800::config::cleanUpDir(work, keep);
     return 0;
   }
   if (!writeScratchFile(xmlPath, text)) {
-    tw4800::config::cleanUpDir(work);
+    tw4800::config::cleanUpDir(work, keep);
     return Fail("cannot write " + xmlPath.string()), 0;
   }
   if (!archive) return 1;
@@ -164,7 +166,7 @@ unsigned char CFactoryTW4800::SaveArchitecture(CDocBase* document, bool archive)
   CCompression zip;
   const bool packed = zip.Compress(work.string(), document->GetFileName(),
                                    tw4800::config::archiveComment(m_edition.archiveType));
-  tw4800::config::cleanUpDir(work);
+  tw4800::config::cleanUpDir(work, keep);
   if (!packed) return Fail("cannot write " + document->GetFileName() + ": " + zip.GetLastError()), 0;
   return 1;
 }

@@ -193,7 +193,34 @@ TEST_F(ArchiveTest, SaveFailureKeepsPreviousArchive) {
   EXPECT_EQ(listTree(dir.path()).find(".tmp"), std::string::npos);
 }
 
-TEST_F(ArchiveTest, HostileEntryNamesAreRefusedAndWriteNothingOutside) {
+TEST_F(ArchiveTest, ATargetInsideThePackedFolderIsNeverPackedNorLeftBehind) {
+  const std::vector<std::string> expected = {"panelsmith.xml", "Bitmaps/", "Bitmaps/Bitmap_id1.bmp",
+                                             "Bitmaps/Bitmap_id2.bmp"};
+  const struct {
+    const char* what;
+    const char* target;  // relative to the packed folder
+    bool exists;
+  } cases[] = {
+      {"new archive in the folder", "self.zcf", false},
+      {"over an archive in the folder", "self.zcf", true},
+      {"new archive in a sub-folder", "Bitmaps/self.zcf", false},
+      {"over an archive in a sub-folder", "Bitmaps/self.zcf", true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const fs::path target = src() / k.target;
+    std::error_code ec;
+    fs::remove(target, ec);
+    if (k.exists) writeText(target, "an older archive");
+    CCompression c;
+    ASSERT_TRUE(c.Compress(src().string(), target.string(), archiveComment(1))) << c.GetLastError();
+    EXPECT_EQ(inspect(target).names, expected);
+    EXPECT_EQ(listTree(src()).find(".tmp"), std::string::npos) << listTree(src());
+    fs::remove(target, ec);
+  }
+}
+
+TEST_F(ArchiveTest, HostileEntriesAreSkippedAndReportedTheRestIsWritten) {
   const std::vector<std::vector<Entry>> cases = {
       {{"../evil.txt", "x"}},
       {{"/tmp/tw4800-evil-abs.txt", "x"}},
@@ -203,20 +230,28 @@ TEST_F(ArchiveTest, HostileEntryNamesAreRefusedAndWriteNothingOutside) {
       {{"..\\evil.txt", "x"}},
       {{"link", "../", false, true}},
       {{"Bitmaps/", "", true}, {"Bitmaps/ln", "/etc", false, true}},
+      {{"../evil.txt", "x"}, {"/tmp/tw4800-evil-abs.txt", "x"}},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
     fs::remove_all(dst());
     fs::create_directories(dst());
-    makeArchive(zcf(), cases[i]);
+    std::vector<Entry> entries = cases[i];
+    entries.insert(entries.begin() + 1, {"Bitmaps/Bitmap_id1.bmp", "good bitmap"});
+    entries.push_back({"panelsmith.xml", "<x/>"});
+    makeArchive(zcf(), entries);
     CCompression c;
-    EXPECT_FALSE(c.Extract(zcf().string(), dst().string()));
-    EXPECT_FALSE(c.GetLastError().empty());
+    ASSERT_TRUE(c.Extract(zcf().string(), dst().string())) << c.GetLastError();
+    size_t hostile = 0;
+    for (const auto& e : cases[i]) hostile += e.dir ? 0 : 1;
+    EXPECT_EQ(c.GetSkippedEntries().size(), hostile);
+    EXPECT_EQ(readText(dst() / "panelsmith.xml"), "<x/>");
+    EXPECT_EQ(readText(dst() / "Bitmaps" / "Bitmap_id1.bmp"), "good bitmap");
     EXPECT_FALSE(fs::exists(dir / "evil.txt"));
     EXPECT_FALSE(fs::exists("/tmp/tw4800-evil-abs.txt"));
+    for (const auto& e : fs::recursive_directory_iterator(dst()))
+      EXPECT_FALSE(fs::is_symlink(fs::symlink_status(e.path()))) << e.path();
     // Nothing appeared beside the target folder.
-    fs::remove_all(dst());
-    fs::create_directories(dst());
     for (const auto& e : fs::directory_iterator(dir.path()))
       EXPECT_TRUE(e.path().filename() == "src" || e.path().filename() == "dst" || e.path().filename() == "out.zcf")
           << e.path();
@@ -227,16 +262,31 @@ TEST_F(ArchiveTest, ExtractNeverFollowsLinkInTargetFolder) {
   const fs::path outside = dir / "outside";
   fs::create_directories(outside);
   fs::create_directory_symlink(outside, dst() / "Bitmaps");
-  makeArchive(zcf(), {{"Bitmaps/Bitmap_id1.bmp", "x"}});
+  makeArchive(zcf(), {{"Bitmaps/Bitmap_id1.bmp", "x"}, {"panelsmith.xml", "<x/>"}});
   CCompression c;
-  EXPECT_FALSE(c.Extract(zcf().string(), dst().string()));
+  EXPECT_TRUE(c.Extract(zcf().string(), dst().string()));
+  EXPECT_EQ(c.GetSkippedEntries(), std::vector<std::string>{"Bitmaps/Bitmap_id1.bmp"});
   EXPECT_TRUE(fs::is_empty(outside));
+  EXPECT_EQ(readText(dst() / "panelsmith.xml"), "<x/>");
 
   fs::remove(dst() / "Bitmaps");
+  fs::remove(dst() / "panelsmith.xml");
   fs::create_symlink(outside / "victim", dst() / "panelsmith.xml");
   makeArchive(zcf(), {{"panelsmith.xml", "x"}});
-  EXPECT_FALSE(c.Extract(zcf().string(), dst().string()));
+  EXPECT_TRUE(c.Extract(zcf().string(), dst().string()));
+  EXPECT_EQ(c.GetSkippedEntries(), std::vector<std::string>{"panelsmith.xml"});
   EXPECT_FALSE(fs::exists(outside / "victim"));
+}
+
+TEST_F(ArchiveTest, AnEntryNeverOverwritesTheArchiveBeingRead) {
+  // The archive lies in the folder it is unpacked into, and one entry has its name.
+  makeArchive(dst() / "self.zcf", {{"self.zcf", "not the archive"}, {"panelsmith.xml", "<x/>"}});
+  const std::string before = readText(dst() / "self.zcf");
+  CCompression c;
+  EXPECT_TRUE(c.Extract((dst() / "self.zcf").string(), dst().string()));
+  EXPECT_EQ(c.GetSkippedEntries(), std::vector<std::string>{"self.zcf"});
+  EXPECT_EQ(readText(dst() / "self.zcf"), before);
+  EXPECT_EQ(readText(dst() / "panelsmith.xml"), "<x/>");
 }
 
 TEST_F(ArchiveTest, DamagedArchivesFail) {
@@ -303,6 +353,22 @@ TEST(ArchiveComment, NumbersFromComment) {
   }
   EXPECT_EQ(archiveComment(1), "Type:001\nVersion:001.000\n");
   EXPECT_EQ(archiveComment(0), "Type:000\nVersion:001.000\n");
+}
+
+TEST(CleanUpDir, KeepsTheFileItIsToldToKeep) {
+  TempFolder dir;
+  const fs::path data = dir / "DATA";
+  for (const char* keep : {"self.zcf", "Bitmaps/self.zcf"}) {
+    SCOPED_TRACE(keep);
+    writeText(data / "panelsmith.xml", "x");
+    writeText(data / "Bitmaps" / "Bitmap_id1.bmp", "y");
+    writeText(data / keep, "archive");
+    cleanUpDir(data, data / keep);
+    EXPECT_EQ(listTree(data), std::string(keep).find('/') == std::string::npos ? "self.zcf\n"
+                                                                                : "Bitmaps/\nBitmaps/self.zcf\n");
+    cleanUpDir(data);
+    EXPECT_TRUE(fs::is_empty(data));
+  }
 }
 
 TEST(CleanUpDir, EmptiesFolderKeepsItAndNeverFollowsLinks) {

@@ -132,8 +132,6 @@ TEST(RoundTrip, DamagedArchivesLeaveNoDocumentAndNoFiles) {
       {"not an archive", "PK\3\4 nothing else"},
       {"no XML inside", archiveOf({{"other.txt", "x"}})},
       {"XML that does not parse", archiveOf({{"panelsmith.xml", xml.substr(0, xml.size() / 2)}})},
-      {"hostile entry name", archiveOf({{"panelsmith.xml", xml}, {"../escape.txt", "x"}})},
-      {"absolute entry name", archiveOf({{"/tmp/tw4800-config-abs.txt", "x"}, {"panelsmith.xml", xml}})},
       {"cyclic pages", archiveOf({{"panelsmith.xml",
                                    "<ConfigurationFile><Modules><module id=\"1\"><type>8004</type><firstpage "
                                    "id=\"1\"/></module></Modules><Pages><page id=\"1\"><next id=\"1\"/></page>"
@@ -147,8 +145,81 @@ TEST(RoundTrip, DamagedArchivesLeaveNoDocumentAndNoFiles) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(d->doc->GetNrOfFolders(), 0);
     EXPECT_TRUE(fs::is_empty(env.data()));
+  }
+}
+
+TEST(RoundTrip, AHostileEntryIsSkippedAndTheRestOpens) {
+  Env env;
+  auto good = richDocument(env);
+  ASSERT_TRUE(save(*good, env / "good.zcf"));
+  xmlIn(env, env / "good.zcf", "xg");
+  const std::string xml = readText(env / "xg" / "panelsmith.xml");
+  const std::string bitmap = readText(env / "xg" / "Bitmaps" / "Bitmap_id1.bmp");
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> hostile;
+  } cases[] = {
+      {"entry above the folder", {{"../escape.txt", "x"}}},
+      {"absolute entry", {{"/tmp/tw4800-config-abs.txt", "x"}}},
+      {"bitmap reaching out of its folder", {{"Bitmaps/../../escape.txt", "x"}}},
+      {"two of them", {{"../escape.txt", "x"}, {"/tmp/tw4800-config-abs.txt", "x"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = env / "hostile.zcf";
+    int err = 0;
+    zip_t* za = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(za, nullptr);
+    std::list<std::string> keep;  // the buffers live until the archive is closed
+    auto add = [&](const std::string& name, const std::string& data) {
+      keep.push_back(data);
+      zip_file_add(za, name.c_str(), zip_source_buffer(za, keep.back().data(), keep.back().size(), 0),
+                   ZIP_FL_ENC_RAW);
+    };
+    add(c.hostile.front().first, c.hostile.front().second);
+    add("panelsmith.xml", xml);
+    add("Bitmaps/Bitmap_id1.bmp", bitmap);
+    for (size_t i = 1; i < c.hostile.size(); ++i) add(c.hostile[i].first, c.hostile[i].second);
+    const std::string comment = archiveComment(1);
+    zip_set_archive_comment(za, comment.data(), static_cast<zip_uint16_t>(comment.size()));
+    ASSERT_EQ(zip_close(za), 0);
+
+    bool ok = false;
+    auto d = open(file, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(d->doc->GetNrOfFolders(), good->doc->GetNrOfFolders());
+    EXPECT_TRUE(fs::is_empty(env.data()));
     EXPECT_FALSE(fs::exists(env / "escape.txt"));
     EXPECT_FALSE(fs::exists("/tmp/tw4800-config-abs.txt"));
+  }
+}
+
+TEST(RoundTrip, AnArchiveInsideTheWorkingFolderIsSavedAndOpenedWhole) {
+  for (const char* where : {"DATA/inside.zcf", "DATA/Bitmaps/inside.zcf"}) {
+    SCOPED_TRACE(where);
+    Env env;
+    auto d = richDocument(env);
+    const fs::path archive = env / where;
+    ASSERT_TRUE(save(*d, archive));
+    ASSERT_TRUE(fs::exists(archive));
+    // Packed from the working folder without itself or its scratch file; DATA holds only it.
+    const std::string x = xmlIn(env, archive, "x1");
+    EXPECT_NE(x.find("<ConfigurationFile>"), std::string::npos);
+    EXPECT_EQ(listTree(env / "x1").find("inside.zcf"), std::string::npos) << listTree(env / "x1");
+    EXPECT_EQ(listTree(env / "x1").find(".tmp"), std::string::npos);
+    EXPECT_EQ(listTree(env.data()), std::string(where).find("Bitmaps") == std::string::npos
+                                        ? "inside.zcf\n"
+                                        : "Bitmaps/\nBitmaps/inside.zcf\n");
+    // Saved again over itself, then opened from there: the archive stays.
+    ASSERT_TRUE(save(*d, archive));
+    bool ok = false;
+    auto back = open(archive, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(back->doc->GetNrOfFolders(), d->doc->GetNrOfFolders());
+    EXPECT_TRUE(fs::exists(archive));
+    for (int i = 0; i < d->doc->GetNrOfFolders(); ++i)
+      EXPECT_EQ(back->doc->GetFolder(i)->GetFolderName(), d->doc->GetFolder(i)->GetFolderName());
+    EXPECT_EQ(listTree(env.data()).find("panelsmith"), std::string::npos);
   }
 }
 

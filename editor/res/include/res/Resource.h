@@ -67,11 +67,16 @@ enum CommandId : unsigned {
 
 // Ids of message texts. A "%s" in a text takes one argument (FormatResourceString).
 enum StringId : unsigned {
+  kStrReady = 57345,                // "Ready"
   kStrSaveChanges = 61448,          // "Do you want to save the changes you made to %s?"
   kStrPageLinked = 61450,           // "There are one or more buttons linked to this page!..."
   kStrDeviceLinked = 61451,         // "There are one or more buttons linked to this device!..."
   kStrButtonLinked = 61452,         // "There are one or more buttons linked to this button!..."
+  kStrEmulatorNotLoaded = 61457,    // "Could not load the emulator."
+  kStrNoConnection = 61463,         // "The connection is not set-up correctly.\nPlease set-up the connection."
   kStrNoFreeSpace = 61466,          // "There is no free space on this page to paste the button"
+  kStrWrongDevice = 61468,          // "Trying to download into a device\nnot designed for this configuration file."
+  kStrRevertQuestion = 61470,       // "You are about to revert your remote control ..."
   kStrFileNameTooLong = 62000,      // "The file name is too long:\n%s"
   kStrConfigurationNotSaved = 62001,  // "The configuration could not be saved to %s."
   // The shell's messages.
@@ -81,6 +86,14 @@ enum StringId : unsigned {
   kStrAppPathFailed = 61458,  // "Could not initialize the application's path"
   kStrOleFailed = 61459,  // "Initialization of OLE failed!"
   kStrWrongFileType = 61467,  // "This file type cannot be opened by this editor."
+  // Device operations: 62100-62199.
+  kStrDownloadOk = 62100,           // "Download Ok"
+  kStrDownloadFailed = 62101,       // "Download Failed!"
+  kStrDeviceNotRecognized = 62102,  // "Device not recognized\nCheck connection ..."
+  kStrUploadFailed = 62103,         // "Upload Failed!"
+  kStrDownloading = 62104,          // "Downloading..."
+  kStrReverting = 62105,            // "Reverting to factory default..."
+  kStrImageNotBuilt = 62106,        // "The configuration could not be prepared for the device:\n%s"
 };
 
 namespace tw4800::res {

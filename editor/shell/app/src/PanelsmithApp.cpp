@@ -58,8 +58,8 @@ CPanelsmithApp::~CPanelsmithApp() {
     tw4800::editor::SetRegistry(nullptr);
     tw4800::editor::SetTraceLog(nullptr);
     tw4800::model::SetBitmapResourceLoader(nullptr);
-    tw4800::ui::setBackend(nullptr);
   }
+  m_qtBoxes.reset();
   if (g_app == this) g_app = nullptr;
 }
 
@@ -102,7 +102,7 @@ bool CPanelsmithApp::InitInstance(const QStringList& arguments, const Options& o
   }
   m_guard->SetRequestHandler([this](const QString& file) { OnInstanceRequest(file); });
 
-  if (options.qtMessageBoxes) tw4800::ui::installQtBackend();
+  if (options.qtMessageBoxes) m_qtBoxes = std::make_unique<tw4800::ui::ScopedQtBackend>();
   tw4800::editor::SetRegistry(m_registry.get());
   m_bHooksInstalled = true;
 

@@ -18,6 +18,7 @@
 #include "editing/ICanvasHost.h"
 #include "editing/IPropertiesSheet.h"
 #include "tw4800/testing/TempFolder.h"
+#include "tw4800/ui.h"
 
 namespace tw4800::editing::test {
 

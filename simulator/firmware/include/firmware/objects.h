@@ -201,6 +201,7 @@ struct TaskReceiverTable {
 struct TaskReceiver {
   Subject subject;
   std::uint8_t running;
+  std::uint8_t stopPending;  // a stop that found the mailbox full: the loop ends after the current message
   Receiver* receiver;
 };
 

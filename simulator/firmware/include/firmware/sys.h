@@ -75,7 +75,7 @@ int SysAppRunning();
 
 // IR transmitter and learner (each blocks the calling task for its delays).
 void SysIrSendCode(const unsigned char* code, int length, unsigned repeat);
-void SysIrSendDbCode(unsigned set, unsigned function, unsigned repeat);
+void SysIrSendDbCode(unsigned device, unsigned set, unsigned function, unsigned repeat);
 void SysIrSend(const unsigned char* code, int length);
 void SysIrStop();
 void SysIrLearn();

@@ -21,6 +21,7 @@ struct Beep {
 struct IrSend {
   bool database;                   // SysIrSendDbCode
   std::vector<std::uint8_t> code;  // SysIrSendCode / SysIrSend
+  unsigned device;  // SysIrSendDbCode: the chip's device type
   unsigned set;
   unsigned function;
   unsigned repeat;

@@ -71,6 +71,19 @@ class CDocTW4800 : public CDocBase {
   // modified, write the XML and bitmaps into DATA, translate them into DATA/panelsmith.cf.
   bool PrepareCFImage();
 
+  // ---- device commands (DocTW4800_Device.cpp) ----
+  // Download (32778) and revert (32823): the modal progress dialog with the worker that runs
+  // StartDownload or StartRevert. Simulator (32818): StartupEmulator("TW4800").
+  void OnToolsDownload();
+  void OnToolsRevert();
+  void OnToolsEmulator();
+  // On the download worker: DATA emptied, the image built and translated, then programmed.
+  void StartDownload() override;
+  // On the revert worker: the installed factory image programmed.
+  void StartRevert() override;
+  // Builds the image and starts the simulator of `editionFolder` on it; true once it runs.
+  bool StartupEmulator(const std::string& editionFolder);
+
   CSysPropsLXA720& GetSysProps() { return m_SysProps; }
   const CSysPropsLXA720& GetSysProps() const { return m_SysProps; }
   ITreeViewTW4800* GetTreeView() const { return m_pTreeView; }

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class CCompression {
  public:
@@ -18,13 +19,18 @@ class CCompression {
   // files of the folder, then for each sub-folder a directory entry and its files (deeper
   // folders as directory entries only), each file deflated at level 3, names relative to the
   // folder with '/'. The archive is written under a temporary name beside `archive` and
-  // renamed over it only when complete, so a failure leaves an existing archive whole.
+  // renamed over it only when complete, so a failure leaves an existing archive whole. When
+  // `archive` lies inside `folder`, neither it nor its scratch file is packed.
   bool Compress(std::string folder, std::string archive, std::string comment);
 
-  // Unpacks every entry of `archive` into `folder`. An entry whose name holds "..", an absolute
-  // path, or a symbolic link (as entry or on the way) is refused, and so is a damaged archive;
-  // the result is then false and nothing was written outside `folder`.
+  // Unpacks every entry of `archive` into `folder`. An entry that would reach outside `folder`
+  // (a name with "..", an absolute name, a symbolic link as entry or on the way) or that would
+  // overwrite the archive itself is reported (trace log, GetSkippedEntries) and skipped, and
+  // the rest is unpacked. A damaged archive fails: the result is false. Nothing is ever written
+  // outside `folder`.
   bool Extract(std::string archive, std::string folder);
+  // The names of the entries that the last Extract skipped.
+  const std::vector<std::string>& GetSkippedEntries() const { return m_skipped; }
 
   // The archive's global comment; empty when it has none or cannot be read.
   std::string GetGlobalComment(std::string archive);
@@ -39,5 +45,7 @@ class CCompression {
 
  private:
   bool Fail(std::string text);
+  void Skip(const std::string& name, const std::string& why);
   std::string m_strError;
+  std::vector<std::string> m_skipped;
 };

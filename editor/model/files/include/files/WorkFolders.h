@@ -2,7 +2,9 @@
 // helpers of the configuration archive.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +23,17 @@ inline constexpr const char kBitmapsFolder[] = "Bitmaps";
 
 // Deletes every file and sub-folder inside `folder`; the folder itself stays. A symbolic link
 // inside is removed as a link, never followed. Errors are ignored; a missing folder is fine.
-void cleanUpDir(const std::filesystem::path& folder);
+// The file `keep` (when given and inside) stays, with the folders on the way to it.
+void cleanUpDir(const std::filesystem::path& folder, const std::filesystem::path& keep = {});
+
+// Which file a path names (a last symbolic link is not followed): two paths with the same
+// identity are one file. nullopt when the path names nothing.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> fileIdentity(const std::filesystem::path& p);
 
 // The number of three characters after the first `key` in an archive comment ("Type:",
 // "Version:"): -1 for an empty comment or one without the key; leading digits only, no digits 0.

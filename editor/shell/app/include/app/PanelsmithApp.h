@@ -28,6 +28,9 @@ class CTraceLog;
 namespace tw4800::editing {
 class CEditingContext;
 }
+namespace tw4800::ui {
+class ScopedQtBackend;
+}
 
 class CPanelsmithApp : public CDocHost, public CCmdTarget {
  public:
@@ -100,6 +103,7 @@ class CPanelsmithApp : public CDocHost, public CCmdTarget {
   void InitTraceLog();
   void OnInstanceRequest(const QString& file);
 
+  std::unique_ptr<tw4800::ui::ScopedQtBackend> m_qtBoxes;
   std::unique_ptr<CTraceLog> m_traceLog;
   std::unique_ptr<tw4800::editing::CEditingContext> m_editing;
   std::unique_ptr<CRegistry> m_registry;

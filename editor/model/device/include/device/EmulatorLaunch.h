@@ -1,0 +1,47 @@
+// The simulator launch: what is started (program, arguments, folder, environment) is decided
+// here without a GUI toolkit; the shell's launcher starts the process without a shell and owns
+// it (one at a time).
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tw4800::device {
+
+struct EmulatorLaunch {
+  std::filesystem::path program;               // <app folder>/<edition folder>/emulator
+  std::vector<std::string> arguments;          // the image path, one argument
+  std::filesystem::path workingFolder;         // <app folder>/<edition folder>
+  std::map<std::string, std::string> environment;
+};
+
+// The variables of the editor's environment that a GUI program needs to reach the display;
+// the simulator gets these and "Emulator" only.
+inline constexpr const char* kDisplayVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR",
+                                                    "QT_QPA_PLATFORM", "HOME"};
+
+// The launch of `image` with the simulator of `editionFolder` ("" : the application folder
+// itself). `parentEnvironment` is the editor's environment (only the display variables are
+// taken from it).
+EmulatorLaunch PlanEmulatorLaunch(const std::filesystem::path& appFolder, const std::string& editionFolder,
+                                  const std::filesystem::path& image,
+                                  const std::map<std::string, std::string>& parentEnvironment);
+// The calling process's environment as a map.
+std::map<std::string, std::string> CurrentEnvironment();
+
+// Starts and owns the simulator process (the shell installs its Qt launcher).
+class IEmulatorLauncher {
+ public:
+  virtual ~IEmulatorLauncher() = default;
+  // Ends a simulator that still runs (nothing when none does).
+  virtual void Terminate() = 0;
+  // Starts the process; true once it runs.
+  virtual bool Start(const EmulatorLaunch& launch) = 0;
+};
+// The installed launcher (nullptr: none, every launch fails).
+void SetEmulatorLauncher(IEmulatorLauncher* launcher);
+IEmulatorLauncher* EmulatorLauncher();
+
+}  // namespace tw4800::device

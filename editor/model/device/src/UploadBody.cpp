@@ -1,0 +1,60 @@
+#include "device/UploadBody.h"
+
+#include <system_error>
+
+#include "device/Communicator.h"
+#include "files/Compression.h"
+#include "files/Factory.h"
+#include "files/WorkFolders.h"
+#include "res/Resource.h"
+#include "shell/TraceLog.h"
+#include "tw4800/paths.h"
+#include "tw4800/ui.h"
+
+namespace fs = std::filesystem;
+using tw4800::editor::Trace;
+
+namespace tw4800::device {
+
+namespace {
+constexpr int kUploadArchiveType = 1;  // the TW4800 edition
+constexpr char kArchiveName[] = "panelsmith.zcf";
+
+bool fail(const char* why) {
+  Trace(std::string("CMainFrame::OnStartUpload, failure => ") + why, 0);
+  return false;
+}
+}  // namespace
+
+bool RunUpload(const std::function<void(std::string)>& setProgressText, fs::path& archive) {
+  Trace("CMainFrame::OnStartUpload", 40);
+  setProgressText("Checking connected device");
+  const fs::path upload = config::dataUploadFolder(), data = config::dataFolder();
+  std::error_code ec;
+  fs::create_directories(upload, ec);
+  fs::create_directories(data, ec);
+  config::cleanUpDir(upload);
+  config::cleanUpDir(data);
+
+  if (CCommunicatorTW4800 probe; probe.GetConnectedOEM() != CCommunicatorTW4800::kEditionId) {
+    ui::messageBox(std::string(res::ResourceString(kStrDeviceNotRecognized)));
+    return fail("unknown device");
+  }
+  setProgressText("Uploading");
+  if (!CCommunicatorTW4800().UploadCF()) return fail("transfer");
+
+  setProgressText("Converting data");
+  if (CFactoryTW4800().TranslateToXML() != 1) return fail("translation");
+  fs::remove(upload / config::kBinFileName, ec);
+
+  const fs::path built = data / kArchiveName;
+  const fs::path target = upload / kArchiveName;
+  setProgressText("converting data...");
+  if (!CCompression().Compress(upload.string(), built.string(), config::archiveComment(kUploadArchiveType)))
+    return fail("archive");
+  if (!paths::renameNoReplace(built, target)) return fail("archive move");
+  archive = target;
+  return true;
+}
+
+}  // namespace tw4800::device

@@ -1,0 +1,114 @@
+// The device commands of the TW4800 document: download, revert and the simulator launch.
+#include <filesystem>
+#include <system_error>
+
+#include "device/Communicator.h"
+#include "device/EmulatorLaunch.h"
+#include "device/ProgressHandshake.h"
+#include "documents/DocTW4800.h"
+#include "files/Factory.h"
+#include "files/WorkFolders.h"
+#include "model/DocHost.h"
+#include "res/Resource.h"
+#include "shell/TraceLog.h"
+#include "tw4800/ui.h"
+
+using tw4800::editor::Trace;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string text(unsigned id) { return std::string(tw4800::res::ResourceString(id)); }
+
+void okBox(unsigned id) { tw4800::ui::messageBox(text(id)); }
+
+// DATA, there and empty.
+void emptyDataFolder() {
+  std::error_code ec;
+  fs::create_directories(tw4800::config::dataFolder(), ec);
+  tw4800::config::cleanUpDir(tw4800::config::dataFolder());
+}
+
+// The XML and bitmaps written into DATA and translated into DATA/panelsmith.cf; the reason
+// in `why` when a step failed (empty when the translator has shown its own message).
+bool buildImage(CDocTW4800& doc, std::string& why) {
+  CFactoryTW4800 factory;
+  if (factory.SaveArchitecture(&doc, false) != 1) {
+    why = factory.GetLastError().empty() ? "the XML could not be written" : factory.GetLastError();
+    return false;
+  }
+  if (factory.TranslateToCF() != 1) {
+    why = "the translation failed";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void CDocTW4800::OnToolsDownload() {
+  Trace("CDocTW4800::OnToolsDownload", 10);
+  auto& host = tw4800::editor::DocHost();
+  if (!host.HasMainFrame()) return;
+  host.SetStatusText(0, text(kStrDownloading));
+  tw4800::device::RunProgressDialog(PROG_DOWNLOAD, this, nullptr);
+  host.SetStatusText(0, text(kStrReady));
+}
+
+void CDocTW4800::StartDownload() {
+  Trace("CDocTW4800::StartDownload", 40);
+  emptyDataFolder();
+  // The overview pages are rebuilt on the GUI thread, where their views repaint.
+  if (GetModified()) tw4800::device::RunOnGuiThread([this] { GenerateDeviceOverview(); });
+  std::string why;
+  if (!buildImage(*this, why)) {
+    // Nothing is transferred, and the user learns why; DATA keeps the files for a look.
+    Trace("CDocTW4800::StartDownload, failure => " + why, 0);
+    tw4800::ui::messageBox(tw4800::res::FormatResourceString(kStrImageNotBuilt, why), {},
+                           tw4800::ui::Buttons::Ok, tw4800::ui::Icon::Error);
+    return;
+  }
+  const bool done = CCommunicatorTW4800().DownloadCF();
+  okBox(done ? kStrDownloadOk : kStrDownloadFailed);
+  tw4800::config::cleanUpDir(tw4800::config::dataFolder());
+}
+
+void CDocTW4800::OnToolsRevert() {
+  Trace("CDocTW4800::OnToolsRevert", 10);
+  if (tw4800::ui::messageBox(text(kStrRevertQuestion), {}, tw4800::ui::Buttons::YesNo,
+                             tw4800::ui::Icon::Warning) != tw4800::ui::kYes)
+    return;
+  auto& host = tw4800::editor::DocHost();
+  if (!host.HasMainFrame()) return;
+  host.SetStatusText(0, text(kStrReverting));
+  tw4800::device::RunProgressDialog(PROG_REVERT, this, nullptr);
+  host.SetStatusText(0, text(kStrReady));
+}
+
+void CDocTW4800::StartRevert() {
+  Trace("CDocTW4800::StartRevert", 40);
+  okBox(CCommunicatorTW4800().Revert() ? kStrDownloadOk : kStrDownloadFailed);
+}
+
+void CDocTW4800::OnToolsEmulator() {
+  Trace("CDocTW4800::OnToolsEmulator", 10);
+  if (!StartupEmulator("TW4800")) okBox(kStrEmulatorNotLoaded);
+}
+
+bool CDocTW4800::StartupEmulator(const std::string& editionFolder) {
+  Trace("CDocTW4800::StartupEmulator", 40);
+  auto* launcher = tw4800::device::EmulatorLauncher();
+  if (launcher) launcher->Terminate();
+  emptyDataFolder();
+  if (GetModified()) GenerateDeviceOverview();
+  std::string why;
+  if (!buildImage(*this, why)) {
+    Trace("CDocTW4800::StartupEmulator, failure => " + why, 0);
+    return false;
+  }
+  if (!launcher) return false;
+  const auto launch = tw4800::device::PlanEmulatorLaunch(
+      tw4800::config::applicationFolder(), editionFolder,
+      tw4800::config::dataFolder() / tw4800::config::kCfFileName, tw4800::device::CurrentEnvironment());
+  return launcher->Start(launch);
+}
