@@ -511,3 +511,88 @@ TEST_F(ShellTest, RecentFilesOpenAndAFileErrorKeepsTheEntry) {
   EXPECT_EQ(tw4800::ui::shownMessages().size(), 1u);
   EXPECT_EQ(m_app->GetRecentFile(kCmdRecentFileFirst), kept.string());
 }
+
+// ---- tree selection, menus, background ----
+
+TEST_F(ShellTest, TreeItemsSetTheSelectionKindAndSlots) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* doc = MakeConfiguration(1, 1, 0);
+  CTreeViewTW4800* tree = TreeOf(doc);
+  tree->expandAll();
+  Settle(0);
+  const auto& sel = m_app->Editing().Selection();
+  QTreeWidgetItem* home = tree->topLevelItem(0);
+  struct Case {
+    QTreeWidgetItem* item;
+    int kind;
+    bool homeSlot, deviceSlot;
+  };
+  for (const Case& c : {Case{home, kSelTreeHome, true, false}, Case{DeviceItem(doc, 0), kSelTreeDevice, false, true},
+                        Case{PageItem(doc, 0, 0), kSelTreePage, false, false},
+                        Case{home->child(0), kSelTreeHardkeys, true, false},
+                        Case{DeviceItem(doc, 0)->child(0), kSelTreeHardkeys, false, true},
+                        Case{home->child(1), kSelTreeOverview, false, false}}) {
+    SCOPED_TRACE(c.item->text(0).toStdString());
+    ClickTreeItem(doc, c.item);
+    EXPECT_EQ(sel.GetSelection(), c.kind);
+    EXPECT_EQ(sel.GetDocument(), doc);
+    if (c.kind == kSelTreeHardkeys) {
+      EXPECT_EQ(sel.Home().GetFolderHome() != nullptr, c.homeSlot);
+      EXPECT_EQ(sel.Device().GetFolderDevice() != nullptr, c.deviceSlot);
+    }
+    if (c.kind == kSelTreePage) {
+      EXPECT_EQ(sel.Page().GetFolderPage(), PageOf(doc, 0, 0));
+    }
+  }
+  // A click on the canvas clears the tree's selection.
+  ClickCanvas(doc, 2, 2);
+  EXPECT_EQ(tree->currentItem(), nullptr);
+  EXPECT_EQ(sel.GetSelection(), kSelNone);
+}
+
+TEST_F(ShellTest, MenusOfTheDocumentWindowAndTheirPrompts) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  MakeConfiguration(1, 0, 0);
+  EXPECT_EQ(menuTitles(Frame().menuBar()), (std::vector<QString>{"&File", "&Edit", "&View", "&Insert", "&Tools",
+                                                                  "&Options", "&Window", "&Help"}));
+  // Undo, Redo and Gallery remove their items whenever their menu shows.
+  for (QAction* top : Frame().menuBar()->actions()) {
+    QMenu* menu = top->menu();
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+    for (QAction* a : menu->actions()) {
+      const unsigned id = a->data().toUInt();
+      if (id == kCmdEditUndo || id == kCmdEditRedo || id == kCmdToolsGallery) {
+        EXPECT_FALSE(a->isVisible()) << id;
+      }
+    }
+  }
+  // Prompts: the status text before the line break, the tooltip after it.
+  struct Case {
+    unsigned id;
+    const char* status;
+    const char* tip;
+  };
+  for (const Case& c : {Case{kCmdFileNew, "Create a new configuration", "New"},
+                        Case{kCmdFileUpload, "Upload a configuration from the remote control", "Upload (Ctrl+U)"},
+                        Case{kCmdOptionsConnection, "Allows you to configure the connection with your Tavelo.", ""}}) {
+    QAction* a = Frame().Commands().FindAction(c.id);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->statusTip(), c.status);
+    if (*c.tip) {
+      EXPECT_EQ(a->toolTip(), c.tip);
+    }
+  }
+  EXPECT_EQ(Frame().ToolBar()->actions().size(), 28);  // toolbar 130: 20 buttons, 8 gaps
+}
+
+TEST(MDIBackground, PictureSitsInTheMiddleTruncatingTowardZero) {
+  struct Case {
+    QSize client;
+    QPoint at;
+  };
+  for (const Case& c : {Case{{29, 27}, {0, 0}}, Case{{100, 100}, {35, 36}}, Case{{30, 28}, {0, 0}},
+                        Case{{31, 29}, {1, 1}}, Case{{10, 10}, {-9, -8}}})
+    EXPECT_EQ(CMDIBackground::PicturePosition(c.client, {29, 27}), c.at) << c.client.width() << "x" << c.client.height();
+}
