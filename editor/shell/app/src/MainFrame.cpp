@@ -607,6 +607,5 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   reg.SaveRegistryValue(setting::kPropertiesOpenOnStart, 0);
   reg.SaveRegistryValue(setting::kGalleryOpenOnStart, 0);
   reg.SaveRegistryValue(setting::kGridBorderOpenOnStart, 0);
-  m_bClosing = true;
   event->accept();
 }

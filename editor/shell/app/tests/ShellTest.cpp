@@ -255,6 +255,24 @@ TEST_F(ShellTest, TreeCommandsOnDevicesAndPagesWithinAndBetweenDocuments) {
   ASSERT_EQ(deviceCount(b), 2);
   EXPECT_EQ(buttonCount(PageOf(b, 1, 0)), 1);
   EXPECT_EQ(TreeOf(b)->topLevelItemCount(), 3);
+  EXPECT_EQ(buttonCount(PageOf(a, 0, 0)), 1);
+
+  // A button copied on A's canvas pastes onto B's page.
+  CanvasOf(a)->OpenPage(PageOf(a, 0, 0));
+  CanvasOf(b)->OpenPage(PageOf(b, 0, 0));
+  Settle(0);
+  ClickButton(a, ButtonOf(PageOf(a, 0, 0), 0));
+  Key("Ctrl+C");
+  {
+    auto* pv = CanvasOf(b)->Canvas().IsPageOpen(PageOf(b, 0, 0));
+    const auto r = CanvasOf(b)->Canvas().RecalculateRect(pv->GetScrnCoordinates());
+    ClickCanvas(b, r.left + 2, r.bottom - 2);
+  }
+  Key("Ctrl+V");
+  EXPECT_EQ(buttonCount(PageOf(b, 0, 0)), 1);
+  EXPECT_EQ(buttonCount(PageOf(a, 0, 0)), 1);
+  CanvasOf(a)->CloseAllPages();
+  CanvasOf(b)->CloseAllPages();
 
   // Cut a page of A and paste it after B's first page.
   ClickTreeItem(a, PageItem(a, 1, 0));

@@ -23,8 +23,7 @@ CFrameBase::~CFrameBase() {
   if (m_onDestroyed) m_onDestroyed(this);
 }
 
-void CFrameBase::AddPane(QWidget* view, int initialWidth) {
-  (void)initialWidth;  // the view's size hint gives it
+void CFrameBase::AddPane(QWidget* view) {
   m_pSplitter->addWidget(view);
   // The first pane keeps its width; the others take what the frame gains.
   m_pSplitter->setStretchFactor(m_pSplitter->count() - 1, m_pSplitter->count() == 1 ? 0 : 1);

@@ -18,8 +18,8 @@ bool CFrameTW4800::OnCreateClient() {
   m_pCanvas = new CScrollViewTW4800(this, m_context);
   m_pTree->SetCanvas(m_pCanvas);
   m_pCanvas->SetTree(m_pTree);
-  AddPane(m_pTree, 200);
-  AddPane(m_pCanvas, 100);
+  AddPane(m_pTree);
+  AddPane(m_pCanvas);
   doc->AddView(m_pTree);
   doc->AddView(m_pCanvas);
   SetActiveView(m_pTree);

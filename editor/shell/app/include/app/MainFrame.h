@@ -137,5 +137,4 @@ class CMainFrame : public QMainWindow, public CFrameHost, public CCmdTarget {
   QTimer m_clock;
   QTimer m_idle;
   std::map<const CDocBase*, std::unique_ptr<CDocCommands>> m_docCommands;
-  bool m_bClosing = false;
 };

@@ -53,7 +53,8 @@ class CFrameBase : public QMdiSubWindow, public CFrame, public CCmdTarget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void AddPane(QWidget* view, int initialWidth);
+  // Appends a view as the next pane; its size hint gives its initial width.
+  void AddPane(QWidget* view);
   CFrameHost* Host() const;
 
  private:

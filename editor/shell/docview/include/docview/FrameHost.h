@@ -9,6 +9,4 @@ class CFrameHost {
   virtual bool LoadToolbar(int id) = 0;
   // Whether the main frame's toolbar can take a toolbar now.
   virtual bool HasToolbar() const = 0;
-  // A child frame became active or closed.
-  virtual void OnChildActivated() {}
 };
