@@ -59,13 +59,13 @@ inline std::string dbCode(unsigned id, const std::string& duration) {
   return obj("Actions", "action", id, el("type", "0D31") + el("duration", duration));
 }
 inline std::string specificDbCode(unsigned id, unsigned extdata, unsigned function, const std::string& duration) {
-  char hex[8];
+  char hex[16];
   std::snprintf(hex, sizeof hex, "%x", function);
   return obj("Actions", "action", id,
              el("type", "0D33") + ref("extdata", extdata) + el("udp_functionid", hex) + el("duration", duration));
 }
 inline std::string extData(unsigned id, unsigned device, unsigned codeSet) {
-  char d[8], c[8];
+  char d[16], c[8];
   std::snprintf(d, sizeof d, "%x", device);
   std::snprintf(c, sizeof c, "%x", codeSet);
   return obj("ExtendedData", "extdata", id,
@@ -93,7 +93,7 @@ inline std::string button(unsigned id, const ButtonSpec& b) {
   if (b.bitmap) f += ref("bitmap_normal", b.bitmap);
   if (b.function) f += el("udp_functionid", std::to_string(b.function));
   if (b.gid) {
-    char g[8];
+    char g[16];
     std::snprintf(g, sizeof g, "%x", b.gid);
     f += el("gid", g);
   } else if (b.list) {
@@ -103,7 +103,7 @@ inline std::string button(unsigned id, const ButtonSpec& b) {
 }
 // A hard key (key numbers 8 to 21) with its function id and action list.
 inline std::string hardKey(unsigned id, unsigned key, unsigned function, unsigned list) {
-  char t[8], fn[8];
+  char t[16], fn[8];
   std::snprintf(t, sizeof t, "39%02x", key);
   std::snprintf(fn, sizeof fn, "%x", function);
   return obj("Items", "item", id, el("type", t) + el("udp_functionid", fn) + ref("actionlist", list));

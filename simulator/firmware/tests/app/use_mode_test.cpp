@@ -318,3 +318,59 @@ TEST_F(Images, AnInvalidOrMissingImageLeadsToTheIdleMode) {
 
 }  // namespace
 }  // namespace fwapp
+
+namespace fwapp {
+namespace {
+
+class Fields : public UseMode {
+ protected:
+  static std::string textOf(std::uint16_t gid) {
+    tw4800::firmware::app::StatusField* f = GuiFindFieldByGid(gid);
+    if (f == nullptr) return "<none>";
+    f->vtbl->Update(f, 0);
+    return f->text ? f->text : "";
+  }
+};
+
+TEST_F(Fields, TimeAndDateTexts) {
+  struct Case {
+    int year, month, day, hours, minutes;
+    const char* time;
+    const char* date;
+  };
+  const Case cases[] = {{2026, 12, 21, 0, 0, "12:00am", "Mon Dec 21"}, {2026, 12, 21, 12, 30, "12:30pm", "Mon Dec 21"},
+                        {2027, 1, 5, 13, 5, "1:05pm", "Tue Jan 05"},   {2024, 2, 29, 11, 59, "11:59am", "Thu Feb 29"},
+                        {2026, 7, 4, 23, 1, "11:01pm", "Sat Jul 04"}};
+  for (const Case& c : cases) {
+    tw4800::firmware::SysSetClock(c.year, c.month, c.day, c.hours, c.minutes);
+    EXPECT_EQ(textOf(0x100), c.time) << c.hours << ":" << c.minutes;
+    EXPECT_EQ(textOf(0x101), c.date) << c.year << "-" << c.month << "-" << c.day;
+  }
+}
+
+TEST_F(Fields, MinuteEventsRefreshTheClockOnScreen) {
+  const auto before = frame();
+  tw4800::firmware::SysSetClock(2026, 12, 21, 13, 6);
+  SysPostMinuteEvent();
+  advance(100);
+  EXPECT_NE(frame(), before);
+}
+
+TEST_F(UseMode, WithTheDisplayOffOnlyProgrammableKeysPlay) {
+  const long long displayOff = SysGetDisplayTimeout() * 1000LL + 1000;
+  advance(displayOff);
+  ASSERT_FALSE(SysLcdIsOn());
+  touch(sample::kHeld);  // wakes the device only
+  advance(300);
+  EXPECT_TRUE(irSends().empty());
+  EXPECT_TRUE(SysLcdIsOn());
+  advance(displayOff);
+  ASSERT_FALSE(SysLcdIsOn());
+  keyDown(8);  // a programmable hard key plays at once
+  keyUp(8);
+  advance(1500);
+  EXPECT_EQ(irSends().size(), 1u);
+}
+
+}  // namespace
+}  // namespace fwapp
