@@ -59,6 +59,30 @@ void BM_ClearLinksOfAButton(benchmark::State& state) {
 }
 BENCHMARK(BM_ClearLinksOfAButton)->Arg(5)->Arg(20);
 
+// Deleting an unlinked button (and putting it back) in a configuration of d devices x 10 pages
+// x 20 buttons, every button holding one link: the document is not scanned, so the cost does
+// not grow with d.
+void BM_DeleteUnlinkedButton(benchmark::State& state) {
+  const int devices = static_cast<int>(state.range(0));
+  TestDoc doc;
+  std::vector<CFolderDevice*> all;
+  for (int d = 0; d < devices; ++d) all.push_back(AddDevice(doc, "D" + std::to_string(d), 10, 20));
+  for (int d = 0; d < devices; ++d)
+    for (int p = 0; p < 10; ++p)
+      for (int b = 0; b < 19; ++b) {
+        CFolderDevice* to = all[size_t((d + 1) % devices)];
+        AddButtonLink(Button(all[size_t(d)], p, b), to, Page(to, p), Button(to, p, b + 1));
+      }
+  CFolderPage* page = Page(all[0], 0);  // its button 0 is linked by nobody
+  for (auto _ : state) {
+    auto* spare = new CWidgetButton;
+    spare->SetWidgetType(kWidgetButton);
+    page->AddWidget(spare);
+    page->RemoveWidget(page->GetNrOfWidgets() - 1);
+  }
+}
+BENCHMARK(BM_DeleteUnlinkedButton)->Arg(5)->Arg(20);
+
 // Removing a linked device folder (clearing the aliases that name it first).
 void BM_RemoveLinkedDevice(benchmark::State& state) {
   for (auto _ : state) {

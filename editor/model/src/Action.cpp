@@ -125,6 +125,11 @@ int CActionAlias::GetAliasType() const {
 bool CActionAlias::SetAliasType(int type) {
   Trace("CActionAlias::SetAliasType");
   if (type < kAliasJump || type > kAliasHardkeyLink) return false;
+  // Pointers that the new type does not use stay (setters never clear) but no count covers
+  // them any more: the document's deletions then look for them.
+  const bool unused = (m_pFolderPage && type == kAliasHardkeyLink) ||
+                      (m_pWidgetButton && type != kAliasButtonLink) || (m_pHardkey && type != kAliasHardkeyLink);
+  if (unused && type != m_iAliasType) model_links::NoteRetargetedAlias(GetDocument());
   m_iAliasType = type;
   return true;
 }

@@ -1,5 +1,7 @@
 #include "model/DocBase.h"
 
+#include "Links.h"
+
 #include "tw4800/cp1252.h"
 #include "tw4800/paths.h"
 #include "tw4800/ui.h"
@@ -25,6 +27,7 @@ CDocBase::~CDocBase() {
   m_strDSN.clear();
   m_bModified = false;
   m_Folders.RemoveAllFolders();
+  model_links::ForgetDocument(this);
   m_colors.clear();
   m_fonts.clear();
   m_gids.clear();

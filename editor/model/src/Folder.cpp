@@ -245,14 +245,6 @@ int CFolder::IsLinked() const {
   return m_iLinkCount;
 }
 
-void CFolder::ClearLinks() {
-  Trace("CFolder::ClearLinks");
-  if (!IsEditionDocument(m_pDocument)) return;
-  model_links::TargetSet targets;
-  model_links::CollectTargets(this, targets);
-  model_links::RemoveAliasesNaming(m_pDocument, targets, this);
-}
-
 // ---- CFolderHome ----
 CFolderHome::CFolderHome() { Trace("CFolderHome::CFolderHome"); }
 CFolderHome::~CFolderHome() {
@@ -277,7 +269,16 @@ void CFolderDevice::SetExtendedData(CExtendedData data) {
 }
 void CFolderDevice::ClearLinks() {
   Trace("CFolderDevice::ClearLinks");
-  CFolder::ClearLinks();
+  if (!IsEditionDocument(GetDocument())) return;
+  // The device's own count is not consulted: it is 0 once its pages and keys are clear.
+  for (int i = 0; i < GetNrOfFolders(); ++i) {
+    auto* page = dynamic_cast<CFolderPage*>(GetFolder(i));
+    if (page && page->IsLinked() > 0) page->ClearLinks(this);
+  }
+  for (int i = 0; i < GetNrOfHardkeys(); ++i) {
+    CHardkey* key = GetHardkey(i);
+    if (key && key->IsLinked() > 0) key->ClearLinks(this);
+  }
 }
 
 // ---- CFolderPage ----
@@ -347,6 +348,20 @@ CFolder* CFolderPage::GetParentFolder() const {
 
 void CFolderPage::ClearLinks(CFolder* device) {
   Trace("CFolderPage::ClearLinks");
-  (void)device;
-  CFolder::ClearLinks();
+  if (!IsEditionDocument(GetDocument())) return;
+  // Button links first (each also lowers this page's count), then the jumps.
+  if (IsLinked() > 0) {
+    for (int i = 0; i < GetNrOfWidgets(); ++i) {
+      CWidget* widget = GetWidget(i);
+      if (!widget || widget->IsLinked() <= 0 || widget->GetWidgetType() != kWidgetButton) continue;
+      if (auto* button = dynamic_cast<CWidgetButton*>(widget)) button->ClearLinks(device, this);
+    }
+  }
+  if (IsLinked() < 1) return;
+  model_links::ClearAliases(
+      GetDocument(),
+      [&](const CActionAlias& a) {
+        return a.GetAliasType() == kAliasJump && a.GetFolderDevice() == device && a.GetFolderPage() == this;
+      },
+      [&] { return IsLinked(); });
 }

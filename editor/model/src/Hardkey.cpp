@@ -145,10 +145,13 @@ int CHardkey::IsLinked() const {
 
 void CHardkey::ClearLinks(CFolder* device) {
   Trace("CHardkey::ClearLinks");
-  (void)device;
-  if (!IsEditionDocument(m_pDocument)) return;
-  model_links::TargetSet targets{this};
-  model_links::RemoveAliasesNaming(m_pDocument, targets);
+  if (!IsEditionDocument(m_pDocument) || IsLinked() <= 0) return;
+  model_links::ClearAliases(
+      m_pDocument,
+      [&](const CActionAlias& a) {
+        return a.GetAliasType() == kAliasHardkeyLink && a.GetFolderDevice() == device && a.GetHardkey() == this;
+      },
+      [&] { return IsLinked(); });
 }
 
 // ---- CHardkeySet ----

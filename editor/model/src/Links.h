@@ -1,16 +1,24 @@
-// Link clearing and safe deletion of targets, shared by the model's sources.
+// Link clearing, and the safety net that keeps a deletion from leaving an alias pointing at a
+// freed object.
 //
-// An alias names its targets with plain pointers, so no alias may still name an object when it
-// is deleted: its own death (or a later scan) would then touch freed memory. Clearing removes
-// every alias of the document whose targets (those its alias type uses) lie in a set of
-// objects, wherever that alias is, and resets stale pointers that its type does not use.
-// Every removal path of the model (set removals, and destructors run outside one) first clears
-// the aliases that name the subtree it deletes; nested deletions inside it skip the scan.
+// The clearing operations (CFolderDevice, CFolderPage, CWidgetButton and CHardkey ClearLinks)
+// remove the aliases that their match rules name, scanning the document in a fixed order and
+// stopping once the target's link count is 0. Callers clear a linked object before deleting
+// it; deleting never scans the document by itself, except where an alias could otherwise be
+// left naming the deleted object:
+// - something in the deleted subtree still has a link count above 0: an alias whose targets
+//   the match rules do not cover (read from a file with a device that does not hold its page,
+//   button or key, or with a target missing), or a linked object deleted without clearing
+//   (a live document emptied before a load);
+// - the document holds aliases retargeted to another alias type, whose old pointers (never
+//   cleared by their setters) no count covers.
 #pragma once
 
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
+class CActionAlias;
 class CDocBase;
 class CFolder;
 class CHardkey;
@@ -20,18 +28,21 @@ namespace model_links {
 
 using TargetSet = std::unordered_set<const void*>;
 
-// Adds the object and everything below it (pages, their buttons, hard keys).
-void CollectTargets(const CFolder* folder, TargetSet& targets);
-void CollectTargets(const CWidget* widget, TargetSet& targets);
-void CollectTargets(const CHardkey* hardkey, TargetSet& targets);
+// The alias scan of the clearing operations: visits the document's top-level folders in index
+// order, the buttons of their pages and then their hard keys, and removes every alias that
+// `match` accepts. When a removal leaves `count()` at 0, no further page and no later
+// top-level folder is visited; the hard keys of the current one still are, unless the removal
+// happened among them.
+void ClearAliases(CDocBase* document, const std::function<bool(const CActionAlias&)>& match,
+                  const std::function<int()>& count);
 
-// Removes every alias in the document's folder tree, and in `extra` (a subtree that may not be
-// in the tree yet), whose used targets lie in `targets`; nothing unless the document is an
-// edition document.
-void RemoveAliasesNaming(CDocBase* document, const TargetSet& targets, const CFolder* extra = nullptr);
+// An alias of the document changed its type while holding a target its new type does not use.
+void NoteRetargetedAlias(CDocBase* document);
+// The document is going away.
+void ForgetDocument(const CDocBase* document);
 
-// A deletion in progress on this thread. The outermost scope runs the clearing; the deletions
-// nested inside it do not repeat it.
+// A deletion in progress on this thread. The outermost scope runs the safety net; the
+// deletions nested inside it do not repeat it.
 class DeletionScope {
  public:
   DeletionScope();
@@ -47,8 +58,8 @@ class DeletionScope {
   bool m_outer;
 };
 
-// Clears the aliases naming the objects (and everything below them) before they are deleted:
-// one scan per document involved.
+// The safety net before the objects (and everything below them) are deleted: removes the
+// aliases that name them, when one may (see above).
 void PrepareDeletion(const CFolder* folder);
 void PrepareDeletion(const CWidget* widget);
 void PrepareDeletion(const CHardkey* hardkey);

@@ -280,11 +280,15 @@ void CWidgetButton::RemoveBitmaps() {
 
 void CWidgetButton::ClearLinks(CFolder* device, CFolderPage* page) {
   Trace("CWidgetButton::ClearLinks");
-  (void)device, (void)page;
   CDocBase* doc = GetDocument();
-  if (!IsEditionDocument(doc)) return;
-  model_links::TargetSet targets{static_cast<const CWidget*>(this)};
-  model_links::RemoveAliasesNaming(doc, targets);
+  if (!IsEditionDocument(doc) || IsLinked() <= 0) return;
+  model_links::ClearAliases(
+      doc,
+      [&](const CActionAlias& a) {
+        return a.GetAliasType() == kAliasButtonLink && a.GetFolderDevice() == device &&
+               a.GetFolderPage() == page && a.GetWidgetButton() == this;
+      },
+      [&] { return IsLinked(); });
 }
 
 // ---- CWidgetPanel ----

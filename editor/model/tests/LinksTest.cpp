@@ -131,34 +131,114 @@ TEST(Links, NoEditionDocumentNoClearing) {
   EXPECT_EQ(loose.IsLinked(), 1);
 }
 
-// A read configuration may name a page or button together with a device that does not hold
-// it. Clearing must still find every alias naming the page or button.
-TEST(Links, MismatchedDeviceTargetIsStillCleared) {
-  Config c;
-  CFolderPage* page = Page(c.b, 0);
-  CWidgetButton* button = Button(c.b, 0, 1);
-  AddJump(Button(c.a, 0, 0), c.a, page);                  // device A, page of B
-  AddButtonLink(Button(c.a, 0, 1), c.home, page, button);  // home, button of B
-  AddKeyLink(Button(c.a, 1, 0), c.a, c.b->GetHardkey(8));  // device A, key of B
-
-  c.b->ClearLinks();
-  EXPECT_FALSE(AnyAliasPointsAt(c.doc, static_cast<CFolder*>(page)));
-  EXPECT_FALSE(AnyAliasPointsAt(c.doc, static_cast<CWidget*>(button)));
-  EXPECT_FALSE(AnyAliasPointsAt(c.doc, c.b->GetHardkey(8)));
-  EXPECT_EQ(c.a->IsLinked(), 0);
-  EXPECT_EQ(c.home->IsLinked(), 0);
-  ASSERT_TRUE(c.doc.RemoveFolder(2));  // delete B: nothing may name it any more
-  EXPECT_EQ(AllAliases(c.doc).size(), 0u);
+// The device argument is part of every match: an alias whose device target is another folder
+// is not removed by the clearing, whatever else it names.
+TEST(Links, ClearingMatchesTheDeviceArgument) {
+  struct Case {
+    const char* what;
+    std::function<void(Config&)> clear;
+    int removed;  // aliases of the holders that go
+  };
+  const Case cases[] = {
+      {"page, its device", [](Config& c) { Page(c.b, 0)->ClearLinks(c.b); }, 2},
+      {"page, another device", [](Config& c) { Page(c.b, 0)->ClearLinks(c.a); }, 0},
+      {"button, its device", [](Config& c) { Button(c.b, 0, 1)->ClearLinks(c.b, Page(c.b, 0)); }, 1},
+      {"button, another device", [](Config& c) { Button(c.b, 0, 1)->ClearLinks(c.a, Page(c.b, 0)); }, 0},
+      {"button, another page", [](Config& c) { Button(c.b, 0, 1)->ClearLinks(c.b, Page(c.b, 1)); }, 0},
+      {"key, its device", [](Config& c) { c.b->GetHardkey(9)->ClearLinks(c.b); }, 1},
+      {"key, another device", [](Config& c) { c.b->GetHardkey(9)->ClearLinks(c.a); }, 0},
+      {"device", [](Config& c) { c.b->ClearLinks(); }, 3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Config c;
+    AddJump(Button(c.a, 0, 0), c.b, Page(c.b, 0));
+    AddButtonLink(c.home->GetHardkey(8), c.b, Page(c.b, 0), Button(c.b, 0, 1));
+    AddKeyLink(Button(c.a, 1, 1), c.b, c.b->GetHardkey(9));
+    k.clear(c);
+    EXPECT_EQ(3 - static_cast<int>(AllAliases(c.doc).size()), k.removed);
+    EXPECT_EQ(c.b->IsLinked(), 3 - k.removed);
+  }
 }
 
-TEST(Links, DeviceClearingRemovesAliasesNamingTheDeviceOnly) {
-  Config c;
-  // A jump whose device target is B but whose page lies in A.
-  AddJump(Button(c.home, 0, 0), c.b, Page(c.a, 0));
-  c.b->ClearLinks();
-  EXPECT_EQ(Button(c.home, 0, 0)->GetNrOfActions(), 0);
-  EXPECT_EQ(Page(c.a, 0)->IsLinked(), 0);
-  EXPECT_EQ(c.b->IsLinked(), 0);
+// The scan ends once the target's count is 0: with correct counts nothing can match later.
+// Here a second link that no count covers shows where the scan stops.
+TEST(Links, ScanEndsWhenTheCountReachesZero) {
+  auto uncountedLink = [](auto* holder, CFolder* device, CFolderPage* page, CWidgetButton* target) {
+    auto* a = new CActionAlias;
+    a->SetActionType(kActionAlias);
+    a->SetAliasType(kAliasButtonLink);
+    a->SetFolderDevice(device);
+    a->SetFolderPage(page);
+    a->SetWidgetButton(target);
+    holder->AddAction(a);
+  };
+  struct Case {
+    const char* what;
+    bool secondInKeysOfTheSameFolder;
+    bool firstInKeys;
+    bool secondRemoved;
+  };
+  const Case cases[] = {
+      {"second in a later folder", false, false, false},
+      {"second among the keys of the folder where the count ended", true, false, true},
+      {"both among the keys: the scan ends at once", true, true, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Config c;
+    CWidgetButton* target = Button(c.b, 1, 0);
+    if (k.firstInKeys) AddButtonLink(c.a->GetHardkey(4), c.b, Page(c.b, 1), target);
+    else AddButtonLink(Button(c.a, 0, 0), c.b, Page(c.b, 1), target);
+    if (k.secondInKeysOfTheSameFolder) uncountedLink(c.a->GetHardkey(6), c.b, Page(c.b, 1), target);
+    else uncountedLink(Button(c.b, 0, 0), c.b, Page(c.b, 1), target);
+    target->ClearLinks(c.b, Page(c.b, 1));
+    EXPECT_EQ(AllAliases(c.doc).size(), k.secondRemoved ? 0u : 1u);
+  }
+}
+
+// Aliases that the clearing's match rules do not cover can come from a read file: a device
+// target that does not hold the page, button or key, or a missing target. Their counts stay
+// raised after the clearing, and deleting the objects removes them so that none is left
+// naming a freed object (the sanitizer build checks the later deaths of the holders).
+TEST(Links, AliasesTheClearingMissesDoNotOutliveTheirTargets) {
+  auto incomplete = [](auto* holder, int type, CFolder* device, CWidgetButton* button) {
+    auto* a = new CActionAlias;
+    a->SetActionType(kActionAlias);
+    a->SetAliasType(type);
+    a->SetFolderDevice(device);
+    device->IncreaseLink();
+    if (button) a->SetWidgetButton(button), button->IncreaseLink();
+    holder->AddAction(a);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Config&)> make;
+  };
+  const Case cases[] = {
+      {"jump with another device", [](Config& c) { AddJump(Button(c.a, 0, 0), c.a, Page(c.b, 0)); }},
+      {"button link with the home folder",
+       [](Config& c) { AddButtonLink(Button(c.a, 0, 1), c.home, Page(c.b, 0), Button(c.b, 0, 1)); }},
+      {"key link with another device", [](Config& c) { AddKeyLink(Button(c.a, 1, 0), c.a, c.b->GetHardkey(8)); }},
+      {"jump without its page", [&](Config& c) { incomplete(Button(c.a, 1, 1), kAliasJump, c.b, nullptr); }},
+      {"button link without its page",
+       [&](Config& c) { incomplete(c.home->GetHardkey(8), kAliasButtonLink, c.b, Button(c.b, 1, 1)); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Config c;
+    k.make(c);
+    c.b->ClearLinks();  // as the tree does before it deletes a linked device
+    EXPECT_EQ(AllAliases(c.doc).size(), 1u);  // the match rules leave it
+    std::vector<const void*> insideB = {c.b, static_cast<CFolder*>(Page(c.b, 0)), static_cast<CFolder*>(Page(c.b, 1)),
+                                        static_cast<CWidget*>(Button(c.b, 0, 1)),
+                                        static_cast<CWidget*>(Button(c.b, 1, 1)), c.b->GetHardkey(8)};
+    ASSERT_TRUE(c.doc.RemoveFolder(2));
+    for (const void* p : insideB) EXPECT_FALSE(AnyAliasPointsAt(c.doc, p));
+    EXPECT_EQ(AllAliases(c.doc).size(), 0u);
+    c.doc.RemoveFolder(1);  // the holders go: no count is lowered on a freed object
+    c.home->RemoveAllHardkeys();
+  }
 }
 
 TEST(Links, StalePointersOfARetargetedAliasAreReset) {

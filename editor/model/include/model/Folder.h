@@ -85,11 +85,6 @@ class CFolder {
   int DecreaseLink();
   int IsLinked() const;
 
-  // Removes every alias of the document that points at this folder or at anything inside it
-  // (its pages, their buttons, its hard keys). Nothing happens unless the folder's document is
-  // an edition document.
-  void ClearLinks();
-
  protected:
   // Run first by the most derived destructor: makes the deletion of this subtree safe.
   void PrepareDelete();
@@ -122,7 +117,8 @@ class CFolderDevice : public CFolder {
 
   CExtendedData GetExtendedData() const;
   void SetExtendedData(CExtendedData data);
-  // Removes every alias that points into the device (CFolder::ClearLinks).
+  // Removes every alias that points into the device: clears each linked page and hard key
+  // with this device as their device.
   void ClearLinks();
 
  private:
@@ -149,8 +145,9 @@ class CFolderPage : public CFolder {
   // edition document or no top-level folder holds it.
   CFolder* GetParentFolder() const;
 
-  // Removes every alias that jumps to this page or links to one of its buttons. `device` is
-  // the top-level folder that holds the page (accepted for the callers' sake).
+  // Removes the button links to this page's buttons and the jumps to this page whose device
+  // target is `device` (the top-level folder that holds the page). The scan ends once the
+  // page's count is 0; nothing happens outside an edition document.
   void ClearLinks(CFolder* device);
 
  private:

@@ -48,8 +48,8 @@ class CHardkey {
   int DecreaseLink();
   int IsLinked() const;
 
-  // Removes every alias of the document that links to this key. `device` is the folder that
-  // holds the key (accepted for the callers' sake; the scan does not depend on it).
+  // Removes the hard-key links to this key whose device target is `device` (the folder that
+  // holds the key). Nothing happens unless its count is above 0; the scan ends once it is 0.
   void ClearLinks(CFolder* device);
 
  private:

@@ -100,8 +100,9 @@ class CWidgetButton : public CWidget {
   // Releases the pool references of the state 1 to 3 bitmaps.
   void RemoveBitmaps();
 
-  // Removes every alias of the document that links to this button. `device` and `page` are
-  // where the button lives (accepted for the callers' sake; the scan does not depend on them).
+  // Removes the button links to this button whose device and page targets are `device` and
+  // `page` (where the button lives). Nothing happens unless its count is above 0; the scan
+  // ends once it is 0.
   void ClearLinks(CFolder* device, CFolderPage* page);
 
  private:

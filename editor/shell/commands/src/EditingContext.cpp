@@ -47,7 +47,8 @@ void CEditingContext::RemoveDocument(CDocBase* document) {
 }
 
 bool CEditingContext::IsDocumentOpen(const CDocBase* document) const {
-  return document && std::find(m_documents.begin(), m_documents.end(), document) != m_documents.end();
+  return document &&
+         std::find(m_documents.begin(), m_documents.end(), document) != m_documents.end();
 }
 
 void CEditingContext::AddCanvas(CPageCanvas* canvas) {

@@ -23,7 +23,8 @@ class DragDropTest : public EditingTest {
   CPageCanvas& canvas() { return owned->Canvas(); }
   // The client point at which the dragged image's top-left lands at (x, y) of the page.
   CPoint Target(TestDoc& doc, CFolderPage* page, int x, int y) {
-    const Rect pr = doc.Canvas().RecalculateRect(doc.Canvas().IsPageOpen(page)->GetScrnCoordinates());
+    const Rect pr =
+        doc.Canvas().RecalculateRect(doc.Canvas().IsPageOpen(page)->GetScrnCoordinates());
     const CDragState& ds = context.DragState();
     return {pr.left + x - ds.grabOffsetX, pr.top + y - ds.grabOffsetY};
   }

@@ -12,8 +12,8 @@
 #include <optional>
 
 #include "editing/CeRectTracker.h"
-#include "editing/ViewFolderSet.h"
 #include "editing/Rect.h"
+#include "editing/ViewFolderSet.h"
 
 class CDimension;
 class CDocBase;
@@ -91,7 +91,7 @@ class CPageCanvas {
   // ---- coordinates and lookups ----
   CPoint RecalculatePoint(int clientX, int clientY) const;  // client -> canvas
   Rect RecalculateRect(const Rect& canvasRect) const;       // canvas -> client
-  Rect ToCanvas(const Rect& clientRect) const;               // client -> canvas
+  Rect ToCanvas(const Rect& clientRect) const;              // client -> canvas
   CViewButton* FindViewButton(const CWidgetButton* button) const;
   CViewPage* FindViewPage(const CFolderPage* page) const;
   CViewPage* FindViewPage(const CViewWidget* widget) const;
