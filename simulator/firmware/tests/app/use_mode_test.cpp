@@ -182,6 +182,22 @@ TEST_F(UseMode, JumpsPageKeysAndHistory) {
   EXPECT_EQ(GuiGetShownPage(), CfNthPage(device(), 1));
 }
 
+TEST_F(UseMode, ChannelCodeThenPreviousPageJump) {
+  touch(sample::kJump);
+  advance(300);
+  ASSERT_EQ(shownPageIndex(), 2u);
+  tw4800::firmware::hooks::Reset();
+  touch(sample::kCodeBack2, 100);
+  advance(1000);
+  // A code with channel and extender ids (kind 50), repeat 1, then the jump to the previous
+  // page (kind 18) after the send's end.
+  ASSERT_EQ(irSends().size(), 1u);
+  EXPECT_EQ(irSends()[0].code, (Bytes{0xC1, 0xC2, 0xC3}));
+  EXPECT_EQ(irSends()[0].repeat, 1u);
+  EXPECT_EQ(shownPageIndex(), 1u);
+  EXPECT_EQ(SysDisplayLockCount(), 0);
+}
+
 TEST_F(UseMode, HistoryRingOfTen) {
   using namespace tw4800::firmware;
   HistoryClear();
