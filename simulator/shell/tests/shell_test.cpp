@@ -410,6 +410,17 @@ class ShellTest : public QObject {
     QCOMPARE(levelsOf(QImage(QString::fromStdString(firstFile.string()))), firstFrame);
   }
 
+  void printScreenTakesOneAndF4F5DoNothingOnTheDevice() {
+    Shell& s = boot();
+    QTest::keyClick(s.device(), Qt::Key_F4);
+    QTest::keyClick(s.device(), Qt::Key_F5);
+    QVERIFY(!kernel::Suspended());
+    QVERIFY(!fs::exists(s.screenshots().folder() / "screenshot001.bmp"));
+    QTest::keyClick(s.device(), Qt::Key_Print);
+    QCOMPARE(int(fs::file_size(s.screenshots().folder() / "screenshot001.bmp")), 8438);
+    QVERIFY(!fs::exists(s.screenshots().folder() / "screenshot002.bmp"));  // one file per press
+  }
+
   // ---- windows, image, shutdown -------------------------------------------------------------
 
   void missingOrWrongImageGivesTheIdlePageAndALogLine_data() {
