@@ -23,8 +23,9 @@ void CCeRectTracker::SetRectTracker(int left, int top, int right, int bottom) {
 }
 
 Rect CCeRectTracker::GetRectTracker() const {
-  Rect r{std::min(m_rcTracker.left, m_rcTracker.right), std::min(m_rcTracker.top, m_rcTracker.bottom),
-         std::max(m_rcTracker.left, m_rcTracker.right), std::max(m_rcTracker.top, m_rcTracker.bottom)};
+  Rect r{
+      std::min(m_rcTracker.left, m_rcTracker.right), std::min(m_rcTracker.top, m_rcTracker.bottom),
+      std::max(m_rcTracker.left, m_rcTracker.right), std::max(m_rcTracker.top, m_rcTracker.bottom)};
   if (r.IsEmpty()) return {};
   return r.Inflate(1);
 }

@@ -1,9 +1,9 @@
 #include "editing/CeSelection.h"
 
 #include "EditTrace.h"
+#include "editing/IPropertiesSheet.h"
 #include "editing/ViewButton.h"
 #include "editing/ViewPage.h"
-#include "editing/IPropertiesSheet.h"
 #include "model/Folder.h"
 
 namespace tw4800::editing {
@@ -19,6 +19,8 @@ void CCeSelection::SetSelection(int kind, CDocBase* document) {
   Trace("CCeSelection::SetSelection");
   m_iKind = kind;
   m_pDocument = document;
+  if ((kind == kSelTreeHome || kind == kSelTreeHardkeys) && m_Home.GetFolderHome())
+    m_pHomeDocument = document;
   if (!m_pSheet || !m_pSheet->IsOpen()) return;
   switch (kind) {
     case kSelNone:
@@ -62,14 +64,20 @@ void CCeSelection::UnSelectAll() {
 
 void CCeSelection::ForgetDocument(const CDocBase* document) {
   if (!document) return;
-  CFolder* home = m_Home.GetFolderHome();
-  if (home && home->GetDocument() == document) m_Home.Clear();
+  // Pointers only: the document may be on its way out.
+  if (m_Home.GetFolderHome() && (m_pHomeDocument == document || !m_pHomeDocument)) {
+    m_Home.Clear();
+    m_pHomeDocument = nullptr;
+  }
   if (m_pDocument == document) UnSelectAll();
 }
 
 bool CCeSelection::ForgetObject(const void* object) {
   if (!object) return false;
-  if (m_Home.GetFolderHome() == object) m_Home.Clear();
+  if (m_Home.GetFolderHome() == object) {
+    m_Home.Clear();
+    m_pHomeDocument = nullptr;
+  }
   const bool named = m_Button.GetWidgetButton() == object || m_Button.GetViewButton() == object ||
                      m_Page.GetFolderPage() == object || m_Page.GetViewPage() == object ||
                      m_Device.GetFolderDevice() == object;

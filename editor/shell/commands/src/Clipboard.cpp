@@ -200,7 +200,8 @@ void CClipboard::CopyButtonIn(CDocBase* source, const CWidgetButton& from, CWidg
     if (CAction* copy = CopyActionIn(from.GetAction(a))) to.AddAction(copy);
 }
 
-void CClipboard::CopyButtonOut(CDocBase* target, const CWidgetButton& from, CWidgetButton& to) const {
+void CClipboard::CopyButtonOut(CDocBase* target, const CWidgetButton& from,
+                               CWidgetButton& to) const {
   to.SetDocument(target);
   to.SetWidgetType(from.GetWidgetType());
   to.SetButtonType(from.GetButtonType());

@@ -69,5 +69,4 @@ void DrawDeviceText(QPainter& painter, const Rect& r, const std::string& bytes, 
   painter.restore();
 }
 
-
 }  // namespace tw4800::editing

@@ -18,7 +18,8 @@ CViewPage* FindDropPage(const CViewFolderSet& pages, const Rect& dragged) {
   return nullptr;
 }
 
-DropTest TestDrop(const CViewFolderSet& pages, const Rect& dragged, const CViewPage* source, bool copy) {
+DropTest TestDrop(const CViewFolderSet& pages, const Rect& dragged, const CViewPage* source,
+                  bool copy) {
   DropTest test;
   test.target = FindDropPage(pages, dragged);
   if (!test.target) return test;

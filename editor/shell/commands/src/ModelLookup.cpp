@@ -48,7 +48,8 @@ bool HoldsHardkey(const CDocBase* document, const CFolder* folder, const CHardke
   return false;
 }
 
-bool FindButton(const CDocBase* document, const CWidget* button, CFolder** folder, CFolderPage** page) {
+bool FindButton(const CDocBase* document, const CWidget* button, CFolder** folder,
+                CFolderPage** page) {
   if (!document || !button) return false;
   for (int i = 0; i < document->GetNrOfFolders(); ++i) {
     CFolder* f = document->GetFolder(i);

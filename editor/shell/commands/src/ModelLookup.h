@@ -24,7 +24,8 @@ bool HoldsHardkey(const CDocBase* document, const CFolder* folder, const CHardke
 // The document holds the object somewhere (top folder, page or button).
 bool HoldsAny(const CDocBase* document, const void* object);
 // The top-level folder and page that hold the button; false when none.
-bool FindButton(const CDocBase* document, const CWidget* button, CFolder** folder, CFolderPage** page);
+bool FindButton(const CDocBase* document, const CWidget* button, CFolder** folder,
+                CFolderPage** page);
 // Every object inside the folder (itself, its pages, their widgets, its hard keys) or the
 // button itself.
 std::vector<const void*> Subtree(const CFolder* folder);

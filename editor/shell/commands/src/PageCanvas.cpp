@@ -4,18 +4,18 @@
 #include <QPainter>
 
 #include "EditTrace.h"
-#include "editing/EditingContext.h"
-#include "editing/ViewButton.h"
-#include "editing/ViewPage.h"
 #include "editing/DropDecisions.h"
+#include "editing/EditingContext.h"
 #include "editing/EditingDefaults.h"
 #include "editing/ICanvasHost.h"
 #include "editing/IPropertiesSheet.h"
+#include "editing/ViewButton.h"
+#include "editing/ViewPage.h"
 #include "model/Bitmap.h"
 #include "model/DocBase.h"
-#include "res/Resource.h"
 #include "model/Folder.h"
 #include "model/Widget.h"
+#include "res/Resource.h"
 #include "tw4800/ui.h"
 
 namespace tw4800::editing {
@@ -50,7 +50,8 @@ CPageCanvas::~CPageCanvas() {
 // ---- layout ----
 
 void CPageCanvas::SetScreenSize(int width, int height) {
-  Trace("CScrollViewBase::SetScreenSize - (" + std::to_string(width) + "," + std::to_string(height) + ")");
+  Trace("CScrollViewBase::SetScreenSize - (" + std::to_string(width) + "," +
+        std::to_string(height) + ")");
   m_iScreenWidth = width;
   m_iScreenHeight = height;
   if (m_pHost) m_pHost->SetScrollSize(width, height);
@@ -108,6 +109,11 @@ void CPageCanvas::OpenPage(CFolderPage* page) {
 
 void CPageCanvas::ClosePage(const CFolderPage* page) {
   Trace("CScrollViewTW4800::ClosePage");
+  if (page) m_context.ForgetModelObject(page);
+}
+
+void CPageCanvas::ClosePageView(const CFolderPage* page) {
+  Trace("CScrollViewTW4800::ClosePageView");
   if (!page || m_Pages.GetNrOfFolders() == 0) return;
   for (int i = 0; i < m_Pages.GetNrOfFolders(); ++i) {
     CViewPage* view = AsPage(m_Pages.GetFolder(i));
@@ -126,9 +132,7 @@ void CPageCanvas::CloseAllPages() {
   while (m_Pages.GetNrOfFolders() > 0) {
     const int before = m_Pages.GetNrOfFolders();
     CViewPage* view = AsPage(m_Pages.GetFolder(0));
-    if (view && view->GetFolderPage()) {
-      ClosePage(view->GetFolderPage());
-    }
+    if (view && view->GetFolderPage()) ClosePageView(view->GetFolderPage());
     if (m_Pages.GetNrOfFolders() == before) {  // not a page view, or no model page
       if (view) {
         RemoveSelection(view);
@@ -194,7 +198,8 @@ bool CPageCanvas::SelectionIsMine() const {
   bool mine = false;
   for (int i = 0; i < m_Pages.GetNrOfFolders() && !mine; ++i) mine = m_Pages.GetFolder(i) == page;
   if (!mine) return false;
-  if (sel.GetSelection() == kSelButton) return page->IndexOfWidget(sel.Button().GetViewButton()) >= 0;
+  if (sel.GetSelection() == kSelButton)
+    return page->IndexOfWidget(sel.Button().GetViewButton()) >= 0;
   return true;
 }
 
@@ -248,7 +253,8 @@ void CPageCanvas::RemoveSelection(const CViewPage* page) {
   bool clear = false;
   switch (sel.GetSelection()) {
     case kSelButton:
-      clear = sel.Page().GetViewPage() == page || page->IndexOfWidget(sel.Button().GetViewButton()) >= 0;
+      clear = sel.Page().GetViewPage() == page ||
+              page->IndexOfWidget(sel.Button().GetViewButton()) >= 0;
       break;
     case kSelPageBody:
     case kSelPageCaption:
@@ -314,7 +320,7 @@ int CPageCanvas::OnLButtonDown(int clientX, int clientY, bool ctrl) {
   if (kind == kSelButton && sel.Button().GetViewButton())
     outline = sel.Button().GetViewButton()->GetScrnCoordinates();
   if (kind == kSelPageClose) {
-    ClosePage(sel.Page().GetFolderPage());
+    ClosePageView(sel.Page().GetFolderPage());
     kind = SetSelection(0, 0);
   }
   m_Tracker.DrawRectTracker(outline, m_pHost, true);
@@ -334,10 +340,18 @@ bool CPageCanvas::OnKeyDown(ArrowKey key) {
   if (!button || !view || !page) return false;
   int dx = 0, dy = 0;
   switch (key) {
-    case ArrowKey::Left: dx = -1; break;
-    case ArrowKey::Up: dy = -1; break;
-    case ArrowKey::Right: dx = 1; break;
-    case ArrowKey::Down: dy = 1; break;
+    case ArrowKey::Left:
+      dx = -1;
+      break;
+    case ArrowKey::Up:
+      dy = -1;
+      break;
+    case ArrowKey::Right:
+      dx = 1;
+      break;
+    case ArrowKey::Down:
+      dy = 1;
+      break;
   }
   const Rect r = view->GetScrnCoordinates();
   if (!IsPositionAllowed(page, view, r.left + dx, r.top + dy)) return false;
@@ -415,7 +429,8 @@ bool CPageCanvas::DeleteButton() {
     if (page->GetWidget(i) == button) modelIndex = i;
   if (modelIndex < 0) return false;
   if (button->IsLinked() > 0) {
-    const int answer = ui::messageBox(std::string(res::ResourceString(kStrButtonLinked)), {}, ui::Buttons::YesNo, ui::Icon::Warning);
+    const int answer = ui::messageBox(std::string(res::ResourceString(kStrButtonLinked)), {},
+                                      ui::Buttons::YesNo, ui::Icon::Warning);
     if (answer != ui::kYes) return false;
     button->ClearLinks(page->GetParentFolder(), page);
   }
@@ -464,7 +479,8 @@ bool CPageCanvas::PlaceNewButton(std::unique_ptr<CWidgetButton> button, CViewPag
                                  CFolderPage* page) {
   const std::optional<CPoint> place = FindFreePosition(page, button->GetDimension());
   if (!place) {
-    ui::messageBox(std::string(res::ResourceString(kStrNoFreeSpace)), {}, ui::Buttons::Ok, ui::Icon::Information);
+    ui::messageBox(std::string(res::ResourceString(kStrNoFreeSpace)), {}, ui::Buttons::Ok,
+                   ui::Icon::Information);
     return false;  // the new button goes with its pool references
   }
   button->SetPosition(place->x, place->y);
@@ -522,7 +538,8 @@ void CPageCanvas::HideButton() {
   InvalidateCanvasRect(view->GetScrnCoordinates());
 }
 
-std::optional<CPoint> CPageCanvas::FindFreePosition(const CFolderPage* page, const CDimension& size) {
+std::optional<CPoint> CPageCanvas::FindFreePosition(const CFolderPage* page,
+                                                    const CDimension& size) {
   if (!page) return std::nullopt;
   const int W = size.GetWidth(), H = size.GetHeight();
   const CDimension pd = page->GetDimension();
@@ -536,8 +553,8 @@ std::optional<CPoint> CPageCanvas::FindFreePosition(const CFolderPage* page, con
         if (!w) continue;
         const CPoint wp = w->GetPosition();
         const CDimension wd = w->GetDimension();
-        const bool clear = x + W < wp.x || x > wp.x + wd.GetWidth() || y + H < wp.y ||
-                           y > wp.y + wd.GetHeight();
+        const bool clear =
+            x + W < wp.x || x > wp.x + wd.GetWidth() || y + H < wp.y || y > wp.y + wd.GetHeight();
         if (!clear) {
           next = wp.x + wd.GetWidth() + 1;
           break;
@@ -566,7 +583,8 @@ bool CandidateAllowed(const CViewPage* page, const CViewWidget* widget, const Re
 }
 }  // namespace
 
-bool CPageCanvas::IsPositionAllowed(const CViewPage* page, const CViewWidget* widget, int x, int y) {
+bool CPageCanvas::IsPositionAllowed(const CViewPage* page, const CViewWidget* widget, int x,
+                                    int y) {
   if (!page || !widget) return false;
   const Rect r = widget->GetScrnCoordinates();
   return CandidateAllowed(page, widget, {x, y, x + r.Width(), y + r.Height()});
@@ -576,7 +594,8 @@ bool CPageCanvas::IsPositionAllowed(const CViewPage* page, const CViewWidget* wi
                                     const CDimension& size) {
   if (!page || !widget) return false;
   const Rect r = widget->GetScrnCoordinates();
-  return CandidateAllowed(page, widget, {r.left, r.top, r.left + size.GetWidth(), r.top + size.GetHeight()});
+  return CandidateAllowed(page, widget,
+                          {r.left, r.top, r.left + size.GetWidth(), r.top + size.GetHeight()});
 }
 
 // ---- update hints ----
@@ -723,20 +742,22 @@ std::optional<CPoint> CPageCanvas::GetSnappedPoint(int clientX, int clientY) con
 }
 
 CViewPage* CPageCanvas::FindDropPage(int clientX, int clientY) const {
-  return tw4800::editing::FindDropPage(m_Pages, ToCanvas(m_context.DragState().DraggedRectAt(clientX, clientY)));
+  return tw4800::editing::FindDropPage(
+      m_Pages, ToCanvas(m_context.DragState().DraggedRectAt(clientX, clientY)));
 }
 
 bool CPageCanvas::IsDropAllowed(int clientX, int clientY) {
   CDragState& drag = m_context.DragState();
-  const DropTest test = TestDrop(m_Pages, ToCanvas(drag.DraggedRectAt(clientX, clientY)),
-                                 drag.sourcePage, drag.copy);
+  const DropTest test =
+      TestDrop(m_Pages, ToCanvas(drag.DraggedRectAt(clientX, clientY)), drag.sourcePage, drag.copy);
   drag.targetPage = test.target;
   return test.allowed;
 }
 
 DropEffect CPageCanvas::DragOver(int clientX, int clientY, bool ours) {
   CDragState& drag = m_context.DragState();
-  if (!ours || !drag.active || drag.clipboard.GetClipboardType() != kClipButton) return DropEffect::None;
+  if (!ours || !drag.active || drag.clipboard.GetClipboardType() != kClipButton)
+    return DropEffect::None;
   CPoint p{clientX, clientY};
   if (CanvasSettings::Read().Snapping()) {
     const Rect size = drag.clipboard.GetWidgetRect();

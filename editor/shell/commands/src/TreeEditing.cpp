@@ -7,8 +7,8 @@
 #include "editing/EditingContext.h"
 #include "editing/EditingDefaults.h"
 #include "model/DocBase.h"
-#include "res/Resource.h"
 #include "model/Folder.h"
+#include "res/Resource.h"
 #include "tw4800/ui.h"
 
 namespace tw4800::editing {
@@ -142,9 +142,10 @@ TreeEditResult CTreeEditing::Delete(const TreeItem& selected) {
     const int index = IndexOfTopFolder(m_pDocument, device);
     if (index < 0 || IsHome(device)) return {};
     if (device->IsLinked() > 0) {
-      if (ui::messageBox(std::string(res::ResourceString(kStrDeviceLinked)), {}, ui::Buttons::YesNo, ui::Icon::Warning) != ui::kYes)
+      if (ui::messageBox(std::string(res::ResourceString(kStrDeviceLinked)), {}, ui::Buttons::YesNo,
+                         ui::Icon::Warning) != ui::kYes)
         return {};
-      device->ClearLinks();
+      if (auto* d = dynamic_cast<CFolderDevice*>(device)) d->ClearLinks();
     }
     // The next selection, read from the model before the deletion.
     TreeItem next;
@@ -164,7 +165,8 @@ TreeEditResult CTreeEditing::Delete(const TreeItem& selected) {
     if (index < 0) return {};
     CFolderPage* page = selected.page;
     if (page->IsLinked() > 0) {
-      if (ui::messageBox(std::string(res::ResourceString(kStrPageLinked)), {}, ui::Buttons::YesNo, ui::Icon::Warning) != ui::kYes)
+      if (ui::messageBox(std::string(res::ResourceString(kStrPageLinked)), {}, ui::Buttons::YesNo,
+                         ui::Icon::Warning) != ui::kYes)
         return {};
       page->ClearLinks(device);
     }
@@ -188,15 +190,16 @@ bool CTreeEditing::Copy(const TreeItem& selected) {
   if (!m_pDocument) return false;
   CClipboard& clip = m_context.Clipboard();
   if (selected.kind == TreeItemKind::Device) {
+    if (IndexOfTopFolder(m_pDocument, selected.folder) < 0) return false;  // before any use
     auto* device = dynamic_cast<CFolderDevice*>(selected.folder);
-    if (!device || IsHome(device) || IndexOfTopFolder(m_pDocument, device) < 0) return false;
+    if (!device || IsHome(device)) return false;
     clip.SetClipboardType(kClipDevice);
     clip.SetFolderDevice(m_pDocument, device);
     return true;
   }
   if (selected.kind == TreeItemKind::DevicePage) {
-    if (IndexOfChild(selected.folder, selected.page) < 0 ||
-        IndexOfTopFolder(m_pDocument, selected.folder) < 0)
+    if (IndexOfTopFolder(m_pDocument, selected.folder) < 0 ||
+        IndexOfChild(selected.folder, selected.page) < 0)
       return false;
     clip.SetClipboardType(kClipPage);
     clip.SetFolderPage(m_pDocument, selected.page);
@@ -247,7 +250,7 @@ bool CTreeEditing::CanPaste(const TreeItem& selected) const {
     case kClipPage:
       return (selected.kind == TreeItemKind::Device || selected.kind == TreeItemKind::DevicePage ||
               selected.kind == TreeItemKind::Hardkeys) &&
-             !IsHome(selected.folder);
+             IndexOfTopFolder(m_pDocument, selected.folder) >= 0 && !IsHome(selected.folder);
     default:
       return false;
   }

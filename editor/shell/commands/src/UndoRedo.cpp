@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "documents/DocTW4800.h"
 #include "EditTrace.h"
 #include "ModelLookup.h"
+#include "documents/DocTW4800.h"
 #include "editing/IPropertiesSheet.h"
 #include "model/DocBase.h"
 #include "model/Folder.h"
@@ -256,7 +256,9 @@ void CUndoRedo::ForgetDocument(const CDocBase* document) {
 
 void CUndoRedo::ForgetObject(const void* object) {
   if (!object) return;
-  auto named = [object](const std::unique_ptr<CUndoRedoElement>& e) { return e->GetTarget() == object; };
+  auto named = [object](const std::unique_ptr<CUndoRedoElement>& e) {
+    return e->GetTarget() == object;
+  };
   std::erase_if(m_undo, named);
   std::erase_if(m_redo, named);
 }

@@ -47,7 +47,9 @@ const void* CUndoRedoElement::GetTarget() const {
   }
 }
 
-void CUndoRedoElement::SetButtonLabel(std::string label) { m_pButtonValue->SetLabel(std::move(label)); }
+void CUndoRedoElement::SetButtonLabel(std::string label) {
+  m_pButtonValue->SetLabel(std::move(label));
+}
 std::string CUndoRedoElement::GetButtonLabel() const { return m_pButtonValue->GetLabel(); }
 void CUndoRedoElement::SetButtonFontSize(int size) { m_pButtonValue->SetFontSize(size); }
 int CUndoRedoElement::GetButtonFontSize() const { return m_pButtonValue->GetFontSize(); }
@@ -84,19 +86,25 @@ const CCeBitmap* CUndoRedoElement::GetButtonBitmap(int state) const {
   return index == -1 ? nullptr : m_pBitmaps->GetBitmap(index);
 }
 
-void CUndoRedoElement::SetFolderPageName(std::string name) { m_pPageValue->SetFolderName(std::move(name)); }
+void CUndoRedoElement::SetFolderPageName(std::string name) {
+  m_pPageValue->SetFolderName(std::move(name));
+}
 std::string CUndoRedoElement::GetFolderPageName() const { return m_pPageValue->GetFolderName(); }
 void CUndoRedoElement::SetFolderDeviceName(std::string name) {
   m_pDeviceValue->SetFolderName(std::move(name));
 }
-std::string CUndoRedoElement::GetFolderDeviceName() const { return m_pDeviceValue->GetFolderName(); }
+std::string CUndoRedoElement::GetFolderDeviceName() const {
+  return m_pDeviceValue->GetFolderName();
+}
 void CUndoRedoElement::SetCFSegHeaderVersionString(std::string version) {
   m_pHeaderValue->SetVersionString(std::move(version));
 }
 std::string CUndoRedoElement::GetCFSegHeaderVersionString() const {
   return m_pHeaderValue->GetVersionString();
 }
-void CUndoRedoElement::SetCFSettingLCDTimeout(int seconds) { m_pSettingsValue->SetLCDTimeOut(seconds); }
+void CUndoRedoElement::SetCFSettingLCDTimeout(int seconds) {
+  m_pSettingsValue->SetLCDTimeOut(seconds);
+}
 int CUndoRedoElement::GetCFSettingLCDTimeout() const { return m_pSettingsValue->GetLCDTimeOut(); }
 void CUndoRedoElement::SetCFSettingLCDBacklightTimeout(int seconds) {
   m_pSettingsValue->SetBackLightTimeOut(seconds);

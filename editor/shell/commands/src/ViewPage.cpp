@@ -5,8 +5,8 @@
 
 #include "EditTrace.h"
 #include "QtColor.h"
-#include "editing/ViewButton.h"
 #include "editing/DeviceFontText.h"
+#include "editing/ViewButton.h"
 #include "model/Folder.h"
 #include "model/Widget.h"
 
@@ -110,7 +110,8 @@ void CViewPage::RepositionWidgets() {
     if (!view || view->GetWidgetType() != kViewWidgetButton || !view->GetWidgetButton()) continue;
     const CPoint pos = view->GetWidgetButton()->GetPosition();
     const CDimension dim = view->GetWidgetButton()->GetDimension();
-    view->SetScrnCoordinates(page.left + pos.x, page.top + pos.y, page.left + pos.x + dim.GetWidth(),
+    view->SetScrnCoordinates(page.left + pos.x, page.top + pos.y,
+                             page.left + pos.x + dim.GetWidth(),
                              page.top + pos.y + dim.GetHeight());
   }
 }
@@ -166,7 +167,8 @@ void CViewPage::DrawAllWidgets(QPainter* painter) {
 
 void CViewPage::DrawBorder(QPainter* painter, const Rect& frame, int margin) {
   Trace("CViewPage::DrawBorder", 50);
-  m_rcBorder = {frame.left + margin, frame.top + margin, frame.right - margin, frame.bottom - margin};
+  m_rcBorder = {frame.left + margin, frame.top + margin, frame.right - margin,
+                frame.bottom - margin};
   if (!painter) return;
   painter->save();
   painter->setPen(OnePixelPen(kBorderBlue));
@@ -194,8 +196,9 @@ void CViewPage::CalculateGridPoints(const Rect& area, int columns, int rows) {
   m_GridPoints.reserve(static_cast<size_t>(columns) * static_cast<size_t>(rows));
   for (int i = 1; i <= columns; ++i)
     for (int j = 1; j <= rows; ++j)
-      m_GridPoints.push_back({static_cast<int>(static_cast<float>(i) * dx + static_cast<float>(area.left)),
-                              static_cast<int>(static_cast<float>(j) * dy + static_cast<float>(area.top))});
+      m_GridPoints.push_back(
+          {static_cast<int>(static_cast<float>(i) * dx + static_cast<float>(area.left)),
+           static_cast<int>(static_cast<float>(j) * dy + static_cast<float>(area.top))});
 }
 
 std::optional<CPoint> CViewPage::GetNearestGridPoint(int x, int y) const {

@@ -27,13 +27,13 @@ TEST(FreePosition, ScansRowsAndKeepsOnePixelClear) {
     std::optional<CPoint> expected;
   } const cases[] = {
       {{}, Dim(20, 10), CPoint{0, 0}},
-      {{}, Dim(100, 129), CPoint{0, 0}},                    // as large as the page: only empty
+      {{}, Dim(100, 129), CPoint{0, 0}},  // as large as the page: only empty
       {{{0, 0, 1, 1}}, Dim(100, 129), std::nullopt},
-      {{}, Dim(101, 10), std::nullopt},                     // wider than the page
-      {{}, Dim(10, 130), std::nullopt},                     // higher than the page
-      {{{0, 0, 20, 10}}, Dim(20, 10), CPoint{21, 0}},       // touching is not clear
+      {{}, Dim(101, 10), std::nullopt},                // wider than the page
+      {{}, Dim(10, 130), std::nullopt},                // higher than the page
+      {{{0, 0, 20, 10}}, Dim(20, 10), CPoint{21, 0}},  // touching is not clear
       {{{0, 0, 20, 10}, {21, 0, 20, 10}}, Dim(20, 10), CPoint{42, 0}},
-      {{{0, 0, 90, 10}}, Dim(20, 10), CPoint{0, 11}},       // no room in the rows it blocks
+      {{{0, 0, 90, 10}}, Dim(20, 10), CPoint{0, 11}},  // no room in the rows it blocks
       {{{30, 0, 10, 10}, {0, 0, 20, 10}}, Dim(20, 10), CPoint{41, 0}},  // jumps land in a later one
   };
   for (const auto& c : cases) {
@@ -81,9 +81,9 @@ TEST_F(CanvasEditing, PositionCheckAllowsTouchingAndIgnoresHiddenButtons) {
     int x, y;
     bool allowed;
   } const moves[] = {
-      {pr.left, pr.top, true},             // on the page's corner
+      {pr.left, pr.top, true},  // on the page's corner
       {pr.right - 20, pr.bottom - 10, true},
-      {pr.right - 19, pr.top, false},      // one pixel over the right edge
+      {pr.right - 19, pr.top, false},  // one pixel over the right edge
       {pr.left - 1, pr.top, false},
       {pr.left + 20, pr.top + 10, true},   // touches b's left edge
       {pr.left + 21, pr.top + 10, false},  // overlaps b
@@ -93,7 +93,7 @@ TEST_F(CanvasEditing, PositionCheckAllowsTouchingAndIgnoresHiddenButtons) {
   view->GetWidget(1)->SetHidden(true);
   EXPECT_TRUE(CPageCanvas::IsPositionAllowed(view, va, pr.left + 21, pr.top + 10));
   view->GetWidget(1)->SetHidden(false);
-  EXPECT_TRUE(CPageCanvas::IsPositionAllowed(view, va, Dim(30, 10)));   // up to b
+  EXPECT_TRUE(CPageCanvas::IsPositionAllowed(view, va, Dim(30, 10)));  // up to b
   EXPECT_FALSE(CPageCanvas::IsPositionAllowed(view, va, Dim(31, 10)));
   EXPECT_FALSE(CPageCanvas::IsPositionAllowed(nullptr, va, 0, 0));
 }
@@ -108,11 +108,12 @@ TEST_F(CanvasEditing, ArrowKeysMoveOnePixelAndRecordTheOldPosition) {
   EXPECT_FALSE(d()->GetModified());
   EXPECT_EQ(context.UndoRedo().GetNrOfElements(false), 0);
   EXPECT_TRUE(canvas().OnKeyDown(ArrowKey::Down));
-  EXPECT_TRUE(canvas().OnKeyDown(ArrowKey::Right));    // now touching b: allowed
-  EXPECT_FALSE(canvas().OnKeyDown(ArrowKey::Right));   // onto b: refused
+  EXPECT_TRUE(canvas().OnKeyDown(ArrowKey::Right));   // now touching b: allowed
+  EXPECT_FALSE(canvas().OnKeyDown(ArrowKey::Right));  // onto b: refused
   EXPECT_EQ(a->GetPosition(), (CPoint{1, 11}));
   EXPECT_EQ(canvas().FindViewButton(a)->GetScrnCoordinates(), (Rect{21, 51, 41, 61}));
-  EXPECT_EQ(canvas().Tracker().GetOrinalRectTracker(), (Rect{20, 50, 42, 62}));  // the outline follows
+  EXPECT_EQ(canvas().Tracker().GetOrinalRectTracker(),
+            (Rect{20, 50, 42, 62}));  // the outline follows
   EXPECT_TRUE(d()->GetModified());
   EXPECT_EQ(sheet.log.back(), "msg:4");
   ASSERT_EQ(context.UndoRedo().GetNrOfElements(false), 2);
@@ -210,7 +211,8 @@ TEST_F(CanvasEditing, DeletingALinkedButtonAsksFirst) {
   CWidgetButton* linker = AddButton(Page(dev, 1), "linker", 0, 0);
   AddLink(linker, dev, page, linked);
   Select(d(), linked);
-  const Rect client = canvas().RecalculateRect(canvas().FindViewButton(linked)->GetScrnCoordinates());
+  const Rect client =
+      canvas().RecalculateRect(canvas().FindViewButton(linked)->GetScrnCoordinates());
 
   tw4800::ui::scriptAnswers({tw4800::ui::kNo});
   canvas().OnEditCut();  // No: the button stays, its copy is on the clipboard

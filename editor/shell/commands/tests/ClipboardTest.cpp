@@ -8,7 +8,8 @@ namespace {
 class ClipboardTest : public EditingTest {
  protected:
   // A button with every kind of action, a bitmap on states 0 and 1, and a link to `target`.
-  CWidgetButton* RichButton(TestDoc& d, CFolderDevice* dev, CFolderPage* page, CWidgetButton* target) {
+  CWidgetButton* RichButton(TestDoc& d, CFolderDevice* dev, CFolderPage* page,
+                            CWidgetButton* target) {
     CWidgetButton* b = AddButton(page, "Rich", 1, 2, 20, 10);
     b->SetGID(7);
     b->SetColor(0, 0x112233);
@@ -188,7 +189,8 @@ TEST_F(ClipboardTest, PageCopyEmptiesThePoolAndLeavesTheStoredDevice) {
   clip.SetClipboardType(kClipPage);
   clip.SetFolderPage(d.get(), Page(dev, 0));  // a page without bitmaps
   EXPECT_EQ(clip.StoredDevice().GetNrOfFolders(), 2);
-  for (int i = 0; i < clip.Pool().GetNrOfBitmaps(); ++i) EXPECT_EQ(clip.Pool().GetBitmap(i), nullptr);
+  for (int i = 0; i < clip.Pool().GetNrOfBitmaps(); ++i)
+    EXPECT_EQ(clip.Pool().GetBitmap(i), nullptr);
   std::unique_ptr<CFolderPage> page = clip.GetFolderPage(d.get());
   EXPECT_EQ(page->GetFolderName(), "P1");
   EXPECT_EQ(page->GetMaxNrOfWidgets(), 50);

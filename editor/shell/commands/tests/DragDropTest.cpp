@@ -23,7 +23,8 @@ class DragDropTest : public EditingTest {
   CPageCanvas& canvas() { return owned->Canvas(); }
   // The client point at which the dragged image's top-left lands at (x, y) of the page.
   CPoint Target(TestDoc& doc, CFolderPage* page, int x, int y) {
-    const Rect pr = doc.Canvas().RecalculateRect(doc.Canvas().IsPageOpen(page)->GetScrnCoordinates());
+    const Rect pr =
+        doc.Canvas().RecalculateRect(doc.Canvas().IsPageOpen(page)->GetScrnCoordinates());
     const CDragState& ds = context.DragState();
     return {pr.left + x - ds.grabOffsetX, pr.top + y - ds.grabOffsetY};
   }
@@ -179,7 +180,7 @@ TEST_F(DragDropTest, TheSourcePageClosedDuringTheDragDropsNothing) {
   d().host.onDrag = [&] {
     const CPoint p = Target(d(), p2, 5, 6);
     EXPECT_EQ(canvas().DragOver(p.x, p.y, true), DropEffect::Move);
-    canvas().ClosePage(p1);
+    canvas().ClosePageView(p1);              // the close box
     const CPoint q = Target(d(), p2, 5, 6);  // the layout moved the target page
     EXPECT_FALSE(canvas().Drop(q.x, q.y, true));
   };

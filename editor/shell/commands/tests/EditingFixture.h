@@ -14,9 +14,9 @@
 #include "documents/IPageViewTW4800.h"
 #include "documents/ITreeViewTW4800.h"
 #include "editing/EditingContext.h"
-#include "editing/PageCanvas.h"
 #include "editing/ICanvasHost.h"
 #include "editing/IPropertiesSheet.h"
+#include "editing/PageCanvas.h"
 #include "tw4800/testing/TempFolder.h"
 #include "tw4800/ui.h"
 

@@ -86,7 +86,7 @@ TEST_F(SelectionTest, TrackerCoversTheRectangleAndRepaintsOldAndNew) {
   tracker.DrawRectTracker({}, &host, true);
   EXPECT_TRUE(tracker.GetOrinalRectTracker().IsEmpty());
   EXPECT_EQ(host.invalidated.back(), (Rect{9, 19, 31, 31}));  // the old area vanishes
-  tracker.DrawRectTracker({1, 1, 5, 5}, nullptr, true);        // no view: nothing
+  tracker.DrawRectTracker({1, 1, 5, 5}, nullptr, true);       // no view: nothing
   EXPECT_TRUE(tracker.GetOrinalRectTracker().IsEmpty());
 }
 
@@ -131,14 +131,14 @@ TEST_F(CanvasLayout, HitTestFindsButtonsBodiesCaptionsAndCloseBoxes) {
     int kind;
     const CWidgetButton* button;
   } const cases[] = {
-      {35, 50, kSelButton, under},    // canvas (35, 55): only the first button
-      {45, 60, kSelButton, over},     // where they overlap the later one wins
+      {35, 50, kSelButton, under},  // canvas (35, 55): only the first button
+      {45, 60, kSelButton, over},   // where they overlap the later one wins
       {100, 100, kSelPageBody, nullptr},
       {120, 100, kSelNone, nullptr},  // the right edge lies outside
       {50, 164, kSelNone, nullptr},   // the bottom edge lies outside
       {60, 28, kSelPageCaption, nullptr},
       {110, 28, kSelPageClose, nullptr},
-      {130, 10, kSelNone, nullptr},   // the gap beside the captions
+      {130, 10, kSelNone, nullptr},  // the gap beside the captions
   };
   for (const auto& c : cases) {
     EXPECT_EQ(canvas.SetSelection(c.x, c.y), c.kind) << c.x << "," << c.y;
@@ -166,7 +166,7 @@ TEST_F(CanvasLayout, ClosingAPageClearsASelectionOnIt) {
       Select(d, b);
     else
       ASSERT_EQ(canvas.SetSelection(60, 30), kSelPageCaption);
-    canvas.ClosePage(Page(dev, 0));
+    canvas.ClosePageView(Page(dev, 0));
     EXPECT_EQ(context.Selection().GetSelection(), kSelNone) << kind;
     EXPECT_EQ(context.Selection().Page().GetViewPage(), nullptr);
   }

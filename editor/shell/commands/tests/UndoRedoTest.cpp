@@ -87,7 +87,8 @@ TEST_F(UndoRedoTest, TheOldestOfFiftyOneIsDropped) {
 struct KindCase {
   const char* name;
   int kind;
-  std::function<void(CUndoRedoElement&, TestDoc&, CWidgetButton*, CFolderPage*, CFolderDevice*)> record;
+  std::function<void(CUndoRedoElement&, TestDoc&, CWidgetButton*, CFolderPage*, CFolderDevice*)>
+      record;
   std::function<void(TestDoc&, CWidgetButton*, CFolderPage*, CFolderDevice*)> change;
   std::function<std::string(TestDoc&, CWidgetButton*, CFolderPage*, CFolderDevice*)> read;
   long undoHint, redoHint;
@@ -105,21 +106,29 @@ TEST_F(UndoRedoTest, EveryKindUndoesAndRedoesWithItsHintMessageAndTab) {
   const int face = d()->SetBitmap(141);
   const int pressedFace = d()->SetBitmap(202);
   const KindCase cases[] = {
-      {"label", kUndoLabel, [](auto& e, auto&, auto* b, auto*, auto*) { e.SetButtonLabel(b->GetLabel()); },
+      {"label", kUndoLabel,
+       [](auto& e, auto&, auto* b, auto*, auto*) { e.SetButtonLabel(b->GetLabel()); },
        [](auto&, auto* b, auto*, auto*) { b->SetLabel("new"); },
        [](auto&, auto* b, auto*, auto*) { return b->GetLabel(); }, 301, 301, 3, 0},
-      {"font", kUndoFontSize, [](auto& e, auto&, auto* b, auto*, auto*) { e.SetButtonFontSize(b->GetFontSize()); },
+      {"font", kUndoFontSize,
+       [](auto& e, auto&, auto* b, auto*, auto*) { e.SetButtonFontSize(b->GetFontSize()); },
        [](auto&, auto* b, auto*, auto*) { b->SetFontSize(12); },
-       [](auto&, auto* b, auto*, auto*) { return std::to_string(b->GetFontSize()); }, 301, 301, 3, 0},
+       [](auto&, auto* b, auto*, auto*) { return std::to_string(b->GetFontSize()); }, 301, 301, 3,
+       0},
       {"position", kUndoPosition,
-       [](auto& e, auto&, auto* b, auto*, auto*) { e.SetButtonPosition(b->GetPosition().x, b->GetPosition().y); },
+       [](auto& e, auto&, auto* b, auto*, auto*) {
+         e.SetButtonPosition(b->GetPosition().x, b->GetPosition().y);
+       },
        [](auto&, auto* b, auto*, auto*) { b->SetPosition(30, 40); },
        [](auto&, auto* b, auto*, auto*) {
          return std::to_string(b->GetPosition().x) + "," + std::to_string(b->GetPosition().y);
-       }, 302, 302, 5, 7},
-      {"size", kUndoDimension, [](auto& e, auto&, auto* b, auto*, auto*) { e.SetButtonDimension(b->GetDimension()); },
+       },
+       302, 302, 5, 7},
+      {"size", kUndoDimension,
+       [](auto& e, auto&, auto* b, auto*, auto*) { e.SetButtonDimension(b->GetDimension()); },
        [](auto&, auto* b, auto*, auto*) { b->SetDimension(33, 44); },
-       [](auto&, auto* b, auto*, auto*) { return std::to_string(b->GetDimension().GetWidth()); }, 303, 303, 5, 7},
+       [](auto&, auto* b, auto*, auto*) { return std::to_string(b->GetDimension().GetWidth()); },
+       303, 303, 5, 7},
       {"colours", kUndoColors,
        [](auto& e, auto&, auto* b, auto*, auto*) {
          for (int s : {1, 0}) e.SetButtonColors(true, s, b->GetColorText(s));
@@ -131,7 +140,8 @@ TEST_F(UndoRedoTest, EveryKindUndoesAndRedoesWithItsHintMessageAndTab) {
        },
        [](auto&, auto* b, auto*, auto*) {
          return std::to_string(b->GetColorText(1)) + "/" + std::to_string(b->GetColor(0));
-       }, 304, 304, 6, 4},
+       },
+       304, 304, 6, 4},
       {"pressed bitmap", kUndoBitmapPressed,
        [](auto& e, auto& d, auto* b, auto*, auto*) {
          e.SetButtonBitmap(1, b->GetBitmap(1) == -1 ? nullptr : d->GetBitmap(b->GetBitmap(1)));
@@ -144,9 +154,12 @@ TEST_F(UndoRedoTest, EveryKindUndoesAndRedoesWithItsHintMessageAndTab) {
        [](auto& e, auto& d, auto* b, auto*, auto*) {
          e.SetButtonBitmap(0, b->GetBitmap(0) == -1 ? nullptr : d->GetBitmap(b->GetBitmap(0)));
        },
-       [face](auto& d, auto* b, auto*, auto*) { b->SetBitmap(0, d->SetBitmap(141), d->GetBitmapDimension(face)); },
+       [face](auto& d, auto* b, auto*, auto*) {
+         b->SetBitmap(0, d->SetBitmap(141), d->GetBitmapDimension(face));
+       },
        [](auto& d, auto* b, auto*, auto*) { return BitmapName(d, b, 0); }, 305, 305, 2, 1},
-      {"page name", kUndoPageName, [](auto& e, auto&, auto*, auto* p, auto*) { e.SetFolderPageName(p->GetFolderName()); },
+      {"page name", kUndoPageName,
+       [](auto& e, auto&, auto*, auto* p, auto*) { e.SetFolderPageName(p->GetFolderName()); },
        [](auto&, auto*, auto* p, auto*) { p->SetFolderName("Renamed"); },
        [](auto&, auto*, auto* p, auto*) { return p->GetFolderName(); }, 306, 306, 3, 0},
       {"device name", kUndoDeviceName,
@@ -162,7 +175,10 @@ TEST_F(UndoRedoTest, EveryKindUndoesAndRedoesWithItsHintMessageAndTab) {
          h.SetVersionString("v2");
          d->GetSysProps().SetCCFSegHeader(h);
        },
-       [](auto& d, auto*, auto*, auto*) { return d->GetSysProps().GetCCFSegHeader().GetVersionString(); }, 0, 0, 7, 6},
+       [](auto& d, auto*, auto*, auto*) {
+         return d->GetSysProps().GetCCFSegHeader().GetVersionString();
+       },
+       0, 0, 7, 6},
       {"time-outs", kUndoTimeouts,
        [](auto& e, auto& d, auto*, auto*, auto*) {
          e.SetCFSettingLCDTimeout(d->GetSysProps().GetCCFSettings().GetLCDTimeOut());
@@ -177,7 +193,8 @@ TEST_F(UndoRedoTest, EveryKindUndoesAndRedoesWithItsHintMessageAndTab) {
        [](auto& d, auto*, auto*, auto*) {
          return std::to_string(d->GetSysProps().GetCCFSettings().GetLCDTimeOut()) + "/" +
                 std::to_string(d->GetSysProps().GetCCFSettings().GetBackLightTimeOut());
-       }, 0, 0, 8, 5},
+       },
+       0, 0, 8, 5},
   };
   FakeSheet sheet;
   for (const KindCase& c : cases) {
@@ -201,7 +218,7 @@ TEST_F(UndoRedoTest, EveryKindUndoesAndRedoesWithItsHintMessageAndTab) {
     ASSERT_TRUE(store().Undo(&sheet));
     EXPECT_EQ(c.read(d(), button, page, dev), before);
     EXPECT_TRUE(d()->GetModified());
-    void* object = c.kind == kUndoPageName ? static_cast<void*>(page)
+    void* object = c.kind == kUndoPageName     ? static_cast<void*>(page)
                    : c.kind == kUndoDeviceName ? static_cast<void*>(dev)
                                                : static_cast<void*>(button);
     if (c.undoHint) {
@@ -210,7 +227,7 @@ TEST_F(UndoRedoTest, EveryKindUndoesAndRedoesWithItsHintMessageAndTab) {
       EXPECT_TRUE(log.hints.empty());
     }
     EXPECT_EQ(sheet.log, (std::vector<std::string>{"msg:" + std::to_string(c.message),
-                                                    "tab:" + std::to_string(c.tab)}));
+                                                   "tab:" + std::to_string(c.tab)}));
     log.hints.clear();
     ASSERT_TRUE(store().Redo(&sheet));
     EXPECT_EQ(c.read(d(), button, page, dev), after);
@@ -261,6 +278,30 @@ TEST_F(UndoRedoTest, ElementsOfADeletedButtonOrAClosedDocumentNeverReplay) {
   EXPECT_FALSE(store().Undo());
   EXPECT_EQ(store().GetNrOfElements(false), 0);
   EXPECT_EQ(store().GetNrOfElements(true), 0);
+}
+
+TEST_F(UndoRedoTest, RegeneratedOverviewPagesTakeTheirButtonsAlong) {
+  // The document builds its overview page with a button per device, then builds it again: it
+  // closes the old pages on its canvas before it deletes them.
+  d()->GenerateDeviceOverview();
+  CFolderPage* overview = Page(d()->GetFolder(0), 0);
+  ASSERT_GT(overview->GetNrOfWidgets(), 0);
+  auto* tile = dynamic_cast<CWidgetButton*>(overview->GetWidget(0));
+  Select(d(), tile);
+  button = tile;
+  ChangeLabel("renamed");
+  context.Clipboard().SetClipboardType(kClipButton);
+  CWidgetButton* jumper = AddButton(page, "j", 50, 50);
+  AddLink(jumper, d()->GetFolder(0), overview, tile);
+  context.Clipboard().SetWidgetButton(d().get(), jumper);
+  d()->GenerateDeviceOverview();
+  EXPECT_EQ(d().Canvas().IsPageOpen(overview), nullptr);
+  EXPECT_EQ(context.Selection().GetSelection(), kSelNone);
+  EXPECT_EQ(store().GetNrOfElements(false), 0);
+  EXPECT_FALSE(store().Undo());
+  // The copied link named the old tile: a paste leaves it out.
+  std::unique_ptr<CWidgetButton> pasted = context.Clipboard().GetWidgetButton(d().get());
+  EXPECT_EQ(pasted->GetNrOfActions(), 0);
 }
 
 TEST_F(UndoRedoTest, AClosedDocumentTakesItsElementsAlong) {

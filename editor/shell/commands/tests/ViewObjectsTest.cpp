@@ -162,7 +162,7 @@ TEST_F(PagePaint, CaptionFrameBorderGridAndButtons) {
   const int index = d->SetBitmap(141);  // 28 x 22, grey
   ASSERT_GE(index, 0);
   pictured->SetBitmap(0, index, d->GetBitmapDimension(index));  // the button becomes 28 x 22
-  pictured->SetDimension(20, 10);                                // smaller than its bitmap
+  pictured->SetDimension(20, 10);                               // smaller than its bitmap
 
   CViewPage page;
   page.SetFolderPage(model);
@@ -181,19 +181,19 @@ TEST_F(PagePaint, CaptionFrameBorderGridAndButtons) {
   settings.gridRows = 1;
   Paint(page, settings);
 
-  EXPECT_EQ(At(119, 30), 0x808080u);              // caption
-  EXPECT_EQ(At(19, 24), 0x000000u);               // caption outline
-  EXPECT_EQ(At(19, 100), 0x000000u);              // frame, one pixel outside the page
+  EXPECT_EQ(At(119, 30), 0x808080u);  // caption
+  EXPECT_EQ(At(19, 24), 0x000000u);   // caption outline
+  EXPECT_EQ(At(19, 100), 0x000000u);  // frame, one pixel outside the page
   EXPECT_EQ(At(120, 100), 0x000000u);
-  EXPECT_EQ(At(22, 100), 0x0000FFu);              // border: frame + 3, blue
-  EXPECT_EQ(At(25, 50), 0xFFFFFFu);               // page body: white
-  EXPECT_EQ(At(35, 55), 0xFF0000u);               // state-0 colour of the filled button
-  EXPECT_EQ(At(65, 55), 0xFFFFFFu);               // the hidden button paints nothing
-  EXPECT_EQ(At(31, 101), 0xAAAAAAu);              // the bitmap from its corner, unscaled,
-  EXPECT_EQ(At(49, 109), 0xAAAAAAu);              // clipped to the button (30, 100, 50, 110)
+  EXPECT_EQ(At(22, 100), 0x0000FFu);  // border: frame + 3, blue
+  EXPECT_EQ(At(25, 50), 0xFFFFFFu);   // page body: white
+  EXPECT_EQ(At(35, 55), 0xFF0000u);   // state-0 colour of the filled button
+  EXPECT_EQ(At(65, 55), 0xFFFFFFu);   // the hidden button paints nothing
+  EXPECT_EQ(At(31, 101), 0xAAAAAAu);  // the bitmap from its corner, unscaled,
+  EXPECT_EQ(At(49, 109), 0xAAAAAAu);  // clipped to the button (30, 100, 50, 110)
   EXPECT_EQ(At(52, 105), 0xFFFFFFu);
   EXPECT_EQ(At(40, 112), 0xFFFFFFu);
-  EXPECT_EQ(At(110, 32), 0x000000u);              // close box: black X inside a face
+  EXPECT_EQ(At(110, 32), 0x000000u);  // close box: black X inside a face
   // Grid: 3 x 1 over the border rectangle (22, 42, 118, 167).
   const std::vector<CPoint>& grid = page.GetGridPoints();
   ASSERT_EQ(grid.size(), 3u);
@@ -224,6 +224,44 @@ TEST_F(PagePaint, GridSpansTheFrameWithoutBorderAndGoesOnTopWhenAsked) {
   settings.gridOnTop = true;
   Paint(page, settings);
   EXPECT_EQ(At(70, 104), 0xFF0000u);
+}
+
+TEST_F(PagePaint, TheCanvasDrawsTheOutlineLastAndTheDragImageOfItsDrag) {
+  auto owned = NewDoc();
+  TestDoc& d = *owned;
+  CFolderPage* model = Page(AddDevice(d.get(), "TV", 1), 0);
+  CWidgetButton* left = AddButton(model, "", 10, 10, 20, 10);
+  CWidgetButton* right = AddButton(model, "", 30, 10, 20, 10);  // touches the left one
+  left->SetColor(0, 0x00FF00);
+  right->SetColor(0, 0x0000FF);
+  Select(d, right);
+  d.Canvas().UpdateOutline();
+  auto paint = [&] {
+    image = QImage(200, 200, QImage::Format_RGB32);
+    image.fill(0x123456);
+    QPainter p(&image);
+    d.Canvas().Paint(p);
+  };
+  paint();
+  // The right button covers (50, 50, 70, 60); its outline runs one pixel outside, so its left
+  // edge lies on the left button's last column, x 49: dots over green.
+  int black = 0, green = 0;
+  for (int y = 50; y < 60; ++y) {
+    black += At(49, y) == 0x000000u ? 1 : 0;
+    green += At(49, y) == 0x00FF00u ? 1 : 0;
+  }
+  EXPECT_GE(black, 3);
+  EXPECT_EQ(black + green, 10);
+  EXPECT_EQ(At(48, 55), 0x00FF00u);
+  // During our drag over this canvas its image shows where the button would go.
+  const CPoint press = Centre(d, right);
+  d.host.onDrag = [&] {
+    d.Canvas().DragOver(100, 150, true);
+    paint();
+  };
+  d.Canvas().OnLButtonDown(press.x, press.y, true);
+  EXPECT_EQ(At(90, 145), 0x000000u);   // the image's outline: (90, 145, 110, 155)
+  EXPECT_EQ(At(100, 150), 0xFFFFFFu);  // drawn with the default white brush
 }
 
 }  // namespace

@@ -59,8 +59,8 @@ class CCeSelection {
   IPropertiesSheet* GetPropertiesSheet() const { return m_pSheet; }
 
   // ---- keeping the slots valid ----
-  // The document goes away: a selection of it is cleared, and so is a home slot that holds
-  // one of its folders.
+  // The document goes away (it may be half destroyed: only its pointer is compared): a
+  // selection of it is cleared, and so is a home slot that holds its home folder.
   void ForgetDocument(const CDocBase* document);
   // An object goes away (a model button, page, device or folder, or a view page or view
   // button): a selection that names it is cleared. Returns true when it was cleared.
@@ -77,6 +77,7 @@ class CCeSelection {
   CCtrlPage m_Page;
   CCtrlDevice m_Device;
   CCtrlHome m_Home;
+  CDocBase* m_pHomeDocument = nullptr;  // the document of the home slot's folder
   IPropertiesSheet* m_pSheet = nullptr;
 };
 

@@ -24,10 +24,10 @@ DropTest TestDrop(const CViewFolderSet& pages, const Rect& dragged, const CViewP
                   bool copy);
 
 enum class DropAction {
-  Refuse,          // not our button drag, no target, or nothing to drop
-  MoveWithinPage,  // the source button takes the new position
-  MoveToOtherPage, // the source button is deleted (after the link question), a copy added
-  AddCopy,         // a copy is added to the target
+  Refuse,           // not our button drag, no target, or nothing to drop
+  MoveWithinPage,   // the source button takes the new position
+  MoveToOtherPage,  // the source button is deleted (after the link question), a copy added
+  AddCopy,          // a copy is added to the target
 };
 // What a drop onto `target` does. `ours`: the drag carries our private format.
 DropAction DecideDrop(const CDragState& drag, bool ours, const CViewPage* target);

@@ -12,8 +12,8 @@
 #include <optional>
 
 #include "editing/CeRectTracker.h"
-#include "editing/ViewFolderSet.h"
 #include "editing/Rect.h"
+#include "editing/ViewFolderSet.h"
 
 class CDimension;
 class CDocBase;
@@ -83,15 +83,20 @@ class CPageCanvas {
   CViewFolder* GetFolder(int index) const { return m_Pages.GetFolder(index); }
   // Opens the page at the end of the list (nothing for null, an open page or no document).
   void OpenPage(CFolderPage* page);
-  // Closes the page's view; a selection, drag or outline on it is cleared first.
+  // The page is about to be deleted (the document's and the tree's call, through
+  // IPageViewTW4800): its view closes on every canvas, and every reference to it and its
+  // buttons (selection, clipboard aliases, undo elements, drag state) is dropped.
   void ClosePage(const CFolderPage* page);
+  // Closes this canvas's view of the page only (the close box); a selection, drag or outline on
+  // it is cleared first.
+  void ClosePageView(const CFolderPage* page);
   void CloseAllPages();
   CViewPage* IsPageOpen(const CFolderPage* page) const;
 
   // ---- coordinates and lookups ----
   CPoint RecalculatePoint(int clientX, int clientY) const;  // client -> canvas
   Rect RecalculateRect(const Rect& canvasRect) const;       // canvas -> client
-  Rect ToCanvas(const Rect& clientRect) const;               // client -> canvas
+  Rect ToCanvas(const Rect& clientRect) const;              // client -> canvas
   CViewButton* FindViewButton(const CWidgetButton* button) const;
   CViewPage* FindViewPage(const CFolderPage* page) const;
   CViewPage* FindViewPage(const CViewWidget* widget) const;

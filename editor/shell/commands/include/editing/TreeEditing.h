@@ -15,7 +15,14 @@ namespace tw4800::editing {
 class CEditingContext;
 
 // The tree's item kinds (its image numbers).
-enum class TreeItemKind { None = -1, Home = 0, Device = 1, DevicePage = 2, Hardkeys = 3, HomePage = 4 };
+enum class TreeItemKind {
+  None = -1,
+  Home = 0,
+  Device = 1,
+  DevicePage = 2,
+  Hardkeys = 3,
+  HomePage = 4
+};
 
 struct TreeItem {
   TreeItemKind kind = TreeItemKind::None;

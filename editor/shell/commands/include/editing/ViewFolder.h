@@ -1,8 +1,8 @@
 // Base of the folder view objects of the page canvas.
 #pragma once
 
-#include "editing/ViewFolderSet.h"
 #include "editing/Rect.h"
+#include "editing/ViewFolderSet.h"
 
 class CDocBase;
 class QPainter;

@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "editing/CanvasSettings.h"
 #include "editing/ViewFolder.h"
 #include "editing/ViewWidgetSet.h"
-#include "editing/CanvasSettings.h"
 
 class CFolderPage;
 class CWidgetButton;

@@ -1,8 +1,8 @@
 // Base of the widget view objects of the page canvas.
 #pragma once
 
-#include "editing/ViewWidgetSet.h"
 #include "editing/Rect.h"
+#include "editing/ViewWidgetSet.h"
 
 class CDocBase;
 class QPainter;
