@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "firmware/app.h"
 #include "shell.h"
 #include "tw4800/kernel.h"
 #include "tw4800/ui_qt.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
 
   tw4800::ui::ScopedQtBackend boxes;
   tw4800::kernel::SetClock(tw4800::kernel::Clock::Real);
+  tw4800::firmware::SetAppController(tw4800::firmware::ApplicationController());
 
   tw4800::shell::ShellOptions options;
   const QStringList args = QApplication::arguments();

@@ -1,5 +1,8 @@
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,6 +13,9 @@
 #include <fstream>
 
 #include "device_window.h"
+#ifdef TW4800_SAMPLE_CONFIG
+#include "TW4800_Translate.h"
+#endif
 #include "firmware/boot.h"
 #include "firmware/events.h"
 #include "firmware/heap.h"
@@ -77,9 +83,10 @@ class ShellTest : public QObject {
   std::unique_ptr<Shell> shell_;
 
   // A shell on the virtual clock, booted until the controller runs.
-  Shell& boot(const QString& image = {}) {
+  Shell& boot(const QString& image = {}, const firmware::AppControllerOps* controller = nullptr) {
     ShellOptions o;
     o.imagePath = image;
+    o.controller = controller;
     o.screenshotFolder = fs::path(dir_->filePath("shots").toStdString());
     shell_ = std::make_unique<Shell>(o);
     shell_->start();
@@ -190,6 +197,7 @@ class ShellTest : public QObject {
   void withoutASkinTheFrameWindowShowsTheDisplay() {
     ShellOptions o;
     o.skinFile = dir_->filePath("missing.png");
+    o.controller = nullptr;
     o.screenshotFolder = fs::path(dir_->filePath("shots").toStdString());
     shell_ = std::make_unique<Shell>(o);
     shell_->start();
@@ -197,7 +205,8 @@ class ShellTest : public QObject {
     QVERIFY(!shell_->device());
     QVERIFY(shell_->frame()->isVisible());
     QTRY_VERIFY(shell_->frame()->windowTitle().endsWith("(Executing)"));
-    QVERIFY(qobject_cast<LcdWindow*>(shell_->frame()->centralWidget()));
+    QVERIFY(shell_->frame()->centralWidget()->findChild<LcdWindow*>());
+    QVERIFY(shell_->screenshot());
   }
 
   // ---- display and input --------------------------------------------------------------------
@@ -415,13 +424,15 @@ class ShellTest : public QObject {
     if (kind == "text") std::ofstream(path.toStdString()) << "<ConfigurationFile/>\n";
     if (kind == "fifo") QCOMPARE(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
     if (kind == "none") path.clear();
-    Shell& s = boot(path);
+    Shell& s = boot(path, ShellOptions::DefaultController());
     QCOMPARE(firmware::CfFailedFlag(), 1);
     QVERIFY(kernel::Running());
     const auto lines = sim::LogLines();
     QVERIFY(!lines.empty());
     QVERIFY2(QString::fromStdString(lines.front()).contains("starts without a configuration"), lines.front().c_str());
-    QCOMPARE(levelsOf(s.device()->lcd()->grab().toImage()), frameLevels());
+    const auto shown = levelsOf(s.device()->lcd()->grab().toImage());
+    QCOMPARE(shown, frameLevels());
+    QVERIFY2(std::count(shown.begin(), shown.end(), 3) < int(shown.size()), "the idle page is blank");
   }
 
   void logColoursLcdViewAndAboutWindows() {
@@ -454,7 +465,7 @@ class ShellTest : public QObject {
   }
 
   void shutdownQuestionNoKeepsRunningYesEndsInOrder() {
-    Shell& s = boot();
+    Shell& s = boot({}, ShellOptions::DefaultController());
     QSignalSpy finished(&s, &Shell::finished);
     ui::scriptAnswers({ui::kNo});
     s.requestClose();
@@ -471,6 +482,60 @@ class ShellTest : public QObject {
     QVERIFY(sim::LogLines().back() == "The firmware has ended.");
   }
 
+  void firmwareRunsOnTheClockChosenForItsStart() {
+    kernel::SetClock(kernel::Clock::Real);  // a kernel that ran on the real clock before
+    OS_InitKern();
+    kernel::Stop();
+    kernel::SetClock(kernel::Clock::Virtual);
+    boot();
+    QCOMPARE(OS_GetTime(), 2700LL);
+    QVERIFY(kernel::Running());
+  }
+
+  void programEndsInOrderOnATerminatingSignal() {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_PICTURES_DIR", dir_->filePath("pictures"));
+    p.setProcessEnvironment(env);
+    p.start(TW4800_EMULATOR, {dir_->filePath("missing.cf")});
+    QVERIFY(p.waitForStarted(20000));
+    QTest::qWait(1500);  // within the boot
+    QCOMPARE(p.state(), QProcess::Running);
+    p.terminate();
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+  }
+
+#ifdef TW4800_SAMPLE_CONFIG
+  // The sample configuration through the translator: its home page on the display, and a
+  // click on a button there plays the button's beep.
+  void sampleHomePageAnswersAClickOnAButton() {
+    const QString data = dir_->filePath("DATA");
+    QVERIFY(QDir().mkpath(data + "/Bitmaps"));
+    QVERIFY(QFile::copy(TW4800_SAMPLE_CONFIG "/panelsmith.xml", data + "/panelsmith.xml"));
+    QVERIFY(QFile::copy(TW4800_SAMPLE_CONFIG "/Bitmaps/tv.bmp", data + "/Bitmaps/tv.bmp"));
+    qputenv("XDG_RUNTIME_DIR", dir_->filePath("run").toLocal8Bit());
+    QDir().mkpath(dir_->filePath("run"));
+    const std::string image = (data + "/panelsmith.cf").toStdString();
+    QCOMPARE(int(TW4800_Translate((data + "/panelsmith.xml").toStdString(), image, 1, 0)), 1);
+    Shell& s = boot(QString::fromStdString(image), ShellOptions::DefaultController());
+    QCOMPARE(firmware::CfFailedFlag(), 0);
+    const auto shown = levelsOf(s.device()->lcd()->grab().toImage());
+    QCOMPARE(shown, frameLevels());
+    QCOMPARE(shown[35 * 100 + 56], 2);  // inside the "TV" button (grey 2), left of its label
+    LcdWindow* lcd = s.device()->lcd();
+    firmware::hooks::Reset();
+    mouse(lcd, QEvent::MouseButtonPress, QPoint(75, 30), Qt::LeftButton, Qt::LeftButton);
+    kernel::Advance(300);
+    mouse(lcd, QEvent::MouseButtonRelease, QPoint(75, 30), Qt::LeftButton, Qt::NoButton);
+    kernel::Advance(500);
+    const auto beeps = firmware::hooks::Beeps();
+    QVERIFY(std::any_of(beeps.begin(), beeps.end(), [](const firmware::hooks::Beep& b) { return b.frequency == 4000; }));
+  }
+#endif
+
   void shutdownEndsADeafFirmwareWithinASecond() {
     static const firmware::AppControllerOps deaf = {
         [](void** out, int) {
@@ -486,8 +551,7 @@ class ShellTest : public QObject {
           *c = nullptr;
           return 0;
         }};
-    firmware::SetAppController(&deaf);
-    Shell& s = boot();
+    Shell& s = boot({}, &deaf);
     // Fill the mailboxes so that even the stop mail finds no room at first.
     for (int i = 0; i < 40; ++i) {
       const firmware::MainMail m{firmware::EvKeyUp, 0, 1, 0};

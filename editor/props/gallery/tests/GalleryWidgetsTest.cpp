@@ -2,6 +2,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
@@ -351,8 +353,28 @@ TEST_F(GallerySheetTest, ButtonsTabAddsCategoriesAndKeepsTheirNames) {
   EXPECT_EQ(t->topLevelItem(1)->text(0), "Standard");
   int told = 0;
   sheet->onModelessClosed = [&](int w) { told = w; };
+  // The main frame's message: only wParam 1 closes, and the frame is not told back.
+  EXPECT_EQ(sheet->OnModelessGallery(2), 1);
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_EQ(sheet->OnModelessGallery(CPropShtGallery::kCloseGallery), 1);
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_EQ(told, 0);
+  // Closed by the user: the owner is told.
+  sheet->show();
   sheet->close();
   EXPECT_EQ(told, CPropShtGallery::kCloseGallery);
+}
+
+TEST_F(GallerySheetTest, TheWheelDoesNotScrollTheList) {
+  Open();
+  SelectCategory(" All");
+  list->scrollToTop();
+  const int before = list->verticalScrollBar()->value();
+  QWheelEvent wheel(QPointF(10, 10), QPointF(list->mapToGlobal(QPoint(10, 10))), QPoint(0, -120),
+                    QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(list->viewport(), &wheel);
+  EXPECT_EQ(list->verticalScrollBar()->value(), before);
+  EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
 }
 
 }  // namespace
