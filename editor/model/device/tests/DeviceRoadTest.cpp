@@ -14,7 +14,7 @@
 #include "device/ProgressHandshake.h"
 #include "device/UploadBody.h"
 #include "documents/testing/DocumentFixtures.h"
-#include "formats/WorkFolders.h"
+#include "files/WorkFolders.h"
 #include "pty_remote.h"
 #include "tw4800/cf_format.h"
 #include "tw4800/settings_store.h"
