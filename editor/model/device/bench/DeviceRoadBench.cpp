@@ -95,6 +95,11 @@ void BM_DownloadRoad(benchmark::State& state) {
     if (factory.TranslateToCF() != 1) state.SkipWithError("translation failed");
     translation = since(t2);
     image = fs::file_size(env.data() / "panelsmith.cf");
+    if (image > RemoteDouble::kCfSize) {
+      // Larger than the remote's configuration area: only the editor's steps count.
+      state.SetIterationTime(since(t0));
+      continue;
+    }
     const auto t3 = std::chrono::steady_clock::now();
     if (!CCommunicatorTW4800().DownloadCF()) state.SkipWithError("download failed");
     link = since(t3);
@@ -103,6 +108,14 @@ void BM_DownloadRoad(benchmark::State& state) {
     state.SetIterationTime(whole);
   }
   const double editor = overview + xml + translation;
+  if (image > RemoteDouble::kCfSize) {
+    std::printf("download road, %d devices, image %ju bytes (larger than the remote's %u-byte area):\n"
+                "  overview pages %.3f s, XML and bitmaps %.3f s, translation %.3f s (editor's steps %.3f s)\n",
+                devices, image, RemoteDouble::kCfSize, overview, xml, translation, editor);
+    state.counters["editor_steps_s"] = editor;
+    unsetenv("TW4800_COM3");
+    return;
+  }
   state.counters["image_bytes"] = static_cast<double>(image);
   state.counters["editor_steps_s"] = editor;
   state.counters["whole_ratio_to_payload_bound"] = static_cast<double>(image) / whole / kPayloadBound;
@@ -120,6 +133,6 @@ void BM_DownloadRoad(benchmark::State& state) {
 
 }  // namespace
 
-// The 50-device configuration, and the largest device count whose image still fits the
-// remote's 512 KiB configuration area.
-BENCHMARK(BM_DownloadRoad)->Arg(50)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+// The 50-device configuration (its image is larger than the remote takes: the editor's steps
+// only), and 7 devices, whose image comes close to the remote's 512 KiB configuration area.
+BENCHMARK(BM_DownloadRoad)->Arg(50)->Arg(7)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
