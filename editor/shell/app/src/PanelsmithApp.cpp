@@ -8,8 +8,9 @@
 #include <clocale>
 
 #include "app/CommandTable.h"
-#include "app/EmulatorLauncher.h"
 #include "db/Database.h"
+#include "dialogs/DlgProgress.h"
+#include "dialogs/EmulatorProcess.h"
 #include "app/InstanceGuard.h"
 #include "app/MDIBackground.h"
 #include "app/MainFrame.h"
@@ -45,7 +46,7 @@ fs::path configHome() {
 CPanelsmithApp::CPanelsmithApp()
     : m_traceLog(std::make_unique<CTraceLog>()),
       m_connections(std::make_unique<tw4800::db::CConnections>()),
-      m_emulator(std::make_unique<CEmulatorLauncher>()),
+      m_emulator(std::make_unique<CEmulatorProcess>()),
       m_editing(std::make_unique<tw4800::editing::CEditingContext>()),
       m_registry(std::make_unique<CRegistry>()),
       m_recent(std::make_unique<CRecentFileList>(configHome() / "Delvian" / "TW4800 Setup" / "Recent File List.ini", 4)) {
@@ -134,6 +135,8 @@ bool CPanelsmithApp::InitInstance(const QStringList& arguments, const Options& o
   // 9. Templates and the services the model reaches.
   tw4800::editor::SetDocHost(this);
   tw4800::device::SetEmulatorLauncher(m_emulator.get());
+  // Download and revert run their workers behind the modal progress dialog.
+  CDlgProgress::Install();
   tw4800::db::SetConnections(m_connections.get());
   tw4800::model::SetBitmapResourceLoader([](int id) -> std::optional<std::string> {
     if (auto bytes = CResources::BitmapFile(id)) return bytes;

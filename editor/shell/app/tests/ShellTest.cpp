@@ -13,7 +13,7 @@
 #include <fstream>
 
 #include "ShellFixture.h"
-#include "app/EmulatorLauncher.h"
+#include "dialogs/EmulatorProcess.h"
 #include "app/CommandTable.h"
 #include "app/MDIBackground.h"
 #include "app/RecentFileList.h"
@@ -99,8 +99,9 @@ TEST_F(ShellTest, StartWithSettingsShowsTheFrameWithoutDocument) {
   EXPECT_NE(Frame().TimePane()->text(), "Time");
   EXPECT_LE(Frame().DatePane()->width(), Frame().DatePane()->fontMetrics().horizontalAdvance(Frame().DatePane()->text()) + 16);
   // No handler: disabled; the dialogs' commands are present and disabled.
-  for (unsigned id : {kCmdFileSave, kCmdViewProperties, kCmdOptionsConnection, kCmdAppAbout, kCmdCtrlUp})
+  for (unsigned id : {kCmdFileSave, kCmdViewProperties, kCmdOptionsGridBorder, kCmdAppAbout, kCmdCtrlUp})
     EXPECT_FALSE(Frame().Commands().Query(id).IsEnabled()) << id;
+  EXPECT_TRUE(Frame().Commands().Query(kCmdOptionsConnection).IsEnabled());
   EXPECT_TRUE(Frame().Commands().Query(kCmdFileNew).IsEnabled());
 }
 
@@ -641,7 +642,7 @@ TEST_F(ShellTest, NewDocumentsByEditionWordAndTheSimulatorEndsWithTheEditor) {
   std::string all((std::istreambuf_iterator<char>(env)), {});
   EXPECT_NE(all.find("Emulator=1"), std::string::npos);
   EXPECT_EQ(all.find("XDG_CONFIG_HOME"), std::string::npos);
-  const auto pid = static_cast<pid_t>(m_app->Emulator().ProcessId());
+  const auto pid = static_cast<pid_t>(m_app->Emulator().Process()->processId());
   ASSERT_GT(pid, 0);
   Documents()[0]->SetModified(false);
   Stop();  // the exit ends it

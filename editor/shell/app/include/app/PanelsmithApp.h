@@ -20,7 +20,7 @@
 class CDocBase;
 
 class CDocTemplate;
-class CEmulatorLauncher;
+class CEmulatorProcess;
 class CInstanceGuard;
 class CMainFrame;
 class CRecentFileList;
@@ -65,7 +65,7 @@ class CPanelsmithApp : public CDocHost, public CCmdTarget {
   tw4800::editing::CEditingContext& Editing() { return *m_editing; }
   // The two database connections and the simulator process.
   tw4800::db::CConnections& Databases() { return *m_connections; }
-  CEmulatorLauncher& Emulator() { return *m_emulator; }
+  CEmulatorProcess& Emulator() { return *m_emulator; }
   void TerminateEmulator();
   CRegistry& Settings() { return *m_registry; }
   CDocTemplate* GetDocTemplate() const { return m_template.get(); }
@@ -115,7 +115,7 @@ class CPanelsmithApp : public CDocHost, public CCmdTarget {
   std::unique_ptr<tw4800::ui::ScopedQtBackend> m_qtBoxes;
   std::unique_ptr<CTraceLog> m_traceLog;
   std::unique_ptr<tw4800::db::CConnections> m_connections;
-  std::unique_ptr<CEmulatorLauncher> m_emulator;
+  std::unique_ptr<CEmulatorProcess> m_emulator;
   std::unique_ptr<tw4800::editing::CEditingContext> m_editing;
   std::unique_ptr<CRegistry> m_registry;
   std::unique_ptr<CRecentFileList> m_recent;
