@@ -9,6 +9,12 @@ if [ -x "$bin/tw4800-install" ]; then
 else
   echo "install-step: tw4800-install not built yet; nothing to install"
 fi
+# The factory configuration that the revert programs: TW4800/default.bin.
+if [ -x "$bin/tw4800-factory-image" ]; then
+  "$bin/tw4800-factory-image" "$bin"
+else
+  echo "install-step: tw4800-factory-image not built yet; no factory image"
+fi
 # The ODBC data sources, the sample databases and the gallery's starter pictures.
 if [ -x "$bin/tw4800-install-db" ]; then
   "$bin/tw4800-install-db" "$bin"

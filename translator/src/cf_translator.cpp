@@ -137,7 +137,11 @@ void converterBox(std::string_view text) {
 
 bool isElement(const pugi::xml_node& n) { return n.type() == pugi::node_element; }
 
-bool nameIs(const pugi::xml_node& n, const char* name) { return std::strcmp(n.name(), name) == 0; }
+// The first letter is compared inline: most names of a dispatch differ there.
+bool nameIs(const pugi::xml_node& n, const char* name) {
+  const char* own = n.name();
+  return own[0] == name[0] && std::strcmp(own, name) == 0;
+}
 
 // Runs `f` on every element child of `n`.
 template <class F>
@@ -343,49 +347,49 @@ void CFTranslator::ParseItems(const pugi::xml_node& n) {
       return;
     }
     if (!item) return;  // nothing to fill before the type
-    const char* name = c.name();
+    const std::string_view name = c.name();  // compared by length first
     auto colour = [&](int shift) {
       const auto v = static_cast<std::uint8_t>(clampRange(dec(c), 3));
       screen->colours = static_cast<std::uint8_t>((screen->colours & ~(3 << shift)) | (v << shift));
     };
-    if (screen && std::strcmp(name, "color_normal") == 0) colour(6);
-    else if (screen && std::strcmp(name, "color_txt_normal") == 0) colour(4);
-    else if (screen && std::strcmp(name, "color_pressed") == 0) colour(2);
-    else if (screen && std::strcmp(name, "color_txt_pressed") == 0) colour(0);
-    else if (screen && std::strcmp(name, "font") == 0) screen->font = clampTo<std::uint8_t>(hex(c));
-    else if (screen && std::strcmp(name, "position_x") == 0)
+    if (screen && name == "color_normal") colour(6);
+    else if (screen && name == "color_txt_normal") colour(4);
+    else if (screen && name == "color_pressed") colour(2);
+    else if (screen && name == "color_txt_pressed") colour(0);
+    else if (screen && name == "font") screen->font = clampTo<std::uint8_t>(hex(c));
+    else if (screen && name == "position_x")
       screen->position = static_cast<std::uint16_t>((screen->position & 0x00FF) | (clampTo<std::uint8_t>(dec(c)) << 8));
-    else if (screen && std::strcmp(name, "position_y") == 0)
+    else if (screen && name == "position_y")
       screen->position = static_cast<std::uint16_t>((screen->position & 0xFF00) | clampTo<std::uint8_t>(dec(c)));
-    else if (screen && std::strcmp(name, "dimension_width") == 0)
+    else if (screen && name == "dimension_width")
       screen->dimension = static_cast<std::uint16_t>((screen->dimension & 0x00FF) | (clampTo<std::uint8_t>(dec(c)) << 8));
-    else if (screen && std::strcmp(name, "dimension_height") == 0)
+    else if (screen && name == "dimension_height")
       screen->dimension = static_cast<std::uint16_t>((screen->dimension & 0xFF00) | clampTo<std::uint8_t>(dec(c)));
-    else if (std::strcmp(name, "label") == 0) {
+    else if (name == "label") {
       CFLabel* l = Label(idOf(c));
       if (!l) return;
       if (panel) panel->label = l;
       else if (button) button->labels.push_back(l);
       else if (multi) multi->labels.push_back(l);
       else if (firm) firm->labels.push_back(l);
-    } else if (multi && std::strcmp(name, "image") == 0) {
+    } else if (multi && name == "image") {
       if (CFBitmap* b = Bitmap(idOf(c))) multi->normalBitmaps.push_back(b);
-    } else if ((button || panel) && std::strcmp(name, "bitmap_normal") == 0) {
+    } else if ((button || panel) && name == "bitmap_normal") {
       if (CFBitmap* b = Bitmap(idOf(c))) screen->normalBitmaps.push_back(b);
     } else if (button && item->objectType() == static_cast<std::uint8_t>(cf::ObjectType::Button) &&
-               std::strcmp(name, "bitmap_pressed") == 0) {
+               name == "bitmap_pressed") {
       if (CFBitmap* b = Bitmap(idOf(c))) button->pressedBitmaps.push_back(b);
-    } else if (std::strcmp(name, "actionlist") == 0) {
+    } else if (name == "actionlist") {
       CFActionList* l = ActionList(idOf(c));
       if (!l) return;
       if (button) button->actionLists.push_back(l);
       else if (key) key->actionLists.push_back(l);
-    } else if (!panel && std::strcmp(name, "gid") == 0) {
+    } else if (!panel && name == "gid") {
       item->SetGid(fitOrRefuse<std::uint16_t>(hex(c), c, w));
-    } else if (std::strcmp(name, "udp_functionid") == 0) {
+    } else if (name == "udp_functionid") {
       if (button) button->functionId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
       else if (key) key->functionId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
-    } else if (multi && std::strcmp(name, "statusid") == 0) {
+    } else if (multi && name == "statusid") {
       multi->statusId = fitOrRefuse<std::uint16_t>(hex(c), c, w);
     }
   });
@@ -448,15 +452,15 @@ void CFTranslator::ParseActions(const pugi::xml_node& n) {
   std::vector<std::uint8_t> code;
   bool anyCode = false;
   forElements(n, [&](const pugi::xml_node& c) {
-    const char* name = c.name();
-    if (std::strcmp(name, "type") == 0) {
+    const std::string_view name = c.name();  // compared by length first
+    if (name == "type") {
       if (!typed) action = CreateAction(w.id, fitOrRefuse<std::uint16_t>(hex(c), c, w));
       typed = true;
       return;
     }
     if (!action) return;  // nothing to fill before the type, or an id defined twice
     const cf::ActionKind kind = action->kind();
-    if (std::strcmp(name, "duration") == 0) {
+    if (name == "duration") {
       if (auto* v = as<CFValueAction>(action)) {
         v->value = kind == cf::ActionKind::Delay ? clampTo<std::uint16_t>(dec(c)) : durationWord(c.child_value());
       } else if (auto* b = as<CFBeepAction>(action)) {
@@ -466,34 +470,34 @@ void CFTranslator::ParseActions(const pugi::xml_node& n) {
       } else if (auto* db = as<CFSpecificDBCodeAction>(action)) {
         db->duration = durationWord(c.child_value());
       }
-    } else if (std::strcmp(name, "frequency") == 0) {
+    } else if (name == "frequency") {
       if (auto* b = as<CFBeepAction>(action)) b->SetFrequency(clampTo<std::uint16_t>(dec(c)));
-    } else if (std::strcmp(name, "volume") == 0) {
+    } else if (name == "volume") {
       if (auto* b = as<CFBeepAction>(action)) b->SetVolume(clampTo<std::uint8_t>(dec(c)));
-    } else if (std::strcmp(name, "code") == 0) {
+    } else if (name == "code") {
       if (as<CFIRCodeAction>(action)) {
         anyCode = true;
         code.push_back(fitOrRefuse<std::uint8_t>(hex(c), c, w));
       }
-    } else if (std::strcmp(name, "udp_functionid") == 0) {
+    } else if (name == "udp_functionid") {
       if (auto* db = as<CFSpecificDBCodeAction>(action)) db->functionId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
-    } else if (std::strcmp(name, "moduleptr") == 0) {
+    } else if (name == "moduleptr") {
       CFModule* m = Module(idOf(c));
       if (auto* a = as<CFButtonAliasAction>(action)) a->module = m;
       else if (auto* k = as<CFKeyAliasAction>(action)) k->module = m;
       else if (auto* j = as<CFJumpAliasAction>(action)) j->module = m;
-    } else if (std::strcmp(name, "pageptr") == 0) {
+    } else if (name == "pageptr") {
       if (auto* j = as<CFJumpAliasAction>(action)) j->page = Page(idOf(c));
-    } else if (std::strcmp(name, "buttonptr") == 0) {
+    } else if (name == "buttonptr") {
       if (auto* a = as<CFButtonAliasAction>(action)) ResolveLater([this, a, id = idOf(c)] { a->button = FindItem(id); });
-    } else if (std::strcmp(name, "keyid") == 0) {
+    } else if (name == "keyid") {
       if (auto* k = as<CFKeyAliasAction>(action))
         k->keyId = fitOrRefuse<std::uint16_t>(parseNumber(c.first_attribute().value(), 10), c, w);
-    } else if (std::strcmp(name, "channelid") == 0) {
+    } else if (name == "channelid") {
       if (auto* s = as<CFSpecificIRCodeAction>(action)) s->channelId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
-    } else if (std::strcmp(name, "extenderid") == 0) {
+    } else if (name == "extenderid") {
       if (auto* s = as<CFSpecificIRCodeAction>(action)) s->extenderId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
-    } else if (std::strcmp(name, "extdata") == 0) {
+    } else if (name == "extdata") {
       if (auto* db = as<CFSpecificDBCodeAction>(action)) db->extData = ExtendedData(idOf(c));
     }
   });
@@ -506,33 +510,33 @@ void CFTranslator::ParseModules(const pugi::xml_node& n) {
   CFModule* module = Module(w.id);
   if (!module) return;
   forElements(n, [&](const pugi::xml_node& c) {
-    const char* name = c.name();
-    if (std::strcmp(name, "type") == 0) {
+    const std::string_view name = c.name();  // compared by length first
+    if (name == "type") {
       module->type = fitOrRefuse<std::uint16_t>(hex(c), c, w);
       module->xmlId = w.id;
-    } else if (std::strcmp(name, "position_x") == 0) {
+    } else if (name == "position_x") {
       module->position = static_cast<std::uint16_t>((module->position & 0x00FF) | (clampTo<std::uint8_t>(dec(c)) << 8));
-    } else if (std::strcmp(name, "position_y") == 0) {
+    } else if (name == "position_y") {
       module->position = static_cast<std::uint16_t>((module->position & 0xFF00) | clampTo<std::uint8_t>(dec(c)));
-    } else if (std::strcmp(name, "dimension_width") == 0) {
+    } else if (name == "dimension_width") {
       module->dimension = static_cast<std::uint16_t>((module->dimension & 0x00FF) | (clampTo<std::uint8_t>(dec(c)) << 8));
-    } else if (std::strcmp(name, "dimension_height") == 0) {
+    } else if (name == "dimension_height") {
       module->dimension = static_cast<std::uint16_t>((module->dimension & 0xFF00) | clampTo<std::uint8_t>(dec(c)));
-    } else if (std::strcmp(name, "next") == 0) {
+    } else if (name == "next") {
       module->next = Module(idOf(c));
-    } else if (std::strcmp(name, "name") == 0) {
+    } else if (name == "name") {
       module->name = Label(idOf(c));
-    } else if (std::strcmp(name, "icon") == 0) {
+    } else if (name == "icon") {
       module->icon = Bitmap(idOf(c));
-    } else if (std::strcmp(name, "actionlist") == 0) {
+    } else if (name == "actionlist") {
       module->actionList = ActionList(idOf(c));
-    } else if (std::strcmp(name, "firstpage") == 0) {
+    } else if (name == "firstpage") {
       module->firstPage = Page(idOf(c));
-    } else if (std::strcmp(name, "key") == 0) {
+    } else if (name == "key") {
       ResolveLater([this, module, id = idOf(c)] {
         if (CFItem* k = FindItem(id)) module->keys.push_back(k);
       });
-    } else if (std::strcmp(name, "extdata") == 0) {
+    } else if (name == "extdata") {
       module->extData = ExtendedData(idOf(c));
     }
   });
@@ -557,24 +561,24 @@ void CFTranslator::ParseCFRoots(const pugi::xml_node& n) {
   roots_.push_back(std::make_unique<CFRoot>());
   CFRoot* root = root_ = roots_.back().get();
   forElements(n, [&](const pugi::xml_node& c) {
-    const char* name = c.name();
+    const std::string_view name = c.name();  // compared by length first
     auto chain = [&](Chain k) { root->chains[static_cast<int>(k)] = Module(idOf(c)); };
-    if (std::strcmp(name, "version_major") == 0) root->versionMajor = fitOrRefuse<std::uint8_t>(hex(c), c, w);
-    else if (std::strcmp(name, "version_minor") == 0) root->versionMinor = fitOrRefuse<std::uint8_t>(hex(c), c, w);
-    else if (std::strcmp(name, "oemid") == 0) root->edition = fitOrRefuse<std::uint32_t>(hex(c), c, w);
-    else if (std::strcmp(name, "productid") == 0) root->productId = fitOrRefuse<std::uint32_t>(hex(c), c, w);
+    if (name == "version_major") root->versionMajor = fitOrRefuse<std::uint8_t>(hex(c), c, w);
+    else if (name == "version_minor") root->versionMinor = fitOrRefuse<std::uint8_t>(hex(c), c, w);
+    else if (name == "oemid") root->edition = fitOrRefuse<std::uint32_t>(hex(c), c, w);
+    else if (name == "productid") root->productId = fitOrRefuse<std::uint32_t>(hex(c), c, w);
     // The segment header and the settings current at the reference, or else the first ones the
     // file holds after it.
-    else if (std::strcmp(name, "segheader") == 0)
+    else if (name == "segheader")
       ResolveLater([this, root, now = segHeader_] { root->segHeader = now ? now : firstOf(segHeaders_); });
-    else if (std::strcmp(name, "settings") == 0)
+    else if (name == "settings")
       ResolveLater([this, root, now = currentSettings_] { root->settings = now ? now : firstOf(settings_); });
-    else if (std::strcmp(name, "sysareamodule") == 0) chain(Chain::SysArea);
-    else if (std::strcmp(name, "syspagemodule") == 0) chain(Chain::SysPage);
-    else if (std::strcmp(name, "homemodule") == 0) chain(Chain::Home);
-    else if (std::strcmp(name, "devicemodule") == 0) chain(Chain::Device);
-    else if (std::strcmp(name, "timermodule") == 0) chain(Chain::Timer);
-    else if (std::strcmp(name, "offset") == 0) root->offsetValue = clampTo<std::uint32_t>(hex(c));
+    else if (name == "sysareamodule") chain(Chain::SysArea);
+    else if (name == "syspagemodule") chain(Chain::SysPage);
+    else if (name == "homemodule") chain(Chain::Home);
+    else if (name == "devicemodule") chain(Chain::Device);
+    else if (name == "timermodule") chain(Chain::Timer);
+    else if (name == "offset") root->offsetValue = clampTo<std::uint32_t>(hex(c));
   });
 }
 
@@ -627,6 +631,7 @@ void CFTranslator::ParseSettings(const pugi::xml_node& n) {
 void CFTranslator::ConvertBitmap(CFBitmap& b, std::string_view data) {
   b.streamLength = 0;
   b.streamPath.clear();
+  b.stream.clear();
   auto failed = [&](std::string_view text) {
     converterBox(text);
     bitmapFailed_ = true;
@@ -663,6 +668,7 @@ void CFTranslator::ConvertBitmap(CFBitmap& b, std::string_view data) {
   const auto file = paths::createUniqueFile(tempFolder_, stem, ".dta");
   if (file) streamFiles_.push_back(*file);
   const bool written = file && dib.DibSaveFile(*file, bitmap::DibConverter::kDeviceStreamFile);
+  if (written) b.stream = std::move(dib.savedStream());
   dib.DibDestroy();
   if (!written) {
     failed("The converted picture cannot be written to " + tempFolder_.string());

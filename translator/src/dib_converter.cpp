@@ -1,12 +1,16 @@
 #include "dib_converter.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace tw4800::bitmap {
 
 void DibConverter::DibCreate() {
   loaded_.reset();
   reduced_.reset();
+  saved_.clear();
 }
 
 LoadError DibConverter::DibLoadFile(const std::filesystem::path& path) {
@@ -25,12 +29,26 @@ std::size_t DibConverter::streamSize() const {
 }
 
 bool DibConverter::DibSaveFile(const std::filesystem::path& path, int type) {
+  saved_.clear();
   if (type != kDeviceStreamFile || !reduced_) return false;
-  const auto stream = encodeDeviceStream(*reduced_);
+  auto stream = encodeDeviceStream(*reduced_);
   if (!stream) return false;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(stream->data()), static_cast<std::streamsize>(stream->size()));
-  return static_cast<bool>(out.flush());
+  // Written over the old content and cut to length afterwards: an open that truncates makes
+  // the file system flush the new data at close, which costs a disk write per picture.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = true;
+  std::size_t done = 0;
+  while (ok && done < stream->size()) {
+    const ssize_t n = ::write(fd, stream->data() + done, stream->size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  if (ok && ::ftruncate(fd, static_cast<off_t>(stream->size())) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok) saved_ = std::move(*stream);
+  return ok;
 }
 
 void DibConverter::DibDestroy() { DibCreate(); }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "tw4800/bitmap/device_bitmap.h"
 
@@ -23,9 +24,12 @@ class DibConverter {
   LoadError DibLoadFile(const std::filesystem::path& path);
   // Reduces the picture to the four device greys.
   void DibReduceToPalette();
-  // Writes the reduced picture as a DeviceBitmapStream (type kDeviceStreamFile), creating or
-  // truncating the file. False for another type, no reduced picture, or a failed write.
+  // Writes the reduced picture as a DeviceBitmapStream (type kDeviceStreamFile), creating the
+  // file or replacing its content. False for another type, no reduced picture, or a failed
+  // write. The stream stays available through savedStream() until the next call.
   bool DibSaveFile(const std::filesystem::path& path, int type);
+  // The stream the last successful DibSaveFile wrote (empty otherwise); the caller may take it.
+  std::vector<std::uint8_t>& savedStream() { return saved_; }
   // Releases the picture.
   void DibDestroy();
 
@@ -35,6 +39,7 @@ class DibConverter {
  private:
   std::optional<DibPicture> loaded_;
   std::optional<GreyPicture> reduced_;
+  std::vector<std::uint8_t> saved_;
 };
 
 }  // namespace tw4800::bitmap

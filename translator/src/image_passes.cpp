@@ -246,10 +246,11 @@ void ImageWriterVisitor::VisitBitmap(CFBitmap& b) {
   std::size_t& at = cursor(CfSection::Bitmaps);
   u16(at + cf::CfBitmapRecord::kType, b.type);
   u16(at + cf::CfBitmapRecord::kStreamLength, b.streamLength);
+  // The stream as the conversion wrote it to its file, kept in memory so that the file is not
+  // read again; the odd length's pad byte stays 0.
   if (b.streamLength > 0) {
-    const auto stream = paths::readFile(b.streamPath, b.streamLength);
-    if (!stream) throw TranslateError("A converted picture cannot be read: " + b.streamPath.string());
-    std::copy(stream->begin(), stream->end(), image_.begin() + static_cast<std::ptrdiff_t>(at + cf::CfBitmapRecord::kStream));
+    const std::size_t n = std::min<std::size_t>(b.stream.size(), b.streamLength);
+    std::copy_n(b.stream.begin(), n, image_.begin() + static_cast<std::ptrdiff_t>(at + cf::CfBitmapRecord::kStream));
   }
   b.offset = static_cast<std::uint32_t>(at);
   at += cf::CfBitmapRecord::size(b.streamLength);

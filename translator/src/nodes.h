@@ -44,6 +44,7 @@ class CFBitmap {
   std::uint16_t type = 0;
   std::uint16_t streamLength = 0;  // even
   std::filesystem::path streamPath;
+  std::vector<std::uint8_t> stream;  // the converted stream, as written to streamPath
   std::uint32_t offset = kNoOffset;
   bool counted = false;
   bool written = false;

@@ -30,7 +30,10 @@ TEST(DibConverter, FiveCallsWriteTheStreamFile) {
   dib.DibReduceToPalette();
   EXPECT_EQ(dib.streamSize(), 33u);
   EXPECT_FALSE(dib.DibSaveFile(dir / "other.dta", 1));
+  // An older, longer file of the same name keeps nothing of its own.
+  std::ofstream(dir / "out.dta", std::ios::binary) << std::string(100, 'x');
   ASSERT_TRUE(dib.DibSaveFile(dir / "out.dta", DibConverter::kDeviceStreamFile));
+  EXPECT_EQ(dib.savedStream().size(), 33u);
   dib.DibDestroy();
   EXPECT_EQ(dib.streamSize(), 0u);
   std::ifstream in(dir / "out.dta", std::ios::binary);

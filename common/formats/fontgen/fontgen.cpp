@@ -6,8 +6,9 @@
 // monochrome with hinting. The 11-pixel font is too small for that to stay both narrow and
 // legible: its printable ASCII and Latin letters are drawn pixel by pixel (smallfont.h), its
 // other signs are rendered and trimmed to their ink plus one column of spacing. The bytes
-// that Windows-1252 leaves undefined, and 0x7F, carry the remote's own symbols, drawn here
-// pixel by pixel.
+// that Windows-1252 leaves undefined, 0x7F and 0xFF carry the remote's own symbols, drawn here
+// pixel by pixel (0xFF is the double-D sound-format mark of the two-way status pages, not the
+// Latin letter).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -32,7 +33,7 @@ struct FontSpec {
 };
 
 // Symbols the remote uses on its buttons where Windows-1252 has no character.
-enum class Symbol { None, Rewind, Play, Stop, Up, Down, Record };
+enum class Symbol { None, Rewind, Play, Stop, Up, Down, Record, DoubleD };
 
 Symbol symbolOf(int byte) {
   switch (byte) {
@@ -42,12 +43,45 @@ Symbol symbolOf(int byte) {
     case 0x8F: return Symbol::Up;
     case 0x90: return Symbol::Down;
     case 0x9D: return Symbol::Record;
+    case 0xFF: return Symbol::DoubleD;
     default: return Symbol::None;
   }
 }
 
+// The double-D mark: a mirrored D and a D side by side, outlined, cap height high.
+Glyph drawDoubleD(int height, int baseline, int capHeight) {
+  int s = capHeight;
+  if (s % 2 == 0) s -= 1;
+  if (s < 5) s = 5;
+  const int half = s / 2, dw = half + 2;  // width of one D
+  Glyph g;
+  g.width = 2 * dw + 3;
+  g.px.assign(static_cast<size_t>(height * g.width), 0);
+  const int top = baseline - s;
+  auto set = [&](int x, int y) {
+    y += top;
+    if (x >= 0 && x < g.width && y >= 0 && y < height) g.px[static_cast<size_t>(y * g.width + x)] = 1;
+  };
+  for (int y = 0; y < s; ++y) {
+    const int dy = y > half ? y - half : half - y;
+    // The curved side: its distance from the flat side on this row.
+    int reach = 0;
+    while ((reach + 1) * (reach + 1) + dy * dy <= half * half + half) ++reach;
+    const int edge = dw - 1 - (half - reach);
+    for (int x = 0; x < dw; ++x) {
+      const bool flat = x == 0, cap = y == 0 || y == s - 1;
+      const bool on = flat || (cap && x <= edge) || x == edge;
+      if (!on) continue;
+      set(1 + dw - 1 - x, y);   // mirrored D: flat side on the right
+      set(2 + dw + x, y);       // D: flat side on the left
+    }
+  }
+  return g;
+}
+
 // Draws a symbol in a square cell of side s placed on the baseline.
 Glyph drawSymbol(Symbol sym, int height, int baseline, int capHeight) {
+  if (sym == Symbol::DoubleD) return drawDoubleD(height, baseline, capHeight);
   int s = capHeight;
   if (s % 2 == 0) s -= 1;  // odd sides give a sharp triangle tip
   if (s < 5) s = 5;
@@ -73,7 +107,8 @@ Glyph drawSymbol(Symbol sym, int height, int baseline, int capHeight) {
         case Symbol::Down: on = dx * (s - 1) <= (s - 1 - y) * half; break;
         case Symbol::Stop: on = x >= 1 && x < s - 1 && y >= 1 && y < s - 1; break;
         case Symbol::Record: on = dx * dx + dy * dy <= half * half + half / 2; break;
-        case Symbol::None: break;
+        case Symbol::None:
+        case Symbol::DoubleD: break;
       }
       if (on) set(x, y);
     }

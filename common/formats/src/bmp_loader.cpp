@@ -41,76 +41,6 @@ LoadResult fail(LoadError e) {
   return r;
 }
 
-// Writes decoded pixels into the picture; pixels outside it are dropped.
-class RowSink {
- public:
-  RowSink(DibPicture& pic, bool topDown) : pic_(pic), topDown_(topDown) {}
-
-  void put(std::int64_t x, std::int64_t y, std::uint8_t index) {
-    if (x < 0 || y < 0 || x >= pic_.width || y >= pic_.height) return;
-    const std::int64_t row = topDown_ ? y : pic_.height - 1 - y;
-    pic_.pixels[static_cast<std::size_t>(row * pic_.width + x)] = index;
-  }
-
- private:
-  DibPicture& pic_;
-  bool topDown_;
-};
-
-// Run-length decoding of RLE8 (nibbles = false) or RLE4 (nibbles = true) data.
-LoadError decodeRle(std::span<const std::uint8_t> data, DibPicture& pic, bool topDown, bool nibbles) {
-  RowSink sink(pic, topDown);
-  std::int64_t x = 0, y = 0;
-  std::size_t p = 0;
-  while (true) {
-    if (p + 2 > data.size()) {
-      // The data ended without an end-of-bitmap code: acceptable only once every row is done.
-      return y >= pic.height ? LoadError::None : LoadError::FileTooShort;
-    }
-    const std::uint8_t count = data[p];
-    const std::uint8_t value = data[p + 1];
-    p += 2;
-    if (count > 0) {  // encoded run
-      // Only the part inside the picture is drawn, so runs past its edge cost nothing.
-      const std::int64_t drawn = y < pic.height && x < pic.width ? std::min<std::int64_t>(count, pic.width - x) : 0;
-      for (std::int64_t i = 0; i < drawn; ++i) {
-        const std::uint8_t index = nibbles ? ((i & 1) ? (value & 0x0F) : (value >> 4)) : value;
-        sink.put(x + i, y, index);
-      }
-      x += count;
-      continue;
-    }
-    switch (value) {
-      case 0:  // end of line
-        if (y >= pic.height) return nibbles ? LoadError::None : LoadError::DecompressionFailed;
-        x = 0;
-        ++y;
-        break;
-      case 1:  // end of bitmap
-        return LoadError::None;
-      case 2:  // delta
-        if (p + 2 > data.size()) return LoadError::FileTooShort;
-        x += data[p];
-        y += data[p + 1];
-        p += 2;
-        break;
-      default: {  // absolute run of `value` pixels, padded to 16 bits
-        const std::size_t n = value;
-        const std::size_t bytes = nibbles ? (n + 1) / 2 : n;
-        const std::size_t padded = bytes + (bytes & 1);
-        if (p + bytes > data.size()) return LoadError::FileTooShort;
-        for (std::size_t i = 0; i < n; ++i) {
-          const std::uint8_t b = data[p + (nibbles ? i / 2 : i)];
-          const std::uint8_t index = nibbles ? ((i & 1) ? (b & 0x0F) : (b >> 4)) : b;
-          sink.put(x++, y, index);
-        }
-        p += std::min(padded, data.size() - p);
-        break;
-      }
-    }
-  }
-}
-
 LoadError decodeRows(std::span<const std::uint8_t> data, DibPicture& pic, bool topDown) {
   const std::size_t w = static_cast<std::size_t>(pic.width);
   const std::size_t h = static_cast<std::size_t>(pic.height);
@@ -142,7 +72,83 @@ LoadError decodeRows(std::span<const std::uint8_t> data, DibPicture& pic, bool t
   return LoadError::None;
 }
 
+// Writes decoded pixels into the index buffer; pixels outside the picture are dropped.
+class RowSink {
+ public:
+  RowSink(std::span<std::uint8_t> indices, std::int64_t width, std::int64_t height, bool topDown)
+      : indices_(indices), width_(width), height_(height), topDown_(topDown) {}
+
+  void put(std::int64_t x, std::int64_t y, std::uint8_t index) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    const std::int64_t row = topDown_ ? y : height_ - 1 - y;
+    indices_[static_cast<std::size_t>(row * width_ + x)] = index;
+  }
+
+ private:
+  std::span<std::uint8_t> indices_;
+  std::int64_t width_, height_;
+  bool topDown_;
+};
+
 }  // namespace
+
+LoadError decodeRle(std::span<const std::uint8_t> data, int width, int height, bool topDown, bool rle4,
+                    std::span<std::uint8_t> indices) {
+  if (width <= 0 || height <= 0 ||
+      indices.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+    return LoadError::IllegalHeader;
+  const bool nibbles = rle4;
+  RowSink sink(indices, width, height, topDown);
+  std::int64_t x = 0, y = 0;
+  std::size_t p = 0;
+  while (true) {
+    if (p + 2 > data.size()) {
+      // The data ended without an end-of-bitmap code: acceptable only once every row is done.
+      return y >= height ? LoadError::None : LoadError::FileTooShort;
+    }
+    const std::uint8_t count = data[p];
+    const std::uint8_t value = data[p + 1];
+    p += 2;
+    if (count > 0) {  // encoded run
+      // Only the part inside the picture is drawn, so runs past its edge cost nothing.
+      const std::int64_t drawn = y < height && x < width ? std::min<std::int64_t>(count, width - x) : 0;
+      for (std::int64_t i = 0; i < drawn; ++i) {
+        const std::uint8_t index = nibbles ? ((i & 1) ? (value & 0x0F) : (value >> 4)) : value;
+        sink.put(x + i, y, index);
+      }
+      x += count;
+      continue;
+    }
+    switch (value) {
+      case 0:  // end of line
+        if (y >= height) return nibbles ? LoadError::None : LoadError::DecompressionFailed;
+        x = 0;
+        ++y;
+        break;
+      case 1:  // end of bitmap
+        return LoadError::None;
+      case 2:  // delta
+        if (p + 2 > data.size()) return LoadError::FileTooShort;
+        x += data[p];
+        y += data[p + 1];
+        p += 2;
+        break;
+      default: {  // absolute run of `value` pixels, padded to 16 bits
+        const std::size_t n = value;
+        const std::size_t bytes = nibbles ? (n + 1) / 2 : n;
+        const std::size_t padded = bytes + (bytes & 1);
+        if (p + bytes > data.size()) return LoadError::FileTooShort;
+        for (std::size_t i = 0; i < n; ++i) {
+          const std::uint8_t b = data[p + (nibbles ? i / 2 : i)];
+          const std::uint8_t index = nibbles ? ((i & 1) ? (b & 0x0F) : (b >> 4)) : b;
+          sink.put(x++, y, index);
+        }
+        p += std::min(padded, data.size() - p);
+        break;
+      }
+    }
+  }
+}
 
 std::string_view message(LoadError e) {
   switch (e) {
@@ -234,7 +240,7 @@ LoadResult loadBmp(std::span<const std::uint8_t> file) {
   if (h.compression == kRgb)
     e = decodeRows(data, pic, topDown);
   else
-    e = decodeRle(data, pic, topDown, h.compression == kRle4);
+    e = decodeRle(data, pic.width, pic.height, topDown, h.compression == kRle4, pic.pixels);
   if (e != LoadError::None) return fail(e);
   return result;
 }

@@ -128,7 +128,7 @@ TEST(DeviceFont, SmallFontAccentsSitOnTheirBaseLetters) {
     char base;
     bool below;
   } cases[] = {{0xC9, 'E', false}, {0xE9, 'e', false}, {0xC0, 'A', false}, {0xE0, 'a', false}, {0xD1, 'N', false},
-               {0xF1, 'n', false}, {0xD6, 'O', false}, {0xFC, 'u', false}, {0xFF, 'y', false}, {0x8A, 'S', false},
+               {0xF1, 'n', false}, {0xD6, 'O', false}, {0xFC, 'u', false}, {0x8A, 'S', false},
                {0xC7, 'C', true},  {0xE7, 'c', true}};
   for (const Case& k : cases) {
     SCOPED_TRACE(int(k.accented));
@@ -192,4 +192,26 @@ TEST(DeviceFont, GlyphsByLineHeight) {
   EXPECT_GT(black, 0);
   EXPECT_GT(white, 0);
   EXPECT_EQ(static_cast<std::size_t>(black + white), i.levels.size());
+}
+
+// Byte 0xFF is the remote's double-D sound-format mark (the two-way pages show "\xFF CINEMA"),
+// not the Latin letter: it sits on the baseline without a descender, mirrored left to right.
+TEST(DeviceFont, ByteFFIsTheDoubleDMark) {
+  for (int index = 0; index < 3; ++index) {
+    const Font& f = font(index);
+    const int w = charWidth(f, 0xFF);
+    int below = 0, mismatched = 0, ink = 0;
+    for (int y = 0; y < f.height; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const bool on = glyphPixel(f, 0xFF, x, y);
+        ink += on;
+        if (on && y >= f.baseline) ++below;
+        if (on != glyphPixel(f, 0xFF, w - 1 - x, y)) ++mismatched;
+      }
+    }
+    EXPECT_GT(ink, 0) << index;
+    EXPECT_EQ(below, 0) << "font " << index << ": ink below the baseline";
+    EXPECT_LE(mismatched, 2 * f.height) << "font " << index;  // one column of slack for odd widths
+    EXPECT_GT(w, charWidth(f, 'D')) << index;
+  }
 }

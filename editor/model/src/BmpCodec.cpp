@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "model/Bitmap.h"
+#include "tw4800/bitmap/device_bitmap.h"
 
 namespace tw4800::model::bmp {
 namespace {
@@ -69,15 +70,15 @@ bool validGeometry(std::int64_t width, std::int64_t height) {
   return width * h <= kMaxPixels;
 }
 
-bool validDepth(std::uint32_t bitCount, std::uint32_t compression, bool topDown) {
+bool validDepth(std::uint32_t bitCount, std::uint32_t compression) {
   switch (compression) {
     case kRGB:
       return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 ||
              bitCount == 32;
-    case kRLE8:
-      return bitCount == 8 && !topDown;
+    case kRLE8:  // top-down too, as the translator reads them
+      return bitCount == 8;
     case kRLE4:
-      return bitCount == 4 && !topDown;
+      return bitCount == 4;
     case kBitFields:
       return bitCount == 16 || bitCount == 32;
     default:
@@ -128,46 +129,15 @@ std::uint32_t applyMasks(const Masks& m, std::uint32_t px) {
   return out;
 }
 
+// Run-length pixels through the suite's one RLE decoder, so that every picture the translator
+// converts loads here too.
 bool decodeRle(const BITMAPINFOHEADER& h, const std::uint8_t* data, size_t size,
                const std::vector<std::uint32_t>& palette, std::vector<std::uint32_t>& out) {
-  const int w = h.biWidth, ht = h.biHeight;
-  const bool four = h.biCompression == kRLE4;
+  const bool topDown = h.biHeight < 0;
+  const int w = h.biWidth, ht = topDown ? -h.biHeight : h.biHeight;
   std::vector<std::uint8_t> idx(size_t(w) * size_t(ht), 0);
-  int x = 0, y = 0;  // y counts rows from the bottom
-  size_t p = 0;
-  auto put = [&](int v) {
-    if (x < w && y < ht) idx[size_t(ht - 1 - y) * size_t(w) + size_t(x)] = static_cast<std::uint8_t>(v);
-    ++x;
-  };
-  while (true) {
-    if (p + 2 > size) return false;  // no end-of-bitmap mark
-    const int n = data[p], c = data[p + 1];
-    p += 2;
-    if (n > 0) {
-      for (int i = 0; i < n && x < w; ++i) put(four ? ((i & 1) ? (c & 15) : (c >> 4)) : c);
-      continue;
-    }
-    if (c == 0) {  // end of line
-      x = 0;
-      ++y;
-    } else if (c == 1) {  // end of bitmap
-      break;
-    } else if (c == 2) {  // delta
-      if (p + 2 > size) return false;
-      x += data[p];
-      y += data[p + 1];
-      p += 2;
-    } else {  // absolute run of c pixels, padded to a word
-      const size_t bytes = four ? (size_t(c) + 1) / 2 : size_t(c);
-      if (p + bytes > size) return false;
-      for (int i = 0; i < c; ++i) {
-        const int v = four ? ((i & 1) ? (data[p + size_t(i / 2)] & 15) : (data[p + size_t(i / 2)] >> 4)) : data[p + size_t(i)];
-        put(v);
-      }
-      p += (bytes + 1) & ~size_t(1);
-    }
-    if (y > ht) break;  // beyond the picture: the rest cannot show
-  }
+  if (tw4800::bitmap::decodeRle({data, size}, w, ht, topDown, h.biCompression == kRLE4, idx) != tw4800::bitmap::LoadError::None)
+    return false;
   out.resize(idx.size());
   for (size_t i = 0; i < idx.size(); ++i) out[i] = idx[i] < palette.size() ? palette[idx[i]] : 0;
   return true;
@@ -214,7 +184,7 @@ std::optional<std::vector<std::uint8_t>> ParseFile(const std::string& bytes) {
   }
   const bool topDown = h.biHeight < 0;
   if (h.biPlanes != 1 || !validGeometry(h.biWidth, h.biHeight) ||
-      !validDepth(h.biBitCount, h.biCompression, topDown))
+      !validDepth(h.biBitCount, h.biCompression))
     return std::nullopt;
 
   // Colour table: the pictures of up to 8 bits per pixel index it; deeper ones carry none.
@@ -272,7 +242,7 @@ std::optional<CBitmap> Decode(const std::vector<std::uint8_t>& dib) {
   const BITMAPINFOHEADER h = readHeader(dib.data());
   if (h.biSize != 40 || h.biPlanes != 1) return std::nullopt;
   const bool topDown = h.biHeight < 0;
-  if (!validGeometry(h.biWidth, h.biHeight) || !validDepth(h.biBitCount, h.biCompression, topDown))
+  if (!validGeometry(h.biWidth, h.biHeight) || !validDepth(h.biBitCount, h.biCompression))
     return std::nullopt;
   if (h.biBitCount <= 8 && h.biClrUsed > (1u << h.biBitCount)) return std::nullopt;
   if (h.biBitCount > 8 && h.biClrUsed > 256) return std::nullopt;

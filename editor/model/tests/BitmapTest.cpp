@@ -5,6 +5,7 @@
 
 #include "model/Bitmap.h"
 #include "model/testing/ModelFixtures.h"
+#include "tw4800/bitmap/device_bitmap.h"
 #include "tw4800/paths.h"
 
 using namespace model_test;
@@ -29,6 +30,16 @@ Picture Exact(int w, int h) { return Pattern(w, h, 8); }
 TEST(BitmapFormats, EveryFormDecodesToTheSamePixels) {
   const Picture two = Pattern(13, 5, 2);
   const Picture pic = Exact(13, 5);
+  const Picture flipped(pic.rbegin(), pic.rend());
+  auto withoutEndMark = [](std::string f) {
+    f.resize(f.size() - 2);
+    return f;
+  };
+  auto topDown = [](std::string f) {
+    const std::uint32_t h = static_cast<std::uint32_t>(-5);
+    for (int i = 0; i < 4; ++i) f[22 + size_t(i)] = static_cast<char>((h >> (8 * i)) & 0xFF);
+    return f;
+  };
   struct Case {
     const char* what;
     std::string file;
@@ -47,6 +58,10 @@ TEST(BitmapFormats, EveryFormDecodesToTheSamePixels) {
       {"core header 24 bit", MakeBmp(pic, 24, false, true), &pic},
       {"RLE8", MakeRleBmp(pic, 8), &pic},
       {"RLE4", MakeRleBmp(pic, 4), &pic},
+      // As the translator reads them: no end mark once every row is done, or rows top-down.
+      {"RLE8 without its end mark", withoutEndMark(MakeRleBmp(pic, 8)), &pic},
+      {"RLE4 without its end mark", withoutEndMark(MakeRleBmp(pic, 4)), &pic},
+      {"RLE8 top-down", topDown(MakeRleBmp(pic, 8)), &flipped},
       {"bit fields 16 5-6-5", MakeBitFieldsBmp(pic, 16, 0xF800, 0x07E0, 0x001F), &pic},
       {"bit fields 32", MakeBitFieldsBmp(pic, 32, 0xFF0000, 0xFF00, 0xFF), &pic},
       {"bit fields 32, V5 header", MakeBitFieldsBmp(pic, 32, 0xFF00, 0xFF0000, 0xFF000000u, true), &pic},
@@ -61,7 +76,7 @@ TEST(BitmapFormats, EveryFormDecodesToTheSamePixels) {
     EXPECT_EQ(b.GetDimension().GetWidth(), 13) << c.what;
     EXPECT_EQ(b.GetDimension().GetHeight(), 5) << c.what;
     // One picture on the display, one entry in the pool.
-    EXPECT_EQ(pool.AddBitmap(path), c.expect == &two ? 0 : 1) << c.what;
+    EXPECT_EQ(pool.AddBitmap(path), c.expect == &two ? 0 : c.expect == &flipped ? 2 : 1) << c.what;
   }
 }
 
@@ -137,8 +152,8 @@ TEST(BitmapPool, DamagedFilesAreRefused) {
       {"pixels cut", good24.substr(0, good24.size() - 40)},
       {"palette larger than the depth", Patched(good8, 46, 300, 4)},
       {"palette cut", good8.substr(0, 14 + 40 + 100)},
-      {"RLE without end", rle.substr(0, rle.size() - 2)},
-      {"RLE top-down", Patched(rle, 22, 0xFFFFFFFCu, 4)},
+      {"RLE cut before its last row", rle.substr(0, rle.size() - 6)},
+      {"RLE8 end of line after the last row", rle.substr(0, rle.size() - 2) + std::string("\0\0\0\1", 4)},
   };
   TempDir dir;
   CBitmapSet pool;
@@ -261,3 +276,39 @@ TEST(BitmapResources, LoadedThroughTheInstalledLoader) {
 }
 
 }  // namespace
+
+// The pool and the translator read run-length pictures with one decoder: every variant either
+// loads in both or is refused by both.
+TEST(BitmapPool, RunLengthPicturesAsTheTranslatorReadsThem) {
+  const Picture pic = Pattern(9, 4);
+  struct Case {
+    std::string what;
+    std::string file;
+    bool loads;
+  };
+  std::vector<Case> cases;
+  for (int bits : {8, 4}) {
+    const std::string rle = MakeRleBmp(pic, bits);
+    const std::string tag = bits == 8 ? "RLE8 " : "RLE4 ";
+    const std::string noEnd = rle.substr(0, rle.size() - 2);
+    cases.push_back({"as written", rle, true});
+    cases.push_back({"no end mark", noEnd, true});
+    cases.push_back({"cut inside the last row", rle.substr(0, rle.size() - 6), false});
+    cases.push_back({"cut inside a delta", noEnd.substr(0, noEnd.size() - 2) + std::string("\0\2\1", 3), false});
+    // RLE8 refuses an end of line after the last row ("Decompression failed"); RLE4 ends there.
+    cases.push_back({"end of line after the last row", noEnd + std::string("\0\0", 2), bits == 4});
+    cases.push_back({"delta past the picture, then the end", noEnd.substr(0, noEnd.size() - 2) +
+                                                             std::string("\0\2\x7f\x7f\0\1", 6), true});
+    for (std::size_t i = cases.size() - 6; i < cases.size(); ++i) cases[i].what = tag + cases[i].what;
+  }
+  TempDir dir;
+  int n = 0;
+  for (const Case& c : cases) {
+    const auto bytes = reinterpret_cast<const std::uint8_t*>(c.file.data());
+    const bool translator = static_cast<bool>(tw4800::bitmap::loadBmp({bytes, c.file.size()}));
+    CBitmapSet pool;
+    const bool loaded = pool.AddBitmap(dir.write("rle" + std::to_string(n++) + ".bmp", c.file)) >= 0;
+    EXPECT_EQ(translator, c.loads) << c.what;
+    EXPECT_EQ(loaded, c.loads) << c.what;
+  }
+}

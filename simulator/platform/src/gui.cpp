@@ -43,6 +43,7 @@ struct Context {
   OS_RSEMA sema;
   std::atomic<bool> lcdOn{false};
   std::atomic<int> lcdSwitches{0};
+  std::atomic<FrameListener> listener{nullptr};
   Context() {
     std::memset(frame, 3, sizeof frame);
     std::memset(shown, 3, sizeof shown);
@@ -56,12 +57,15 @@ Context& C() {
 
 // With the frame lock held: a drawing changed the frame. Outside a GUI_Lock section the
 // change is a whole picture at once; inside one it is shown when the section ends.
+void shownLocked(Context& c) {
+  std::memcpy(c.shown, c.frame, sizeof c.frame);
+  c.shownGeneration = c.generation;
+  if (FrameListener l = c.listener.load()) l();
+}
+
 void changedLocked(Context& c) {
   c.generation += 1;
-  if (c.lockDepth == 0) {
-    std::memcpy(c.shown, c.frame, sizeof c.frame);
-    c.shownGeneration = c.generation;
-  }
+  if (c.lockDepth == 0) shownLocked(c);
 }
 
 struct Clip {
@@ -176,6 +180,8 @@ unsigned long FrameGeneration() {
   return c.shownGeneration;
 }
 
+void SetFrameListener(FrameListener listener) { C().listener = listener; }
+
 bool LcdIsOn() { return C().lcdOn.load(); }
 int LcdSwitchCount() { return C().lcdSwitches.load(); }
 
@@ -210,10 +216,7 @@ void GUI_Unlock() {
   if (c.lockDepth <= 0) return;
   {
     std::lock_guard lock(c.frameMutex);
-    if (--c.lockDepth == 0) {
-      std::memcpy(c.shown, c.frame, sizeof c.frame);
-      c.shownGeneration = c.generation;
-    }
+    if (--c.lockDepth == 0 && c.shownGeneration != c.generation) shownLocked(c);
   }
   OS_Unuse(&c.sema);
 }

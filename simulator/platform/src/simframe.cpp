@@ -1,8 +1,13 @@
 #include "tw4800/simframe.h"
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <deque>
 #include <mutex>
+#include <thread>
+
+#include "tw4800/kernel.h"
 
 #include "tw4800/ui.h"
 
@@ -97,3 +102,90 @@ void ClearLog() {
 }
 
 }  // namespace tw4800::sim
+
+namespace {
+
+struct MainThread {
+  std::mutex m;
+  SimMainEntry entry = nullptr;
+  std::string commandLine;
+  std::thread thread;
+  std::shared_ptr<std::atomic<bool>> ended;  // the entry of `thread` returned
+  bool started = false;
+};
+
+MainThread& T() {
+  static MainThread t;
+  return t;
+}
+
+}  // namespace
+
+void SimSetMainEntry(SimMainEntry entry) {
+  std::lock_guard lock(T().m);
+  T().entry = entry;
+}
+
+void SimStartMainThread(const char* commandLine) {
+  SimCloseMainThread();
+  MainThread& t = T();
+  std::unique_lock lock(t.m);
+  if (t.entry == nullptr) return;
+  t.commandLine = commandLine ? commandLine : "";
+  t.started = true;
+  const SimMainEntry entry = t.entry;
+  const char* cmd = t.commandLine.c_str();
+  if (tw4800::kernel::NextClock() == tw4800::kernel::Clock::Virtual) {
+    lock.unlock();
+    entry(cmd);  // the boot, then the test's clock drives the tasks
+    return;
+  }
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  t.ended = ended;
+  t.thread = std::thread([entry, cmd, ended] {
+    entry(cmd);
+    *ended = true;
+  });
+}
+
+void SimSuspendMainThread() { tw4800::kernel::Suspend(); }
+void SimContinueMainThread() { tw4800::kernel::Resume(); }
+
+void SimCloseMainThread() {
+  MainThread& t = T();
+  std::thread thread;
+  std::shared_ptr<std::atomic<bool>> ended;
+  {
+    std::lock_guard lock(t.m);
+    thread.swap(t.thread);
+    ended.swap(t.ended);
+    t.started = false;
+  }
+  tw4800::kernel::Stop();
+  if (!thread.joinable()) return;
+  // A firmware thread that had not yet started its kernel starts it after the Stop above: stop
+  // again until its entry returns.
+  while (!*ended) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    tw4800::kernel::Stop();
+  }
+  thread.join();
+}
+
+SimThreadState SimMainThreadState() {
+  {
+    std::lock_guard lock(T().m);
+    if (!T().started) return SimThreadState::Terminated;
+  }
+  if (!tw4800::kernel::Running()) return SimThreadState::Terminated;
+  return tw4800::kernel::Suspended() ? SimThreadState::Suspended : SimThreadState::Executing;
+}
+
+std::string SimTitle(const std::string& title) {
+  switch (SimMainThreadState()) {
+    case SimThreadState::Executing: return title + " (Executing)";
+    case SimThreadState::Suspended: return title + " (Suspended)";
+    case SimThreadState::Terminated: break;
+  }
+  return title + " (Terminated)";
+}

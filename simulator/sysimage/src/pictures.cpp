@@ -2,6 +2,9 @@
 // rounded corners, the device fonts for every word.
 #include "pictures.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <stdexcept>
 #include <string>
 
@@ -225,12 +228,14 @@ void title(Canvas& c, const std::string& text) {
 
 void calibration(Canvas& c, int step) {
     const int r = c.width() - 1, b = c.height() - 1;
-    switch (step) {
-    case 1: c.linesCentred(0, 0, r, b, kSmall, "CALIBRATION\n\nTouch the centre\nof the target\nwith the pen.", kBlack); break;
-    case 3: c.linesCentred(0, 0, r, b, kSmall, "CALIBRATION\n\nThe touch screen\nis calibrated.", kBlack); break;
-    default: c.linesCentred(0, 0, r, b, kSmall, "CALIBRATION\n\nThe touches were\nnot accepted.\nPlease try again.", kBlack); break;
-    }
-    c.hline(20, r - 20, 11, kLight);
+    const char* text = step == 1   ? "CALIBRATION\n\nTouch the centre\nof the target\nwith the pen."
+                       : step == 3 ? "CALIBRATION\n\nThe touch screen\nis calibrated."
+                                   : "CALIBRATION\n\nThe touches were\nnot accepted.\nPlease try again.";
+    c.linesCentred(0, 0, r, b, kSmall, text, kBlack);
+    // The rule underlines the title: the row below its line, wherever the centring put it.
+    const int lines = static_cast<int>(std::count(text, text + std::strlen(text), '\n')) + 1;
+    const int lh = Canvas::lineHeight(kSmall);
+    c.hline(20, r - 20, (b + 1 - lh * lines) / 2 + lh, kLight);
 }
 
 void logo(Canvas& c, const std::string& text) {

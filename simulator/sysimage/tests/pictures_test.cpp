@@ -158,5 +158,31 @@ TEST(SysImagePictures, RefuseWhatCannotBeDrawn) {
     EXPECT_FALSE(decodeStream(s.data(), s.size() - 1, out));
 }
 
+// The calibration screens underline their title: the rule lies below the title's ink, never
+// through it, whatever the number of lines below the title.
+TEST(Pictures, CalibrationRuleUnderlinesTheTitle) {
+    for (int step : {1, 3, 4}) {
+        const Canvas c = drawPicture(Picture{Art::Calibration, {}, step}, 100, 65);
+        int rule = -1, titleTop = -1, titleBottom = -1;
+        for (int y = 0; y < c.height() && rule < 0; ++y) {
+            bool full = true;
+            for (int x = 20; x <= c.width() - 21; ++x) full = full && c.at(x, y) == kLight;
+            if (full) rule = y;
+        }
+        for (int y = 0; y < c.height(); ++y) {
+            if (y == rule) continue;  // a rule drawn through the title hides its ink there
+            bool ink = false;
+            for (int x = 0; x < c.width(); ++x) ink = ink || c.at(x, y) == kBlack;
+            if (ink && titleTop < 0) titleTop = y;
+            if (ink && titleTop >= 0) titleBottom = y;
+            if (!ink && titleTop >= 0) break;
+        }
+        ASSERT_GE(rule, 0) << step;
+        ASSERT_GE(titleTop, 0) << step;
+        EXPECT_GT(rule, titleBottom) << "step " << step << ": title rows " << titleTop << "-" << titleBottom;
+        EXPECT_LE(rule, titleBottom + 3) << step;
+    }
+}
+
 }  // namespace
 }  // namespace tw4800::sysimage

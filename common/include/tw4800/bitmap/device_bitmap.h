@@ -74,6 +74,16 @@ LoadResult loadBmp(std::span<const std::uint8_t> file);
 // Loads a Windows bitmap file; a file that cannot be read gives FileTooShort.
 LoadResult loadBmpFile(const std::filesystem::path& path);
 
+// The run-length decoder of every reader of Windows bitmaps in the suite: RLE8 (rle4 false) or
+// RLE4 `data` into `indices`, width x height palette indices with the top row first (the data's
+// rows run bottom-up unless `topDown`). Encoded and absolute runs, end of line, end of bitmap
+// and delta moves; pixels that land outside the picture are dropped, pixels never reached keep
+// their value. Data that ends without the end-of-bitmap code is accepted once every row is
+// done. Errors: FileTooShort (the data ends early), DecompressionFailed (RLE8: an end of line
+// after the last row), IllegalHeader (no picture, or `indices` too small).
+LoadError decodeRle(std::span<const std::uint8_t> data, int width, int height, bool topDown, bool rle4,
+                    std::span<std::uint8_t> indices);
+
 // A picture of grey levels: one byte per pixel, 0 black, 1 dark grey, 2 light grey, 3 white,
 // top row first, width x height bytes.
 struct GreyPicture {

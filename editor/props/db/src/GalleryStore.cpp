@@ -47,10 +47,20 @@ bool CategoryExists(CDatabase* db, long category) {
 
 CGalleryStore::CGalleryStore(fs::path folder) : m_folder(std::move(folder)) {}
 
+namespace {
+fs::path& DefaultFolderOverride() {
+  static fs::path folder;
+  return folder;
+}
+}  // namespace
+
 fs::path CGalleryStore::DefaultFolder() {
   Trace("CPropShtGallery::GetPathBitmaps", 40);
+  if (!DefaultFolderOverride().empty()) return DefaultFolderOverride();
   return tw4800::paths::executableDir() / "Gallery" / "Bitmaps";
 }
+
+void CGalleryStore::SetDefaultFolder(fs::path folder) { DefaultFolderOverride() = std::move(folder); }
 
 QString CGalleryStore::FileNameFor(long id) { return QStringLiteral("bmp%1.bmp").arg(id); }
 

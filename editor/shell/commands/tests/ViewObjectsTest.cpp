@@ -226,5 +226,43 @@ TEST_F(PagePaint, GridSpansTheFrameWithoutBorderAndGoesOnTopWhenAsked) {
   EXPECT_EQ(At(70, 104), 0xFF0000u);
 }
 
+TEST_F(PagePaint, TheCanvasDrawsTheOutlineLastAndTheDragImageOfItsDrag) {
+  auto owned = NewDoc();
+  TestDoc& d = *owned;
+  CFolderPage* model = Page(AddDevice(d.get(), "TV", 1), 0);
+  CWidgetButton* left = AddButton(model, "", 10, 10, 20, 10);
+  CWidgetButton* right = AddButton(model, "", 30, 10, 20, 10);  // touches the left one
+  left->SetColor(0, 0x00FF00);
+  right->SetColor(0, 0x0000FF);
+  Select(d, right);
+  d.Canvas().UpdateOutline();
+  auto paint = [&] {
+    image = QImage(200, 200, QImage::Format_RGB32);
+    image.fill(0x123456);
+    QPainter p(&image);
+    d.Canvas().Paint(p);
+  };
+  paint();
+  // The right button covers (50, 50, 70, 60); its outline runs one pixel outside, so its left
+  // edge lies on the left button's last column, x 49: dots over green.
+  int black = 0, green = 0;
+  for (int y = 50; y < 60; ++y) {
+    black += At(49, y) == 0x000000u ? 1 : 0;
+    green += At(49, y) == 0x00FF00u ? 1 : 0;
+  }
+  EXPECT_GE(black, 3);
+  EXPECT_EQ(black + green, 10);
+  EXPECT_EQ(At(48, 55), 0x00FF00u);
+  // During our drag over this canvas its image shows where the button would go.
+  const CPoint press = Centre(d, right);
+  d.host.onDrag = [&] {
+    d.Canvas().DragOver(100, 150, true);
+    paint();
+  };
+  d.Canvas().OnLButtonDown(press.x, press.y, true);
+  EXPECT_EQ(At(90, 145), 0x000000u);   // the image's outline: (90, 145, 110, 155)
+  EXPECT_EQ(At(100, 150), 0xFFFFFFu);  // drawn with the default white brush
+}
+
 }  // namespace
 }  // namespace tw4800::editing::test

@@ -15,8 +15,8 @@ void attach(Coordinator* c, std::uint32_t code) { Subject_Attach(receiverSubject
 void detach(Coordinator* c, std::uint32_t code) { Subject_Detach(receiverSubject(c), asObserver(c), code); }
 
 void refreshField(std::uint16_t gid) {
+  // A refresh on the clock's or the battery's events keeps the display-off countdown running.
   if (StatusField* f = GuiFindFieldByGid(gid)) {
-    DisplayGuard guard;
     f->vtbl->Update(f, 0);
     f->vtbl->Draw(f);
   }

@@ -216,7 +216,6 @@ void drawNotice(unsigned kind) {
   static const std::uint32_t colours[4] = {0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF};
   static const GUI_LOGPALETTE palette{4, 0, colours};
   const GUI_BITMAP bitmap{22, 10, 6, 2, rows[kind - 1], &palette};
-  DisplayGuard guard;
   GUI_Lock();
   GUI_DrawBitmap(&bitmap, 77, 11);
   GUI_Unlock();

@@ -159,6 +159,22 @@ TEST_F(UseMode, ACodeThatCannotBeSentDoesNotHoldUpTheList) {
   EXPECT_EQ(SysDisplayLockCount(), 0);
 }
 
+TEST_F(UseMode, AnEndReportThatNeverComesEndsTheWaitAfterItsGuard) {
+  // Without the IR task nothing reports the end of a send: the player goes on after the send's
+  // own time and its margin, and the list still ends.
+  onTask([] { tw4800::firmware::app::IRHandlingTaskStop(); });
+  const long long t0 = OS_GetTime();
+  press(sample::kSequence);
+  lift();
+  advance(8000);
+  const auto b = actionBeeps();
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(b[0].frequency, 4000);
+  EXPECT_GE(b[0].time - t0, 2400);  // 2 x 100 ms of the send, its stop time and the margin
+  EXPECT_LE(b[0].time - t0, 2700);
+  EXPECT_EQ(SysDisplayLockCount(), 0);  // the list has ended
+}
+
 TEST_F(UseMode, JumpsPageKeysAndHistory) {
   EXPECT_EQ(GuiGetShownModule(), home());
   EXPECT_EQ(shownPageIndex(), 1u);
@@ -180,6 +196,22 @@ TEST_F(UseMode, JumpsPageKeysAndHistory) {
   touch(sample::kBack);
   EXPECT_EQ(GuiGetShownModule(), device());
   EXPECT_EQ(GuiGetShownPage(), CfNthPage(device(), 1));
+}
+
+TEST_F(UseMode, ChannelCodeThenPreviousPageJump) {
+  touch(sample::kJump);
+  advance(300);
+  ASSERT_EQ(shownPageIndex(), 2u);
+  tw4800::firmware::hooks::Reset();
+  touch(sample::kCodeBack2, 100);
+  advance(1000);
+  // A code with channel and extender ids (kind 50), repeat 1, then the jump to the previous
+  // page (kind 18) after the send's end.
+  ASSERT_EQ(irSends().size(), 1u);
+  EXPECT_EQ(irSends()[0].code, (Bytes{0xC1, 0xC2, 0xC3}));
+  EXPECT_EQ(irSends()[0].repeat, 1u);
+  EXPECT_EQ(shownPageIndex(), 1u);
+  EXPECT_EQ(SysDisplayLockCount(), 0);
 }
 
 TEST_F(UseMode, HistoryRingOfTen) {
@@ -305,6 +337,7 @@ TEST_F(Images, AnInvalidOrMissingImageLeadsToTheIdleMode) {
     EXPECT_EQ(ControllerGetUseModule(), 0u);
     EXPECT_EQ(ControllerGetUsePage(), 0u);
     // Message page 5 of the built-in image; a touch changes nothing.
+    EXPECT_EQ(GuiGetShownPage(), CfNthPage(CfNthSysPageModule(CfSystemRoot(), 1), 5));
     const auto before = frame();
     touch({50, 80});
     keyDown(4);
@@ -314,6 +347,62 @@ TEST_F(Images, AnInvalidOrMissingImageLeadsToTheIdleMode) {
     EXPECT_TRUE(irSends().empty());
     EXPECT_EQ(frame(), before);
   }
+}
+
+}  // namespace
+}  // namespace fwapp
+
+namespace fwapp {
+namespace {
+
+class Fields : public UseMode {
+ protected:
+  static std::string textOf(std::uint16_t gid) {
+    tw4800::firmware::app::StatusField* f = GuiFindFieldByGid(gid);
+    if (f == nullptr) return "<none>";
+    f->vtbl->Update(f, 0);
+    return f->text ? f->text : "";
+  }
+};
+
+TEST_F(Fields, TimeAndDateTexts) {
+  struct Case {
+    int year, month, day, hours, minutes;
+    const char* time;
+    const char* date;
+  };
+  const Case cases[] = {{2026, 12, 21, 0, 0, "12:00am", "Mon Dec 21"}, {2026, 12, 21, 12, 30, "12:30pm", "Mon Dec 21"},
+                        {2027, 1, 5, 13, 5, "1:05pm", "Tue Jan 05"},   {2024, 2, 29, 11, 59, "11:59am", "Thu Feb 29"},
+                        {2026, 7, 4, 23, 1, "11:01pm", "Sat Jul 04"}};
+  for (const Case& c : cases) {
+    tw4800::firmware::SysSetClock(c.year, c.month, c.day, c.hours, c.minutes);
+    EXPECT_EQ(textOf(0x100), c.time) << c.hours << ":" << c.minutes;
+    EXPECT_EQ(textOf(0x101), c.date) << c.year << "-" << c.month << "-" << c.day;
+  }
+}
+
+TEST_F(Fields, MinuteEventsRefreshTheClockOnScreen) {
+  const auto before = frame();
+  tw4800::firmware::SysSetClock(2026, 12, 21, 13, 6);
+  SysPostMinuteEvent();
+  advance(100);
+  EXPECT_NE(frame(), before);
+}
+
+TEST_F(UseMode, WithTheDisplayOffOnlyProgrammableKeysPlay) {
+  const long long displayOff = SysGetDisplayTimeout() * 1000LL + 1000;
+  advance(displayOff);
+  ASSERT_FALSE(SysLcdIsOn());
+  touch(sample::kHeld);  // wakes the device only
+  advance(300);
+  EXPECT_TRUE(irSends().empty());
+  EXPECT_TRUE(SysLcdIsOn());
+  advance(displayOff);
+  ASSERT_FALSE(SysLcdIsOn());
+  keyDown(8);  // a programmable hard key plays at once
+  keyUp(8);
+  advance(1500);
+  EXPECT_EQ(irSends().size(), 1u);
 }
 
 }  // namespace

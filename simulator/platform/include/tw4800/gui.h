@@ -112,6 +112,12 @@ unsigned long CopyFrame(std::uint8_t* out);
 std::uint8_t PixelAt(int x, int y);  // the frame being drawn: 0-3; 3 outside the screen
 unsigned long FrameGeneration();     // the change counter of the picture CopyFrame gives
 
+// Called, on the drawing thread and with the frame lock held, whenever CopyFrame has a new
+// picture; it must only note the change (the simulator's LCD window schedules a repaint).
+// nullptr: none.
+using FrameListener = void (*)();
+void SetFrameListener(FrameListener listener);
+
 bool LcdIsOn();
 int LcdSwitchCount();  // number of LCD_On and LCD_Off calls that changed the state
 

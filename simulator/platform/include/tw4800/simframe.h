@@ -29,6 +29,23 @@ void SimLog(const char* text);
 // the message-box layer (tw4800/ui.h), which waits for the answer.
 void SimReportError(const char* text);
 
+// The firmware thread. The entry (the firmware's FirmwareMain) runs on a thread of its own with
+// the real clock, and returns once the kernel was stopped; with the virtual clock it runs on the
+// caller's thread and returns after the boot.
+using SimMainEntry = void (*)(const char* commandLine);
+void SimSetMainEntry(SimMainEntry entry);
+// Starts the firmware with `commandLine` (copied), ending a running one first.
+void SimStartMainThread(const char* commandLine);
+void SimSuspendMainThread();   // holds every task and timer (the kernel's Suspend)
+void SimContinueMainThread();
+// Ends the kernel and waits for the firmware thread. Safe when none runs.
+void SimCloseMainThread();
+
+enum class SimThreadState { Executing, Suspended, Terminated };
+SimThreadState SimMainThreadState();
+// `title` with " (Executing)", " (Suspended)" or " (Terminated)" appended (SimUpdateTitle).
+std::string SimTitle(const std::string& title);
+
 namespace tw4800::sim {
 
 // The kept lines, oldest first, and a counter that grows with every line added.

@@ -27,8 +27,10 @@ class CGalleryStore {
  public:
   explicit CGalleryStore(std::filesystem::path folder = DefaultFolder());
 
-  // The application folder's "Gallery/Bitmaps" (the folder of the running program).
+  // The application folder's "Gallery/Bitmaps" (the folder of the running program), or the
+  // folder set with SetDefaultFolder (the application object's, or a test's).
   static std::filesystem::path DefaultFolder();
+  static void SetDefaultFolder(std::filesystem::path folder);
   const std::filesystem::path& Folder() const { return m_folder; }
 
   static QString FileNameFor(long id);  // "bmp<id>.bmp"

@@ -1,0 +1,146 @@
+// The edition check and the plain decisions of the simulator launch and the port list.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include "device/Communicator.h"
+#include "device/ConnectionPorts.h"
+#include "device/EmulatorLaunch.h"
+#include "pty_remote.h"
+#include "shell/Registry.h"
+#include "tw4800/settings_store.h"
+#include "tw4800/testing/TempFolder.h"
+#include "tw4800/ui.h"
+
+namespace {
+
+using tw4800::testdouble::Faults;
+using tw4800::testdouble::PtyRemote;
+using tw4800::testdouble::RemoteDouble;
+
+TEST(OemId, ComparesAsManyCharactersAsTheIdentifierHas) {
+  struct Row {
+    const char* text;
+    const char* expected;
+    bool valid;
+  };
+  for (const Row& r : {Row{"ACK\n\rTW4800 Bootloader V2.34 OEM 48001\n\r", "48001", true},
+                       Row{"TW4800 Bootloader V2.34 OEM 4800123", "48001", true},
+                       Row{"TW4800 Bootloader V2.34 OEM 47201", "48001", false},
+                       Row{"TW4800 Bootloader V2.34 48001", "48001", false},
+                       Row{"OEM 480", "48001", false},
+                       Row{"OEM OEM 48001", "48001", false},
+                       Row{"", "48001", false}})
+    EXPECT_EQ(CCommunicator::IsValidOEMID(r.text, r.expected), r.valid) << r.text;
+}
+
+// The remote double on a pseudo-terminal as COM3, and a settings file of the test's own.
+struct EditionCheck : ::testing::Test {
+  tw4800::testing::TempFolder dir{"device"};
+  std::unique_ptr<RemoteDouble> remote;
+  std::unique_ptr<PtyRemote> pty;
+
+  void SetUp() override {
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+    tw4800::ui::setHeadlessEcho(false);
+    tw4800::ui::clearShown();
+  }
+  void TearDown() override {
+    pty.reset();
+    unsetenv("TW4800_COM3");
+  }
+  void connect(int port, Faults f = {}) {
+    tw4800::SettingsStore().writeDword("Connection", static_cast<std::uint32_t>(port), true);
+    pty.reset();  // before the remote it serves
+    remote = std::make_unique<RemoteDouble>(std::move(f));
+    remote->setLinePacing();
+    pty = std::make_unique<PtyRemote>(*remote);
+    ASSERT_TRUE(pty->ok());
+    setenv("TW4800_COM3", pty->slavePath().c_str(), 1);
+  }
+  std::vector<std::string> boxes() {
+    std::vector<std::string> t;
+    for (const auto& m : tw4800::ui::shownMessages()) t.push_back(m.text);
+    return t;
+  }
+};
+
+constexpr char kNoConnection[] = "The connection is not set-up correctly.\nPlease set-up the connection.";
+constexpr char kWrongDevice[] = "Trying to download into a device\nnot designed for this configuration file.";
+
+TEST_F(EditionCheck, NoPortSetUpMeansNoSerialTraffic) {
+  connect(0);
+  EXPECT_FALSE(CCommunicatorTW4800().UploadCF());
+  EXPECT_EQ(boxes(), std::vector<std::string>{kNoConnection});
+  EXPECT_TRUE(remote->commands().empty());
+  EXPECT_EQ(CCommunicatorTW4800().GetConnectedOEM(), "");
+}
+
+struct Answer {
+  const char* name;
+  Faults faults;
+  const char* oem;
+  std::vector<std::string> boxes;
+};
+
+class EditionAnswers : public EditionCheck, public ::testing::WithParamInterface<Answer> {};
+
+TEST_P(EditionAnswers, DecideTheEdition) {
+  const Answer& a = GetParam();
+  connect(3, a.faults);
+  EXPECT_EQ(CCommunicatorTW4800().GetConnectedOEM(), a.oem);
+  EXPECT_TRUE(boxes().empty());
+  // The revert's check: on a remote of this edition it goes on to the factory image, which
+  // this installation lacks, so it fails there without a box of its own.
+  EXPECT_FALSE(CCommunicatorTW4800().Revert());
+  EXPECT_EQ(boxes(), a.boxes);
+  EXPECT_EQ(remote->flash(RemoteDouble::kCfStart, 4), std::vector<std::uint8_t>(4, 0xFF));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Remotes, EditionAnswers,
+    ::testing::Values(
+        Answer{"TW4800", {}, "48001", {}},
+        Answer{"LXA720", Faults{.cannedReply = "ACK\n\rTW4800 Bootloader V2.34 OEM 47201\n\r"}, "47201",
+               {kWrongDevice}},
+        Answer{"Silent", Faults{.silent = true}, "", {kNoConnection}},
+        Answer{"Garbled", Faults{.garble = true}, "", {kNoConnection}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EmulatorLaunch, ProgramFolderArgumentAndOnlyTheDisplayEnvironment) {
+  const std::map<std::string, std::string> parent = {
+      {"DISPLAY", ":1"}, {"HOME", "/home/u"}, {"PATH", "/usr/bin"}, {"LD_PRELOAD", "x.so"},
+      {"XDG_RUNTIME_DIR", "/run/user/1"}, {"SECRET", "s"}};
+  const auto l = tw4800::device::PlanEmulatorLaunch("/opt/my app", "TW4800",
+                                                    "/opt/my app/DATA/panelsmith.cf", parent);
+  EXPECT_EQ(l.program, "/opt/my app/TW4800/emulator");
+  EXPECT_EQ(l.workingFolder, "/opt/my app/TW4800");
+  EXPECT_EQ(l.arguments, std::vector<std::string>{"/opt/my app/DATA/panelsmith.cf"});
+  const std::map<std::string, std::string> env = {
+      {"DISPLAY", ":1"}, {"Emulator", ""}, {"HOME", "/home/u"}, {"XDG_RUNTIME_DIR", "/run/user/1"}};
+  EXPECT_EQ(l.environment, env);
+  const auto bare = tw4800::device::PlanEmulatorLaunch("/opt/app", "", "/opt/app/DATA/panelsmith.cf", {});
+  EXPECT_EQ(bare.program, "/opt/app/emulator");
+  EXPECT_EQ(bare.workingFolder, "/opt/app");
+}
+
+TEST(ConnectionPorts, EveryPortThatOpensIsListed) {
+  struct Row {
+    std::vector<int> present;
+    std::vector<int> listed;
+    std::uint32_t stored;
+    int selected;
+  };
+  for (const Row& r : {Row{{1, 2, 3}, {1, 2, 3}, 2, 1}, Row{{2, 4}, {2, 4}, 0, 0}, Row{{1, 3}, {1, 3}, 2, -1},
+                       Row{{}, {}, 1, -1}, Row{{1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 4, 5}, 5, 4}}) {
+    const auto ports = tw4800::device::OpenablePorts([&](int p) {
+      return std::find(r.present.begin(), r.present.end(), p) != r.present.end();
+    });
+    EXPECT_EQ(ports, r.listed);
+    EXPECT_EQ(tw4800::device::PreselectedEntry(ports, r.stored), r.selected);
+  }
+  EXPECT_EQ(tw4800::device::PortEntryText(4), "COM4");
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include "dbui/DlgSelectBrand.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "DbUiTrace.h"
+#include "db/Database.h"
+#include "model/DocBase.h"
+#include "tw4800/ui.h"
+
+using tw4800::db::Connections;
+using tw4800::editor::Trace;
+
+CDlgSelectBrand::CDlgSelectBrand(QWidget* parent)
+    : QDialog(parent),
+      m_pDevices(new QComboBox(this)),
+      m_pBrands(new QComboBox(this)),
+      m_pCodeSets(new QComboBox(this)),
+      m_pNote(new QLabel(this)),
+      m_devices(m_pDevices),
+      m_brands(m_pBrands),
+      m_codeSets(m_pCodeSets),
+      m_cascade("CDlgSelectBrand", &m_devices, &m_brands, &m_codeSets) {
+  Trace("CDlgSelectBrand::CDlgSelectBrand");
+  setWindowTitle(QStringLiteral("Device Settings"));
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("Type of device:"), m_pDevices);
+  form->addRow(QStringLiteral("Brand:"), m_pBrands);
+  form->addRow(QStringLiteral("Code set: "), m_pCodeSets);
+  for (QComboBox* c : {m_pDevices, m_pBrands, m_pCodeSets}) c->setMinimumWidth(200);
+  m_pNote->setWordWrap(true);
+  m_pNote->hide();
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(m_pNote);
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });
+  connect(buttons, &QDialogButtonBox::rejected, this, [this] { OnCancel(); });
+  connect(m_pDevices, &QComboBox::activated, this, [this] { OnSelchangeDevice(); });
+  connect(m_pBrands, &QComboBox::activated, this, [this] { OnSelchangeBrand(); });
+  connect(m_pCodeSets, &QComboBox::activated, this, [this] { OnSelchangeCodeset(); });
+}
+
+CDlgSelectBrand::~CDlgSelectBrand() {
+  if (!m_bEnded && m_pDocument) Connections().CloseDatabase();
+}
+
+void CDlgSelectBrand::ShowProblem() {
+  m_pNote->setText(m_cascade.LastProblem());
+  m_pNote->setVisible(!m_cascade.LastProblem().isEmpty());
+}
+
+void CDlgSelectBrand::OnInitDialog() {
+  Trace("CDlgSelectBrand::OnInitDialog");
+  if (!m_pDocument) return;
+  if (!Connections().OpenDatabase(m_pDocument->GetDSN())) return;
+  m_cascade.m_nDeviceId = m_nDeviceId;
+  m_cascade.m_nBrandId = m_nBrandId;
+  m_cascade.m_nCodeSetId = m_nCodeSetId;
+  const bool known = m_cascade.Start(false);
+  if (!known && m_nDeviceId != -1) {
+    m_pNote->setText(QStringLiteral("The IR-code database does not know the ids of this device; "
+                                    "the first entries are shown."));
+    m_pNote->show();
+  } else {
+    ShowProblem();
+  }
+}
+
+void CDlgSelectBrand::OnSelchangeDevice() {
+  Trace("CDlgSelectBrand::OnSelchangeDevice");
+  m_cascade.DeviceChanged(false);
+  ShowProblem();
+}
+
+void CDlgSelectBrand::OnSelchangeBrand() {
+  Trace("CDlgSelectBrand::OnSelchangeBrand");
+  m_cascade.BrandChanged(false);
+  ShowProblem();
+}
+
+void CDlgSelectBrand::OnOK() {
+  Trace("CDlgSelectBrand::OnOK");
+  if (m_cascade.FillIDs(false)) {
+    m_nDeviceId = m_cascade.m_nDeviceId;
+    m_nBrandId = m_cascade.m_nBrandId;
+    m_nCodeSetId = m_cascade.m_nCodeSetId;
+  } else {
+    m_nDeviceId = m_nBrandId = m_nCodeSetId = -1;
+    if (Connections().GetDatabase()) {
+      tw4800::ui::messageBox(("The choice has no IR-code ids: " + m_cascade.LastProblem()).toStdString() +
+                                 "\nThe device gets none.",
+                             "Device Settings", tw4800::ui::Buttons::Ok, tw4800::ui::Icon::Information);
+    }
+  }
+  Connections().CloseDatabase();
+  m_bEnded = true;
+  done(QDialog::Accepted);
+}
+
+void CDlgSelectBrand::OnCancel() {
+  Trace("CDlgSelectBrand::OnCancel");
+  Connections().CloseDatabase();
+  m_bEnded = true;
+  done(QDialog::Rejected);
+}
+
+int CDlgSelectBrand::DoModal() {
+  Trace("CDlgSelectBrand::DoModal");
+  m_bEnded = false;
+  OnInitDialog();
+  return exec() == QDialog::Accepted ? 1 : 2;
+}
