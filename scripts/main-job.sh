@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Starts the editor when it is built; until then says what was built.
+# Starts the editor (arguments: a configuration file to open); without it says what was built.
 set -euo pipefail
 bin=${1:?usage: main-job.sh <application folder>}
 shift
 if [ -x "$bin/TW4800Setup" ]; then
   exec "$bin/TW4800Setup" "$@"
 fi
-echo "The editor is not built yet. Built deliverables in $bin:"
+echo "The editor was not built. Built deliverables in $bin:"
 (cd "$bin" && ls -1d lib*.so tw4800-* TW4800/emulator 2>/dev/null) || true

@@ -367,6 +367,11 @@ Clock GetClock() {
   return K().clock;
 }
 
+Clock NextClock() {
+  std::lock_guard lock(K().m);
+  return K().nextClock;
+}
+
 void CreateTask(OS_TASK* handle, const char* name, int priority, std::function<void()> body, int timeSlice) {
   Kernel& k = K();
   std::unique_lock lock(k.m);

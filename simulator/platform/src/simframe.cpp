@@ -135,7 +135,7 @@ void SimStartMainThread(const char* commandLine) {
   t.started = true;
   const SimMainEntry entry = t.entry;
   const char* cmd = t.commandLine.c_str();
-  if (tw4800::kernel::GetClock() == tw4800::kernel::Clock::Virtual) {
+  if (tw4800::kernel::NextClock() == tw4800::kernel::Clock::Virtual) {
     lock.unlock();
     entry(cmd);  // the boot, then the test's clock drives the tasks
     return;

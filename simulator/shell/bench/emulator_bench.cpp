@@ -3,8 +3,11 @@
 //    as a share of one core over a stretch of seconds after the boot;
 //  - how long a terminating signal takes to end it (the firmware's tasks first);
 //  - the time from a change of the frame buffer to the end of the LCD window's repaint.
-//   tw4800_emulator_bench [emulator executable] [image]
+//   tw4800_emulator_bench [emulator executable] [image, or a folder with panelsmith.xml]
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -18,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "TW4800_Translate.h"
 #include "lcd_window.h"
 #include "tw4800/gui.h"
 #include "tw4800/kernel.h"
@@ -107,7 +111,22 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const QString program = argc > 1 ? argv[1] : QCoreApplication::applicationDirPath() + "/../bin/TW4800/emulator";
-  const QString image = argc > 2 ? argv[2] : QString();
+  QString image = argc > 2 ? argv[2] : QString();
+  QTemporaryDir work;
+  if (!image.isEmpty() && QFileInfo(image).isDir()) {  // a configuration: translate it first
+    const QString data = work.filePath("DATA");
+    QDir().mkpath(data + "/Bitmaps");
+    QFile::copy(image + "/panelsmith.xml", data + "/panelsmith.xml");
+    for (const QFileInfo& b : QDir(image + "/Bitmaps").entryInfoList(QDir::Files))
+      QFile::copy(b.filePath(), data + "/Bitmaps/" + b.fileName());
+    const std::string cf = (data + "/panelsmith.cf").toStdString();
+    if (TW4800_Translate((data + "/panelsmith.xml").toStdString(), cf, 1, 0) != 1) {
+      std::printf("the configuration in %s does not translate\n", qPrintable(image));
+      return 1;
+    }
+    image = QString::fromStdString(cf);
+  }
+  std::printf("image: %s\n", image.isEmpty() ? "none (the idle page)" : qPrintable(image));
   repaintLatency();
   idleAndShutdown(program, image);
   return 0;

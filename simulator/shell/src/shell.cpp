@@ -4,11 +4,13 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QIcon>
 #include <QMenuBar>
 #include <QShowEvent>
 
 #include "device_window.h"
+#include "firmware/app.h"
 #include "firmware/boot.h"
 #include "firmware/heap.h"
 #include "lcd_window.h"
@@ -32,6 +34,8 @@ constexpr char kTitle[] = "TW4800 emulator";
 void log(const QString& text) { SimLog(text.toUtf8().constData()); }
 
 }  // namespace
+
+const firmware::AppControllerOps* ShellOptions::DefaultController() { return firmware::ApplicationController(); }
 
 QString ImageProblem(const QString& path) {
   if (path.isEmpty()) return "no configuration image was given";
@@ -90,7 +94,10 @@ Shell::Shell(ShellOptions options)
     connect(device_, &DeviceWindow::closeRequested, this, &Shell::requestClose);
   } else {
     log("The skin picture cannot be loaded: the frame window shows the display.");
-    frame_->setCentralWidget(new LcdWindow(frame_.get()));
+    auto* centre = new QWidget(frame_.get());
+    auto* layout = new QGridLayout(centre);
+    layout->addWidget(new LcdWindow(centre), 0, 0, Qt::AlignCenter);
+    frame_->setCentralWidget(centre);
   }
   connect(frame_.get(), &FrameWindow::closeRequested, this, &Shell::requestClose);
   log_ = new LogWindow(owner);
@@ -157,6 +164,7 @@ void Shell::start() {
   const QFileInfo info(options_.imagePath);
   commandLine_ = !options_.imagePath.isEmpty() && info.isFile() ? options_.imagePath.toStdString() : std::string();
   SimResetInput();
+  firmware::SetAppController(options_.controller);
   SimSetMainEntry(FirmwareMain);
   SimStartMainThread(commandLine_.c_str());
 }
@@ -186,7 +194,7 @@ void Shell::minimize() {
 }
 
 std::optional<std::filesystem::path> Shell::screenshot() {
-  QWidget* lcd = device_ ? static_cast<QWidget*>(device_->lcd()) : frame_->centralWidget();
+  QWidget* lcd = device_ ? static_cast<QWidget*>(device_->lcd()) : frame_->centralWidget()->findChild<LcdWindow*>();
   const auto file = screenshots_.Save(lcd);
   if (file) {
     log(QString("Screenshot %1").arg(QString::fromStdString(file->string())));

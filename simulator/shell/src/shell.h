@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "firmware/boot.h"
 #include "screenshot.h"
 
 namespace tw4800::ui {
@@ -34,6 +35,11 @@ struct ShellOptions {
   QString pressedKeysFile = ":/tw4800/pressed_keys.png";
   std::filesystem::path screenshotFolder = ScreenshotFolder();
   ui::QtBackend* backend = nullptr;  // closed before the firmware ends, so no task waits on a box
+  // The application controller; nullptr leaves the firmware's stand-in, which only records
+  // the events of the APP mailbox (tests of the input).
+  const firmware::AppControllerOps* controller = DefaultController();
+
+  static const firmware::AppControllerOps* DefaultController();
 };
 
 // Why an image path cannot be a configuration image of this remote; empty when it may be one.

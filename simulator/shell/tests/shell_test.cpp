@@ -1,5 +1,8 @@
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,6 +13,9 @@
 #include <fstream>
 
 #include "device_window.h"
+#ifdef TW4800_SAMPLE_CONFIG
+#include "TW4800_Translate.h"
+#endif
 #include "firmware/boot.h"
 #include "firmware/events.h"
 #include "firmware/heap.h"
@@ -38,6 +44,12 @@ std::vector<firmware::AppEvent> appEvents() {
   int n = 0;
   const firmware::AppEvent* e = firmware::AppEvents(&n);
   return {e, e + n};
+}
+
+// What a widget shows, one pixel per window pixel also on a scaled screen.
+QImage shownBy(QWidget* w) {
+  const QImage img = w->grab().toImage();
+  return img.size() == w->size() ? img : img.scaled(w->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 // The picture a widget shows, as grey levels.
@@ -77,9 +89,10 @@ class ShellTest : public QObject {
   std::unique_ptr<Shell> shell_;
 
   // A shell on the virtual clock, booted until the controller runs.
-  Shell& boot(const QString& image = {}) {
+  Shell& boot(const QString& image = {}, const firmware::AppControllerOps* controller = nullptr) {
     ShellOptions o;
     o.imagePath = image;
+    o.controller = controller;
     o.screenshotFolder = fs::path(dir_->filePath("shots").toStdString());
     shell_ = std::make_unique<Shell>(o);
     shell_->start();
@@ -183,13 +196,12 @@ class ShellTest : public QObject {
     QCOMPARE(d->lcd()->geometry(), QRect(kLcdPos, QSize(100, 160)));
     QCOMPARE(int(d->keys().size()), 21);
     QCOMPARE(s.frame()->isVisible(), false);
-    const QImage shot = d->grab().toImage();
-    shot.save(dir_->filePath("device.png"));
   }
 
   void withoutASkinTheFrameWindowShowsTheDisplay() {
     ShellOptions o;
     o.skinFile = dir_->filePath("missing.png");
+    o.controller = nullptr;
     o.screenshotFolder = fs::path(dir_->filePath("shots").toStdString());
     shell_ = std::make_unique<Shell>(o);
     shell_->start();
@@ -197,7 +209,8 @@ class ShellTest : public QObject {
     QVERIFY(!shell_->device());
     QVERIFY(shell_->frame()->isVisible());
     QTRY_VERIFY(shell_->frame()->windowTitle().endsWith("(Executing)"));
-    QVERIFY(qobject_cast<LcdWindow*>(shell_->frame()->centralWidget()));
+    QVERIFY(shell_->frame()->centralWidget()->findChild<LcdWindow*>());
+    QVERIFY(shell_->screenshot());
   }
 
   // ---- display and input --------------------------------------------------------------------
@@ -214,7 +227,7 @@ class ShellTest : public QObject {
     const unsigned long generation = gui::FrameGeneration();
     QTRY_VERIFY(lcd->shownGeneration() == generation);
     QVERIFY(!painted.isEmpty());
-    QCOMPARE(levelsOf(lcd->grab().toImage()), frameLevels());
+    QCOMPARE(levelsOf(shownBy(lcd)), frameLevels());
     QCOMPARE(levelsOf(FrameImage()), frameLevels());
   }
 
@@ -246,12 +259,12 @@ class ShellTest : public QObject {
     for (KeyWindow* k : s.device()->keys())
       if (k->slot() == 13) ok = k;
     QVERIFY(ok);
-    const QImage up = ok->grab().toImage();
+    const QImage up = shownBy(ok);
     mouse(ok, QEvent::MouseButtonPress, insideKey(ok), Qt::LeftButton, Qt::LeftButton);
     mouse(ok, QEvent::MouseMove, QPoint(-40, -40), Qt::NoButton, Qt::LeftButton);  // off the key
     QVERIFY(ok->down());
     QCOMPARE(SimGetHardkeyState(13), std::uint8_t(1));
-    const QImage down = ok->grab().toImage();
+    const QImage down = shownBy(ok);
     QVERIFY(up != down);
     QCOMPARE(down.pixel(insideKey(ok)), QImage(":/tw4800/pressed_keys.png").pixel(ok->pos() + insideKey(ok)));
     mouse(ok, QEvent::MouseButtonRelease, QPoint(-40, -40), Qt::LeftButton, Qt::NoButton);
@@ -397,6 +410,17 @@ class ShellTest : public QObject {
     QCOMPARE(levelsOf(QImage(QString::fromStdString(firstFile.string()))), firstFrame);
   }
 
+  void printScreenTakesOneAndF4F5DoNothingOnTheDevice() {
+    Shell& s = boot();
+    QTest::keyClick(s.device(), Qt::Key_F4);
+    QTest::keyClick(s.device(), Qt::Key_F5);
+    QVERIFY(!kernel::Suspended());
+    QVERIFY(!fs::exists(s.screenshots().folder() / "screenshot001.bmp"));
+    QTest::keyClick(s.device(), Qt::Key_Print);
+    QCOMPARE(int(fs::file_size(s.screenshots().folder() / "screenshot001.bmp")), 8438);
+    QVERIFY(!fs::exists(s.screenshots().folder() / "screenshot002.bmp"));  // one file per press
+  }
+
   // ---- windows, image, shutdown -------------------------------------------------------------
 
   void missingOrWrongImageGivesTheIdlePageAndALogLine_data() {
@@ -415,13 +439,15 @@ class ShellTest : public QObject {
     if (kind == "text") std::ofstream(path.toStdString()) << "<ConfigurationFile/>\n";
     if (kind == "fifo") QCOMPARE(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
     if (kind == "none") path.clear();
-    Shell& s = boot(path);
+    Shell& s = boot(path, ShellOptions::DefaultController());
     QCOMPARE(firmware::CfFailedFlag(), 1);
     QVERIFY(kernel::Running());
     const auto lines = sim::LogLines();
     QVERIFY(!lines.empty());
     QVERIFY2(QString::fromStdString(lines.front()).contains("starts without a configuration"), lines.front().c_str());
-    QCOMPARE(levelsOf(s.device()->lcd()->grab().toImage()), frameLevels());
+    const auto shown = levelsOf(shownBy(s.device()->lcd()));
+    QCOMPARE(shown, frameLevels());
+    QVERIFY2(std::count(shown.begin(), shown.end(), 3) < int(shown.size()), "the idle page is blank");
   }
 
   void logColoursLcdViewAndAboutWindows() {
@@ -434,7 +460,7 @@ class ShellTest : public QObject {
     QVERIFY(s.logWindow()->text().contains("a line of the firmware"));
     s.showColors();
     QCOMPARE(s.colorsWindow()->windowTitle(), QStringLiteral("Colors"));
-    const QImage colours = s.colorsWindow()->grab().toImage();
+    const QImage colours = shownBy(s.colorsWindow());
     QCOMPARE(colours.pixel(20, 20), qRgb(0, 0, 0));
     QCOMPARE(colours.pixel(5 + 60 * 3 + 20, 20), qRgb(255, 255, 255));
     s.showLcdView();
@@ -445,16 +471,12 @@ class ShellTest : public QObject {
       return out;
     }();
     QCOMPARE(items, (QStringList{"&About", "", "&View", "&Screenshot\tF3", "", "Mi&nimize", "", "&Close\tALT+F4"}));
-    for (QWidget* w : {static_cast<QWidget*>(s.logWindow()), static_cast<QWidget*>(s.colorsWindow()),
-                       static_cast<QWidget*>(s.lcdView())})
-      w->grab().save(dir_->filePath(w->windowTitle() + ".png"));
     AboutBox about(s.device());
     QCOMPARE(about.windowTitle(), QStringLiteral("About ZEMemulator"));
-    about.grab().save(dir_->filePath("about.png"));
   }
 
   void shutdownQuestionNoKeepsRunningYesEndsInOrder() {
-    Shell& s = boot();
+    Shell& s = boot({}, ShellOptions::DefaultController());
     QSignalSpy finished(&s, &Shell::finished);
     ui::scriptAnswers({ui::kNo});
     s.requestClose();
@@ -471,6 +493,59 @@ class ShellTest : public QObject {
     QVERIFY(sim::LogLines().back() == "The firmware has ended.");
   }
 
+  void firmwareRunsOnTheClockChosenForItsStart() {
+    kernel::SetClock(kernel::Clock::Real);  // a kernel that ran on the real clock before
+    OS_InitKern();
+    kernel::Stop();
+    kernel::SetClock(kernel::Clock::Virtual);
+    boot();
+    QCOMPARE(OS_GetTime(), 2700LL);
+    QVERIFY(kernel::Running());
+  }
+
+  void programEndsInOrderOnATerminatingSignal() {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_PICTURES_DIR", dir_->filePath("pictures"));
+    p.setProcessEnvironment(env);
+    p.start(TW4800_EMULATOR, {dir_->filePath("missing.cf")});
+    QVERIFY(p.waitForStarted(20000));
+    QTest::qWait(200);  // while it starts up or boots
+    p.terminate();
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+  }
+
+#ifdef TW4800_SAMPLE_CONFIG
+  // The sample configuration through the translator: its home page on the display, and a
+  // click on a button there plays the button's beep.
+  void sampleHomePageAnswersAClickOnAButton() {
+    const QString data = dir_->filePath("DATA");
+    QVERIFY(QDir().mkpath(data + "/Bitmaps"));
+    QVERIFY(QFile::copy(TW4800_SAMPLE_CONFIG "/panelsmith.xml", data + "/panelsmith.xml"));
+    QVERIFY(QFile::copy(TW4800_SAMPLE_CONFIG "/Bitmaps/tv.bmp", data + "/Bitmaps/tv.bmp"));
+    qputenv("XDG_RUNTIME_DIR", dir_->filePath("run").toLocal8Bit());
+    QDir().mkpath(dir_->filePath("run"));
+    const std::string image = (data + "/panelsmith.cf").toStdString();
+    QCOMPARE(int(TW4800_Translate((data + "/panelsmith.xml").toStdString(), image, 1, 0)), 1);
+    Shell& s = boot(QString::fromStdString(image), ShellOptions::DefaultController());
+    QCOMPARE(firmware::CfFailedFlag(), 0);
+    const auto shown = levelsOf(shownBy(s.device()->lcd()));
+    QCOMPARE(shown, frameLevels());
+    QCOMPARE(shown[35 * 100 + 56], 2);  // inside the "TV" button (grey 2), left of its label
+    LcdWindow* lcd = s.device()->lcd();
+    firmware::hooks::Reset();
+    mouse(lcd, QEvent::MouseButtonPress, QPoint(75, 30), Qt::LeftButton, Qt::LeftButton);
+    kernel::Advance(300);
+    mouse(lcd, QEvent::MouseButtonRelease, QPoint(75, 30), Qt::LeftButton, Qt::NoButton);
+    kernel::Advance(500);
+    const auto beeps = firmware::hooks::Beeps();
+    QVERIFY(std::any_of(beeps.begin(), beeps.end(), [](const firmware::hooks::Beep& b) { return b.frequency == 4000; }));
+  }
+#endif
+
   void shutdownEndsADeafFirmwareWithinASecond() {
     static const firmware::AppControllerOps deaf = {
         [](void** out, int) {
@@ -486,8 +561,7 @@ class ShellTest : public QObject {
           *c = nullptr;
           return 0;
         }};
-    firmware::SetAppController(&deaf);
-    Shell& s = boot();
+    Shell& s = boot({}, &deaf);
     // Fill the mailboxes so that even the stop mail finds no room at first.
     for (int i = 0; i < 40; ++i) {
       const firmware::MainMail m{firmware::EvKeyUp, 0, 1, 0};

@@ -4,7 +4,10 @@
 //   tw4800_emulator_docshot <sample folder> <output.png> [folder for the other windows]
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -14,7 +17,9 @@
 #include "shell.h"
 #include "tool_windows.h"
 #include "tw4800/kernel.h"
+#include "firmware/boot.h"
 #include "tw4800/ui.h"
+#include "tw4800/ui_qt.h"
 
 namespace {
 
@@ -54,7 +59,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot copy %s\n", argv[1]);
     return 1;
   }
-  tw4800::ui::setHeadlessEcho(false);
   const std::string image = (data + "/panelsmith.cf").toStdString();
   if (TW4800_Translate((data + "/panelsmith.xml").toStdString(), image, 1, 0) != 1) {
     std::fprintf(stderr, "the sample configuration does not translate\n");
@@ -69,6 +73,7 @@ int main(int argc, char** argv) {
   shell.start();
   tw4800::kernel::Advance(4000);  // splash, image, beeps, the first page
   QCoreApplication::processEvents();
+  if (tw4800::firmware::CfFailedFlag() != 0) std::fprintf(stderr, "warning: the sample image was not loaded\n");
   const bool saved = shaped(shell.device()).save(QString::fromLocal8Bit(argv[2]));
   if (argc > 3) {
     const QString dir = QString::fromLocal8Bit(argv[3]);
@@ -87,6 +92,24 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     shell.deviceMenu()->grab().save(dir + "/menu.png");
     shell.deviceMenu()->hide();
+    {  // The shutdown question as the Qt form shows it, answered No.
+      tw4800::ui::ScopedQtBackend boxes;
+      QTimer::singleShot(100, [dir] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          box->grab().save(dir + "/question.png");
+          box->button(QMessageBox::No)->click();
+        }
+      });
+      shell.requestClose();
+    }
+    shell.shutdown();
+    // Without a skin the frame window shows the display.
+    tw4800::shell::ShellOptions bare = options;
+    bare.skinFile = work.filePath("no-skin.png");
+    tw4800::shell::Shell frameOnly(bare);
+    frameOnly.frame()->show();
+    QCoreApplication::processEvents();
+    frameOnly.frame()->grab().save(dir + "/frame.png");
   }
   shell.shutdown();
   if (!saved) std::fprintf(stderr, "cannot write %s\n", argv[2]);

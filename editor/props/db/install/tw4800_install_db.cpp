@@ -34,6 +34,8 @@ int main(int argc, char** argv) {
   for (const auto& b : r.built) std::printf("tw4800-install-db: built %s\n", b.c_str());
   if (r.pictures) std::printf("tw4800-install-db: %d gallery pictures written\n", r.pictures);
   for (const auto& n : r.notes) std::printf("tw4800-install-db: %s\n", n.c_str());
+  if (r.ok && r.registered.empty() && r.built.empty())
+    std::printf("tw4800-install-db: the data sources in %s are in place\n", ini.c_str());
   for (const auto& e : r.errors) std::fprintf(stderr, "tw4800-install-db: %s\n", e.c_str());
   return r.ok ? 0 : 1;
 }

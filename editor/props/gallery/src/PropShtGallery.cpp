@@ -102,7 +102,8 @@ int CPropShtGallery::OnModelessGallery(int wParam) {
   if (wParam == kCloseGallery) {
     SavePosition();
     m_bClosingByMessage = true;
-    close();
+    close();  // a modeless sheet is deleted later, from the event loop
+    m_bClosingByMessage = false;
   }
   return 1;
 }

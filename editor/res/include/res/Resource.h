@@ -35,6 +35,34 @@ enum CommandId : unsigned {
   kCmdToolsCenterHorz = 32833,
   kCmdRecentFileFirst = 57616,
   kCmdRecentFileLast = 57631,
+  // The shell's own commands (menus, toolbars, shortcuts, internal).
+  kCmdFileNew = 32772,
+  kCmdFileOpen = 32773,
+  kCmdFileUpload = 32776,
+  kCmdEditUndo = 32781,
+  kCmdEditRedo = 32782,
+  kCmdCtrlUp = 32788,
+  kCmdCtrlDown = 32789,
+  kCmdViewProperties = 32790,
+  kCmdRunZemEmulator = 32793,
+  kCmdAddIrCode = 32795,
+  kCmdHelpContents = 32799,
+  kCmdShowWelcome = 32800,
+  kCmdFileExit = 32809,
+  kCmdToolsZemEmulator = 32813,
+  kCmdOptionsConnection = 32815,
+  kCmdToolsGallery = 32816,
+  kCmdToolsGrid = 32820,
+  kCmdToolsBorder = 32821,
+  kCmdOptionsGridBorder = 32842,
+  kCmdToolsGridSnap = 32847,
+  kCmdWindowArrange = 57649,
+  kCmdWindowCascade = 57650,
+  kCmdWindowTileHorz = 57651,
+  kCmdWindowTileVert = 57652,
+  kCmdAppAbout = 57664,
+  kCmdViewToolbar = 59392,
+  kCmdViewStatusBar = 59393,
 };
 
 // Ids of message texts. A "%s" in a text takes one argument (FormatResourceString).
@@ -51,6 +79,13 @@ enum StringId : unsigned {
   kStrRevertQuestion = 61470,       // "You are about to revert your remote control ..."
   kStrFileNameTooLong = 62000,      // "The file name is too long:\n%s"
   kStrConfigurationNotSaved = 62001,  // "The configuration could not be saved to %s."
+  // The shell's messages.
+  kStrDatabaseNotOpened = 61449,  // "Could not open the database."
+  kStrHardButtonsFor = 61453,  // "Hard buttons for %s"
+  kStrOpenFailed = 61456,  // "Could not open the requested file!"
+  kStrAppPathFailed = 61458,  // "Could not initialize the application's path"
+  kStrOleFailed = 61459,  // "Initialization of OLE failed!"
+  kStrWrongFileType = 61467,  // "This file type cannot be opened by this editor."
   // Device operations: 62100-62199.
   kStrDownloadOk = 62100,           // "Download Ok"
   kStrDownloadFailed = 62101,       // "Download Failed!"

@@ -74,7 +74,7 @@ void CEditingContext::ForgetPointer(const void* object) {
   m_UndoRedo.ForgetObject(object);
 }
 
-void CEditingContext::ForgetModelObject(CFolder* folder) {
+void CEditingContext::ForgetModelObject(const CFolder* folder) {
   if (!folder) return;
   const std::vector<const void*> objects = lookup::Subtree(folder);
   // Pages inside the folder close on every canvas (their views and the drag state go).
@@ -82,7 +82,7 @@ void CEditingContext::ForgetModelObject(CFolder* folder) {
     for (int i = canvas->GetNrOfFolders() - 1; i >= 0; --i) {
       auto* view = dynamic_cast<CViewPage*>(canvas->GetFolder(i));
       if (view && std::find(objects.begin(), objects.end(), view->GetFolderPage()) != objects.end())
-        canvas->ClosePage(view->GetFolderPage());
+        canvas->ClosePageView(view->GetFolderPage());
     }
   }
   for (const void* object : objects) ForgetPointer(object);

@@ -109,6 +109,11 @@ void CPageCanvas::OpenPage(CFolderPage* page) {
 
 void CPageCanvas::ClosePage(const CFolderPage* page) {
   Trace("CScrollViewTW4800::ClosePage");
+  if (page) m_context.ForgetModelObject(page);
+}
+
+void CPageCanvas::ClosePageView(const CFolderPage* page) {
+  Trace("CScrollViewTW4800::ClosePageView");
   if (!page || m_Pages.GetNrOfFolders() == 0) return;
   for (int i = 0; i < m_Pages.GetNrOfFolders(); ++i) {
     CViewPage* view = AsPage(m_Pages.GetFolder(i));
@@ -127,9 +132,7 @@ void CPageCanvas::CloseAllPages() {
   while (m_Pages.GetNrOfFolders() > 0) {
     const int before = m_Pages.GetNrOfFolders();
     CViewPage* view = AsPage(m_Pages.GetFolder(0));
-    if (view && view->GetFolderPage()) {
-      ClosePage(view->GetFolderPage());
-    }
+    if (view && view->GetFolderPage()) ClosePageView(view->GetFolderPage());
     if (m_Pages.GetNrOfFolders() == before) {  // not a page view, or no model page
       if (view) {
         RemoveSelection(view);
@@ -317,7 +320,7 @@ int CPageCanvas::OnLButtonDown(int clientX, int clientY, bool ctrl) {
   if (kind == kSelButton && sel.Button().GetViewButton())
     outline = sel.Button().GetViewButton()->GetScrnCoordinates();
   if (kind == kSelPageClose) {
-    ClosePage(sel.Page().GetFolderPage());
+    ClosePageView(sel.Page().GetFolderPage());
     kind = SetSelection(0, 0);
   }
   m_Tracker.DrawRectTracker(outline, m_pHost, true);

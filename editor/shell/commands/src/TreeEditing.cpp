@@ -145,7 +145,7 @@ TreeEditResult CTreeEditing::Delete(const TreeItem& selected) {
       if (ui::messageBox(std::string(res::ResourceString(kStrDeviceLinked)), {}, ui::Buttons::YesNo,
                          ui::Icon::Warning) != ui::kYes)
         return {};
-      device->ClearLinks();
+      if (auto* d = dynamic_cast<CFolderDevice*>(device)) d->ClearLinks();
     }
     // The next selection, read from the model before the deletion.
     TreeItem next;

@@ -180,7 +180,7 @@ TEST_F(DragDropTest, TheSourcePageClosedDuringTheDragDropsNothing) {
   d().host.onDrag = [&] {
     const CPoint p = Target(d(), p2, 5, 6);
     EXPECT_EQ(canvas().DragOver(p.x, p.y, true), DropEffect::Move);
-    canvas().ClosePage(p1);
+    canvas().ClosePageView(p1);              // the close box
     const CPoint q = Target(d(), p2, 5, 6);  // the layout moved the target page
     EXPECT_FALSE(canvas().Drop(q.x, q.y, true));
   };

@@ -166,7 +166,7 @@ TEST_F(CanvasLayout, ClosingAPageClearsASelectionOnIt) {
       Select(d, b);
     else
       ASSERT_EQ(canvas.SetSelection(60, 30), kSelPageCaption);
-    canvas.ClosePage(Page(dev, 0));
+    canvas.ClosePageView(Page(dev, 0));
     EXPECT_EQ(context.Selection().GetSelection(), kSelNone) << kind;
     EXPECT_EQ(context.Selection().Page().GetViewPage(), nullptr);
   }

@@ -156,6 +156,21 @@ TEST_F(TreeEditingTest, ALinkedPageAsksFirst) {
   EXPECT_EQ(jumper->GetNrOfActions(), 0);
 }
 
+TEST_F(TreeEditingTest, ALinkedDeviceAsksFirst) {
+  CWidgetButton* target = AddButton(Page(tv, 0), "t", 0, 0);
+  CWidgetButton* linker = AddButton(Page(radio, 0), "l", 0, 0);
+  AddLink(linker, tv, Page(tv, 0), target);
+  tw4800::ui::scriptAnswers({tw4800::ui::kNo});
+  EXPECT_FALSE(Tree().Delete(DeviceItem(tv)).changed);
+  EXPECT_EQ(TopNames(), (std::vector<std::string>{"Home", "TV", "Radio"}));
+  ASSERT_EQ(tw4800::ui::shownMessages().size(), 1u);
+  EXPECT_EQ(tw4800::ui::shownMessages()[0].text, tw4800::res::ResourceString(kStrDeviceLinked));
+  tw4800::ui::scriptAnswers({tw4800::ui::kYes});
+  EXPECT_TRUE(Tree().Delete(DeviceItem(tv)).changed);
+  EXPECT_EQ(TopNames(), (std::vector<std::string>{"Home", "Radio"}));
+  EXPECT_EQ(linker->GetNrOfActions(), 0);
+}
+
 TEST_F(TreeEditingTest, CutOfAHomeItemChangesNothing) {
   context.Clipboard().SetClipboardType(kClipButton);
   EXPECT_FALSE(Tree().Cut(DeviceItem(home)).changed);

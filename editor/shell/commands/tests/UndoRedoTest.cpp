@@ -280,6 +280,30 @@ TEST_F(UndoRedoTest, ElementsOfADeletedButtonOrAClosedDocumentNeverReplay) {
   EXPECT_EQ(store().GetNrOfElements(true), 0);
 }
 
+TEST_F(UndoRedoTest, RegeneratedOverviewPagesTakeTheirButtonsAlong) {
+  // The document builds its overview page with a button per device, then builds it again: it
+  // closes the old pages on its canvas before it deletes them.
+  d()->GenerateDeviceOverview();
+  CFolderPage* overview = Page(d()->GetFolder(0), 0);
+  ASSERT_GT(overview->GetNrOfWidgets(), 0);
+  auto* tile = dynamic_cast<CWidgetButton*>(overview->GetWidget(0));
+  Select(d(), tile);
+  button = tile;
+  ChangeLabel("renamed");
+  context.Clipboard().SetClipboardType(kClipButton);
+  CWidgetButton* jumper = AddButton(page, "j", 50, 50);
+  AddLink(jumper, d()->GetFolder(0), overview, tile);
+  context.Clipboard().SetWidgetButton(d().get(), jumper);
+  d()->GenerateDeviceOverview();
+  EXPECT_EQ(d().Canvas().IsPageOpen(overview), nullptr);
+  EXPECT_EQ(context.Selection().GetSelection(), kSelNone);
+  EXPECT_EQ(store().GetNrOfElements(false), 0);
+  EXPECT_FALSE(store().Undo());
+  // The copied link named the old tile: a paste leaves it out.
+  std::unique_ptr<CWidgetButton> pasted = context.Clipboard().GetWidgetButton(d().get());
+  EXPECT_EQ(pasted->GetNrOfActions(), 0);
+}
+
 TEST_F(UndoRedoTest, AClosedDocumentTakesItsElementsAlong) {
   auto second = NewDoc();
   CWidgetButton* mine = button;

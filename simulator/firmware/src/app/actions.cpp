@@ -1,6 +1,7 @@
 // The objects the action list player builds from an image's action records: aliases, beeps,
 // delays, jumps, IR codes and database codes.
 #include "app_internal.h"
+#include "tw4800/flash.h"
 
 namespace tw4800::firmware::app {
 
@@ -137,6 +138,80 @@ int ActionFromRecord(Action** out, CfAddress address) {
     }
     default: return kNothing;
   }
+}
+
+}  // namespace tw4800::firmware::app
+
+// ---- learned codes, code-set ids, address helpers, touch hooks ---------------------------------
+
+namespace tw4800::firmware::app {
+
+namespace {
+void put16(std::uint8_t* p, unsigned v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+}  // namespace
+
+int WriteLearnedCodeRecord(const Action* code, CfAddress address) {
+  if (code == nullptr || address == 0) return 0;
+  std::uint8_t record[6] = {48, 0x0C};
+  const CfAddress block = address + 6;
+  for (int i = 0; i < 4; ++i) record[2 + i] = static_cast<std::uint8_t>(block >> (8 * i));
+  std::uint8_t head[4];
+  put16(head, static_cast<unsigned>(Code_HoldTime(code)));
+  put16(head + 2, code->codeLength);
+  bool ok = FlashWrite(address, record, sizeof record) == 0;  // FlashWrite: 0 written
+  ok = ok && FlashWrite(block, head, sizeof head) == 0;
+  if (code->codeLength != 0 && code->codeBytes != nullptr)
+    ok = ok && FlashWrite(block + 4, code->codeBytes, code->codeLength) == 0;
+  return ok ? 1 : 0;
+}
+
+int AppendExtData(const std::uint8_t* copy, CfAddress ext) {
+  if (ext == 0) return 0;
+  return CfAppendRecord(CfMapNewToOld(ext), copy, 8) != 0 ? 1 : 0;
+}
+
+int StoreCodeSetId(CfAddress module, std::uint16_t id) {
+  const CfAddress ext = CfGetExtendedData(module);
+  const std::uint8_t* e = ext != 0 ? CfBytes(ext, 8) : nullptr;
+  if (e == nullptr) return 0;
+  std::uint8_t copy[8];
+  for (int i = 0; i < 8; ++i) copy[i] = e[i];
+  put16(copy + 2, id);
+  return AppendExtData(copy, ext);
+}
+
+const std::uint8_t* LabelTextAddress(CfAddress label) {
+  const CfAddress a = CfResolveAddress(label);
+  return a != 0 ? FlashPointer(a + 2) : nullptr;
+}
+
+const std::uint8_t* BitmapStreamAddress(CfAddress bitmap) { return bitmap != 0 ? FlashPointer(bitmap + 4) : nullptr; }
+
+namespace {
+int hookDestroy(TouchHook** h) { return TouchScreenHook_Destroy(h); }
+void hookPress(TouchHook*, unsigned) {}
+void hookRelease(TouchHook*) {}
+}  // namespace
+const TouchHookTable kTouchScreenHookTable = {"TouchScreenHook", hookDestroy, hookPress, hookRelease};
+
+int TouchScreenHook_Create(TouchHook** out, TouchHook* hook) {
+  auto* base = static_cast<TouchHook*>(MemAlloc(sizeof(TouchHook)));
+  *out = base;
+  if (base == nullptr) return kNoMemory;
+  base->vtbl = &kTouchScreenHookTable;
+  GuiSetTouchHook(hook != nullptr ? hook : base);
+  return kOk;
+}
+
+int TouchScreenHook_Destroy(TouchHook** h) {
+  if (h == nullptr || *h == nullptr) return kNothing;
+  GuiSetTouchHook(nullptr);
+  MemClearFree(*h, 0, sizeof(TouchHook));
+  *h = nullptr;
+  return kOk;
 }
 
 }  // namespace tw4800::firmware::app

@@ -283,3 +283,18 @@ void GuiSetTouchHook(TouchHook* hook);  // nullptr: touches go to the page
 
 tw4800::firmware::app::StatusField* GuiFindFieldByGid(std::uint16_t gid);
 void GuiSetShown(CfAddress module, CfAddress page);
+
+namespace tw4800::firmware::app {
+// Writes a learned code as a kind-48 action record at `address` (reserved with length + 10
+// bytes): the record, then its block {hold time, length, bytes}. 1 when every write was done.
+int WriteLearnedCodeRecord(const Action* code, CfAddress address);
+// Appends a changed copy of a module's extended data (8 bytes), entered for the record's
+// address in the downloaded image; 1 when it was appended.
+int AppendExtData(const std::uint8_t* copy, CfAddress ext);
+int StoreCodeSetId(CfAddress module, std::uint16_t id);  // 0: no extended data or no room
+const std::uint8_t* LabelTextAddress(CfAddress label);
+const std::uint8_t* BitmapStreamAddress(CfAddress bitmap);
+// A mode's touch hook: installed with the touch proxy until it is destroyed.
+int TouchScreenHook_Create(TouchHook** out, TouchHook* hook);
+int TouchScreenHook_Destroy(TouchHook** hook);
+}  // namespace tw4800::firmware::app

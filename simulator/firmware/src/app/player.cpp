@@ -47,7 +47,31 @@ struct Player {
   Proxy* ir;
   Proxy* app;
   CfAddress nextModule, nextItem;
+  // The end guard: an end report that never comes (a request or a report lost for want of
+  // memory) ends the wait after the send's own time and a margin, reported as the second IR
+  // outcome with the number of the wait it belongs to.
+  OS_TIMER endGuard;
+  bool guardCreated;
+  std::uint8_t wait;
 };
+
+constexpr int kEndMargin = 2000;  // ms beyond a send's own time (driver start, IR task guard)
+Player* gPlayer = nullptr;
+
+void endGuardExpired() {
+  if (gPlayer == nullptr) return;
+  Message m;
+  Message_Init(&m, EvIrSent2, 0, gPlayer->wait, 0);
+  OS_PutMailCond(ActionMailbox(), &m);
+}
+
+// Starts the end guard for a send of `repeat` x 100 ms held for `holdMs` (or for a stop).
+void armEndGuard(Player* p, int repeat, int holdMs) {
+  if (!p->guardCreated) return;
+  ++p->wait;
+  OS_SetTimerPeriod(&p->endGuard, 10 + repeat * 100 + holdMs + 200 + kEndMargin);
+  OS_RetriggerTimer(&p->endGuard);
+}
 
 const PlayerTable kPlayerTable = {"ActionListPlayer"};
 
@@ -129,6 +153,7 @@ void execIrCode(Executor* e) {
     if (hold == 0 && repeat == 0) repeat = 3;
     if (!sendIrCodeRequest(p, a, repeat)) return;  // nothing sent: the next action follows
     p->state = kWaitSendEnd;
+    armEndGuard(p, static_cast<int>(repeat), hold);
     if (hold != 0) {
       OS_Delay(hold);
       stopIrSendRequest(p);
@@ -153,6 +178,7 @@ void execIrCode(Executor* e) {
   if (hold == 0 && repeat == 0) repeat = 3;
   sendDbCodeRequest(p, device, codeSet, function, repeat);
   p->state = kWaitSendEnd;
+  armEndGuard(p, static_cast<int>(repeat), hold);
   if (hold != 0) {
     OS_Delay(hold);
     stopIrSendRequest(p);
@@ -294,9 +320,11 @@ void stopListRequest(Player* p) {
   if (p->state != kHeldSend) return;
   stopIrSendRequest(p);
   p->state = kStopping;
+  armEndGuard(p, 0, 0);
 }
 
 void irSendDone(Player* p) {
+  if (p->guardCreated) OS_StopTimer(&p->endGuard);
   switch (p->state) {
     case kWaitSendEnd:
       p->state = kRunning;
@@ -312,7 +340,14 @@ void irSendDone(Player* p) {
 
 void irProxyUpdate(Observer* o, Event* e, Subject*) {
   const std::uint32_t code = EventCodeOf(e);
-  if (code == EvIrSent || code == EvIrSent2) irSendDone(reinterpret_cast<Proxy*>(o)->player);
+  auto* proxy = reinterpret_cast<Proxy*>(o);
+  Player* p = proxy->player;
+  if (code == EvIrSent2) {
+    // The end guard's report counts only for the wait it was started for.
+    Message* m = TaskReceiver_CurrentMessage(proxy->receiver);
+    if (m == nullptr || m->param1 != p->wait || (p->state != kWaitSendEnd && p->state != kStopping)) return;
+  }
+  if (code == EvIrSent || code == EvIrSent2) irSendDone(p);
 }
 void appProxyUpdate(Observer* o, Event* e, Subject*) {
   auto* proxy = reinterpret_cast<Proxy*>(o);
@@ -374,13 +409,21 @@ int playerCreate(Player** out, TaskReceiver* r, OS_MAILBOX* irMailbox, OS_MAILBO
     MemClearFree(p, 0, sizeof(Player));
     return kNoMemory;
   }
+  OS_CreateTimer(&p->endGuard, endGuardExpired, kEndMargin);
+  p->guardCreated = true;
   *out = p;
+  gPlayer = p;
   return kOk;
 }
 
 void playerDestroy(Player** pp) {
   Player* p = *pp;
   if (p == nullptr) return;
+  if (gPlayer == p) gPlayer = nullptr;
+  if (p->guardCreated) {
+    OS_StopTimer(&p->endGuard);
+    OS_DeleteTimer(&p->endGuard);
+  }
   Action_Destroy(&p->current);
   destroyProxy(&p->app, {EvPlayList, EvStopList});
   destroyProxy(&p->ir, {EvIrSent, EvIrSent2});

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -113,6 +114,19 @@ class AppTest : public ::testing::Test {
   static void keyUp(int key) {
     SimSetHardkeyState(slotOfKey(key), 0);
     advance(150);
+  }
+
+  // Runs `body` on a task of its own inside the firmware (the kernel runs one task at a time)
+  // and waits for it.
+  static void onTask(std::function<void()> body) {
+    static OS_TASK task;
+    bool done = false;
+    tw4800::kernel::CreateTask(&task, "probe", 60, [&] {
+      body();
+      done = true;
+    });
+    for (int i = 0; i < 50 && !done; ++i) tw4800::kernel::Advance(10);
+    ASSERT_TRUE(done);
   }
 
   static std::vector<std::uint8_t> frame() {

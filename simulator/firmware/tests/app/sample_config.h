@@ -171,7 +171,7 @@ struct Place {
 };
 inline constexpr Place kHeld{10, 30}, kSequence{60, 30}, kJump{10, 54}, kLink{60, 54}, kHold{10, 78},
     kSelfLink{60, 78}, kNext{10, 102}, kBack{60, 102}, kForward{10, 126}, kUnknownDb{60, 126};
-inline constexpr Place kHome2{10, 30}, kPrev2{60, 30}, kDev2{10, 54}, kDevicePower{10, 30}, kGrid{2, 60};
+inline constexpr Place kHome2{10, 30}, kPrev2{60, 30}, kDev2{10, 54}, kCodeBack2{60, 54}, kDevicePower{10, 30}, kGrid{2, 60};
 }  // namespace sample
 
 inline std::string sampleConfig() {
@@ -187,6 +187,10 @@ inline std::string sampleConfig() {
   o += irCode(1, "0;0", {"1", "2", "3"});                // held until release
   o += irCode(2, "0;2", {"aa", "bb"}) + beep(3, 4000, 100, 3) + delay(4, 250) + specificDbCode(5, 2, 1, "0;1");
   o += jump(6, 1, 2) + jump(15, 2, 3) + beep(16, 5000, 80, 1);
+  o += obj("Actions", "action", 17,
+           el("type", "0D32") + el("channelid", "4") + el("extenderid", "5") + el("duration", "0;1") +
+               el("code", "c1") + el("code", "c2") + el("code", "c3")) +
+       obj("Actions", "action", 18, el("type", "0D12"));
   o += buttonAlias(7, 1, 1, 2) + beep(8, 3000, 90, 1);
   o += irCode(9, "1;5", {"11", "22"});
   o += buttonAlias(10, 1, 1, 6);
@@ -195,7 +199,8 @@ inline std::string sampleConfig() {
   o += dbCode(14, "0;0");
   o += actionList(1, {1}) + actionList(2, {2, 3, 4, 5}) + actionList(3, {6}) + actionList(4, {7, 8}) +
        actionList(5, {9, 8}) + actionList(6, {10, 8}) + actionList(7, {11, 8}) + actionList(8, {12}) +
-       actionList(9, {13, 8}) + actionList(10, {14}) + actionList(11, {15}) + actionList(12, {16});
+       actionList(9, {13, 8}) + actionList(10, {14}) + actionList(11, {15}) + actionList(12, {16}) +
+       actionList(13, {17, 18});
   // Items of page 1.
   o += button(1, {2, 22, 46, 20, 5, 1}) + button(2, {52, 22, 46, 20, 6, 2}) + button(3, {2, 46, 46, 20, 7, 3}) +
        button(4, {52, 46, 46, 20, 8, 4, 0, 1, "2,0,1,3"}) + button(5, {2, 70, 46, 20, 9, 5}) +
@@ -204,14 +209,14 @@ inline std::string sampleConfig() {
        button(10, {52, 118, 46, 20, 18, 9});
   // Page 2 and the device module's page.
   o += button(11, {2, 22, 46, 20, 14, 0, 0x401, 0, "0,3,3,0", 1}) + button(12, {52, 22, 46, 20, 15, 0, 0x403});
-  o += button(14, {2, 46, 46, 20, 17, 11});
+  o += button(14, {2, 46, 46, 20, 17, 11}) + label(19, "Code") + button(16, {52, 46, 46, 20, 19, 13});
   o += button(13, {2, 22, 96, 30, 16, 10, 0, 0, "3,0,0,3", 2, 4});
   o += obj("Items", "item", 15,
            el("type", "7101") + el("color_normal", "2") + el("color_txt_normal", "0") + el("color_pressed", "0") +
                el("color_txt_pressed", "3") + el("font", "0") + el("position_x", "2") + el("position_y", "60") +
                el("dimension_width", "60") + el("dimension_height", "60") + ref("actionlist", 12));
   o += hardKey(20, 8, 18, 7) + hardKey(21, 9, 0, 8);
-  o += page(1, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 2) + page(2, 3, {11, 12, 14}) + page(3, 17, {13, 15});
+  o += page(1, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 2) + page(2, 3, {11, 12, 14, 16}) + page(3, 17, {13, 15});
   o += module(2, "8008", 4, 3, {}, 3) + module(1, "8004", 1, 1, {20, 21}, 1);
   return config(o, ref("homemodule", 1) + ref("devicemodule", 2));
 }

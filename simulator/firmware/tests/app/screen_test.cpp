@@ -56,18 +56,6 @@ TEST_F(Screen, HomePageEqualsItsReference) {
   EXPECT_NE(pack(pressed), pack(frame()));
 }
 
-// Runs `body` on a task of its own inside the firmware and waits for it.
-void onTask(std::function<void()> body) {
-  static OS_TASK task;
-  bool done = false;
-  tw4800::kernel::CreateTask(&task, "probe", 60, [&] {
-    body();
-    done = true;
-  });
-  for (int i = 0; i < 50 && !done; ++i) tw4800::kernel::Advance(10);
-  ASSERT_TRUE(done);
-}
-
 TEST_F(Screen, APageBuiltWithoutMemoryLeavesOnlyLiveButtons) {
   bootSample();
   const CfAddress home = CfNthHomeModule(CfUserRoot(), 1);

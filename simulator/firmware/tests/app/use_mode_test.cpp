@@ -159,6 +159,22 @@ TEST_F(UseMode, ACodeThatCannotBeSentDoesNotHoldUpTheList) {
   EXPECT_EQ(SysDisplayLockCount(), 0);
 }
 
+TEST_F(UseMode, AnEndReportThatNeverComesEndsTheWaitAfterItsGuard) {
+  // Without the IR task nothing reports the end of a send: the player goes on after the send's
+  // own time and its margin, and the list still ends.
+  onTask([] { tw4800::firmware::app::IRHandlingTaskStop(); });
+  const long long t0 = OS_GetTime();
+  press(sample::kSequence);
+  lift();
+  advance(8000);
+  const auto b = actionBeeps();
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(b[0].frequency, 4000);
+  EXPECT_GE(b[0].time - t0, 2400);  // 2 x 100 ms of the send, its stop time and the margin
+  EXPECT_LE(b[0].time - t0, 2700);
+  EXPECT_EQ(SysDisplayLockCount(), 0);  // the list has ended
+}
+
 TEST_F(UseMode, JumpsPageKeysAndHistory) {
   EXPECT_EQ(GuiGetShownModule(), home());
   EXPECT_EQ(shownPageIndex(), 1u);
@@ -180,6 +196,22 @@ TEST_F(UseMode, JumpsPageKeysAndHistory) {
   touch(sample::kBack);
   EXPECT_EQ(GuiGetShownModule(), device());
   EXPECT_EQ(GuiGetShownPage(), CfNthPage(device(), 1));
+}
+
+TEST_F(UseMode, ChannelCodeThenPreviousPageJump) {
+  touch(sample::kJump);
+  advance(300);
+  ASSERT_EQ(shownPageIndex(), 2u);
+  tw4800::firmware::hooks::Reset();
+  touch(sample::kCodeBack2, 100);
+  advance(1000);
+  // A code with channel and extender ids (kind 50), repeat 1, then the jump to the previous
+  // page (kind 18) after the send's end.
+  ASSERT_EQ(irSends().size(), 1u);
+  EXPECT_EQ(irSends()[0].code, (Bytes{0xC1, 0xC2, 0xC3}));
+  EXPECT_EQ(irSends()[0].repeat, 1u);
+  EXPECT_EQ(shownPageIndex(), 1u);
+  EXPECT_EQ(SysDisplayLockCount(), 0);
 }
 
 TEST_F(UseMode, HistoryRingOfTen) {
@@ -305,6 +337,7 @@ TEST_F(Images, AnInvalidOrMissingImageLeadsToTheIdleMode) {
     EXPECT_EQ(ControllerGetUseModule(), 0u);
     EXPECT_EQ(ControllerGetUsePage(), 0u);
     // Message page 5 of the built-in image; a touch changes nothing.
+    EXPECT_EQ(GuiGetShownPage(), CfNthPage(CfNthSysPageModule(CfSystemRoot(), 1), 5));
     const auto before = frame();
     touch({50, 80});
     keyDown(4);

@@ -126,7 +126,8 @@ enum class Clock { Real, Virtual };
 
 // Chooses the clock for the next OS_InitKern (Real by default).
 void SetClock(Clock clock);
-Clock GetClock();
+Clock GetClock();   // the clock of the running kernel
+Clock NextClock();  // the clock that the next OS_InitKern takes
 
 // Creates a task running `body` (tests and tools; OS_CreateTask uses it).
 void CreateTask(OS_TASK* task, const char* name, int priority, std::function<void()> body, int timeSlice = 2);

@@ -56,7 +56,7 @@ class CEditingContext {
   // A model button, page or device (with what it holds) is about to be deleted: the
   // selection, clipboard aliases, undo elements and drag state that name it or anything inside
   // it forget it, and every canvas closes the pages inside it. Call before the deletion.
-  void ForgetModelObject(CFolder* folder);
+  void ForgetModelObject(const CFolder* folder);
   void ForgetModelObject(CWidgetButton* button);
 
  private:

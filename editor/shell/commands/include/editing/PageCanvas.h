@@ -83,8 +83,13 @@ class CPageCanvas {
   CViewFolder* GetFolder(int index) const { return m_Pages.GetFolder(index); }
   // Opens the page at the end of the list (nothing for null, an open page or no document).
   void OpenPage(CFolderPage* page);
-  // Closes the page's view; a selection, drag or outline on it is cleared first.
+  // The page is about to be deleted (the document's and the tree's call, through
+  // IPageViewTW4800): its view closes on every canvas, and every reference to it and its
+  // buttons (selection, clipboard aliases, undo elements, drag state) is dropped.
   void ClosePage(const CFolderPage* page);
+  // Closes this canvas's view of the page only (the close box); a selection, drag or outline on
+  // it is cleared first.
+  void ClosePageView(const CFolderPage* page);
   void CloseAllPages();
   CViewPage* IsPageOpen(const CFolderPage* page) const;
 

@@ -1,0 +1,90 @@
+#include "app/WndSplash.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QPainter>
+#include <QtGui/QScreen>
+
+#include "res/Resources.h"
+#include "shell/TraceLog.h"
+
+using tw4800::editor::Trace;
+
+namespace {
+bool g_enabled = false;
+int g_durationMs = 3000;
+int g_pictureId = 102;
+QPointer<CWndSplash> g_current;
+
+void post(std::function<void()> f) {
+  if (!f) return;
+  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
+}
+}  // namespace
+
+void CWndSplash::EnableSplashScreen(bool enable) {
+  Trace("CWndSplash::EnableSplashScreen", 40);
+  g_enabled = enable;
+}
+bool CWndSplash::IsEnabled() { return g_enabled; }
+void CWndSplash::SetDuration(int ms) { g_durationMs = ms; }
+void CWndSplash::SetPictureId(int id) { g_pictureId = id; }
+CWndSplash* CWndSplash::Current() { return g_current.data(); }
+
+bool CWndSplash::PreTranslateAppMessage(QEvent* event) {
+  (void)event;
+  Trace("CWndSplash::PreTranslateAppMessage", 50);
+  return false;
+}
+
+CWndSplash::CWndSplash(QWidget* parent, std::function<void()> onGone)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_onGone(std::move(onGone)) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  m_timer.setSingleShot(true);
+  connect(&m_timer, &QTimer::timeout, this, &CWndSplash::HideSplashScreen);
+}
+
+CWndSplash::~CWndSplash() {
+  Trace("CWndSplash::~CWndSplash", 40);
+  post(std::move(m_onGone));
+}
+
+void CWndSplash::ShowSplashScreen(QWidget* parent, std::function<void()> onGone) {
+  Trace("CWndSplash::ShowSplashScreen", 40);
+  if (!g_enabled || g_current) return;
+  auto* splash = new CWndSplash(parent, std::move(onGone));
+  g_current = splash;
+  if (!splash->Create(parent)) {
+    // No picture: the object goes at once, and its command still reaches the main frame.
+    delete splash;
+    return;
+  }
+  splash->repaint();
+}
+
+bool CWndSplash::Create(QWidget* parent) {
+  Trace("CWndSplash::Create", 40);
+  m_picture = CResources::Bitmap(g_pictureId);
+  if (m_picture.isNull()) return false;
+  setFixedSize(m_picture.size());
+  // Centred on the owner (or on the screen while the owner is not placed yet).
+  QRect area = parent && parent->isVisible() ? parent->frameGeometry() : QRect();
+  if (area.isEmpty() && screen()) area = screen()->availableGeometry();
+  move(area.center() - QPoint(width() / 2, height() / 2));
+  show();
+  m_timer.start(g_durationMs);
+  return true;
+}
+
+void CWndSplash::HideSplashScreen() {
+  Trace("CWndSplash::HideSplashScreen", 40);
+  QWidget* owner = parentWidget();
+  close();
+  if (owner) owner->update();
+}
+
+void CWndSplash::paintEvent(QPaintEvent*) {
+  Trace("CWndSplash::OnPaint", 50);
+  QPainter p(this);
+  p.drawImage(0, 0, m_picture);
+}

@@ -1,0 +1,650 @@
+// The editor driven as a user drives it: start-up, opening, the tree and the canvas, the
+// editing commands, drags, saving and closing.
+#include <QtCore/QMimeData>
+#include <QtGui/QShortcut>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QTreeWidget>
+
+#include <csignal>
+#include <fstream>
+
+#include "ShellFixture.h"
+#include "dialogs/EmulatorProcess.h"
+#include "app/CommandTable.h"
+#include "app/MDIBackground.h"
+#include "app/RecentFileList.h"
+#include "editing/ViewPage.h"
+#include "app/CommandTable.h"
+#include "app/MainFrame.h"
+#include "app/WndSplash.h"
+#include "documents/DocTW4800.h"
+#include "editing/CeSelection.h"
+#include "editing/EditingContext.h"
+#include "editing/ViewButton.h"
+#include "model/Folder.h"
+#include "model/Widget.h"
+#include "shell/Registry.h"
+#include "tw4800/ui.h"
+#include "views/FrameTW4800.h"
+#include "views/ScrollViewTW4800.h"
+#include "views/TreeViewTW4800.h"
+
+namespace fs = std::filesystem;
+using namespace tw4800::editing;
+
+namespace {
+
+std::vector<QString> menuTitles(QMenuBar* bar) {
+  std::vector<QString> out;
+  for (QAction* a : bar->actions()) out.push_back(a->text());
+  return out;
+}
+
+int buttonCount(CFolderPage* page) { return page ? page->GetNrOfWidgets() : -1; }
+
+int deviceCount(CDocTW4800* doc) {
+  int n = 0;
+  for (int f = 0; f < doc->GetNrOfFolders(); ++f)
+    if (doc->GetFolder(f)->GetFolderType() == kFolderDevice) ++n;
+  return n;
+}
+
+// Sends a drag move and a drop of `data` at a client point of the canvas.
+bool dropOn(CScrollViewTW4800* canvas, const QMimeData& data, QPoint at, Qt::DropActions actions) {
+  QWidget* vp = canvas->viewport();
+  QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(vp, &enter);
+  QDragMoveEvent move(at, actions, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(vp, &move);
+  QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(vp, &drop);
+  return drop.isAccepted();
+}
+
+QMimeData& ourDrag() {
+  static QMimeData data;
+  data.setData(CScrollViewTW4800::DragMimeType(), CScrollViewTW4800::DragToken());
+  return data;
+}
+
+}  // namespace
+
+// ---- start-up ----
+
+TEST_F(ShellTest, StartWithoutSettingsShowsTheRegistryMessageAndNoWindow) {
+  EXPECT_FALSE(Start());
+  const auto shown = tw4800::ui::shownMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].text.find("Could not load information from the registry."), std::string::npos);
+  EXPECT_EQ(m_app->GetMainFrame(), nullptr);
+  EXPECT_FALSE(fs::exists(m_appDir / "TW4800Setup.log"));
+}
+
+TEST_F(ShellTest, StartWithSettingsShowsTheFrameWithoutDocument) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(Frame().isVisible());
+  EXPECT_EQ(Frame().GetLoadedMenu(), 128);
+  EXPECT_EQ(Frame().GetLoadedToolbar(), 128);
+  EXPECT_EQ(menuTitles(Frame().menuBar()), (std::vector<QString>{"&File", "&View", "&Tools", "&Options", "&Help"}));
+  EXPECT_EQ(Frame().ToolBar()->actions().size(), 8);  // five buttons, three gaps
+  EXPECT_TRUE(Documents().empty());
+  // The clock panes take their text within a second, as wide as the text.
+  QTest::qWait(1100);
+  EXPECT_NE(Frame().DatePane()->text(), "Date");
+  EXPECT_NE(Frame().TimePane()->text(), "Time");
+  EXPECT_LE(Frame().DatePane()->width(), Frame().DatePane()->fontMetrics().horizontalAdvance(Frame().DatePane()->text()) + 16);
+  // No handler: disabled; the dialogs' commands are present and disabled.
+  for (unsigned id : {kCmdFileSave, kCmdViewProperties, kCmdOptionsGridBorder, kCmdAppAbout, kCmdCtrlUp})
+    EXPECT_FALSE(Frame().Commands().Query(id).IsEnabled()) << id;
+  EXPECT_TRUE(Frame().Commands().Query(kCmdOptionsConnection).IsEnabled());
+  EXPECT_TRUE(Frame().Commands().Query(kCmdFileNew).IsEnabled());
+}
+
+TEST_F(ShellTest, WithoutSplashTheFirstStartStepsDoNotRun) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* doc = MakeConfiguration(1, 1, 0);
+  const fs::path file = m_root / "one.zcf";
+  ASSERT_TRUE(SaveAs(doc, file));
+  Stop();
+  ASSERT_TRUE(Start({QString::fromStdString(file.string()), "/Embedding"}));
+  EXPECT_TRUE(Documents().empty());
+}
+
+TEST_F(ShellTest, SplashThatCannotBeShownStillRunsTheFirstStartSteps) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* doc = MakeConfiguration(1, 1, 0);
+  const fs::path file = m_root / "one.zcf";
+  ASSERT_TRUE(SaveAs(doc, file));
+  Stop();
+  CWndSplash::SetPictureId(9999);  // no such picture
+  ASSERT_TRUE(Start({QString::fromStdString(file.string())}));
+  QTRY_COMPARE(Documents().size(), size_t(1));
+}
+
+// ---- opening ----
+
+TEST_F(ShellTest, CommandLineFileOpensWithTreeAndCanvas) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* made = MakeConfiguration(2, 2, 2);
+  const fs::path file = m_root / "two devices.zcf";
+  ASSERT_TRUE(SaveAs(made, file));
+  const std::string expected = Describe(*made);  // the save regenerated the overview pages
+  Stop();
+
+  ASSERT_TRUE(Start({QString::fromStdString(file.string())}));
+  ASSERT_EQ(Documents().size(), 1u);
+  CDocTW4800* doc = Documents()[0];
+  EXPECT_EQ(Describe(*doc), expected);
+  EXPECT_EQ(Frame().GetLoadedMenu(), 130);
+  EXPECT_EQ(Frame().GetLoadedToolbar(), 130);
+  CTreeViewTW4800* tree = TreeOf(doc);
+  ASSERT_EQ(tree->topLevelItemCount(), 3);
+  EXPECT_EQ(CTreeViewTW4800::ImageOf(tree->topLevelItem(0)), 0);
+  EXPECT_EQ(tree->topLevelItem(1)->text(0), "New Device");
+  EXPECT_EQ(tree->topLevelItem(1)->child(0)->text(0), "Hard buttons for New Device");
+  EXPECT_EQ(tree->topLevelItem(1)->childCount(), 3);
+  // A double-click opens the page on the canvas.
+  QTreeWidgetItem* page = PageItem(doc, 1, 0);
+  tree->expandAll();
+  Settle(0);
+  const QPoint at = tree->visualItemRect(page).center();
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+  Settle(0);
+  EXPECT_EQ(tree->currentItem(), page);
+  EXPECT_EQ(CanvasOf(doc)->GetNrOfOpenPages(), 1);
+  // The open-page command on the next page.
+  ClickTreeItem(doc, PageItem(doc, 1, 1));
+  EXPECT_EQ(m_app->Editing().Selection().GetSelection(), kSelTreePage);
+  Run(kCmdViewOpenPage);
+  EXPECT_EQ(CanvasOf(doc)->GetNrOfOpenPages(), 2);
+  // Opening the same archive again brings the open document forward.
+  EXPECT_EQ(Frame().OpenFile(file.string(), false), CMainFrame::OpenResult::Opened);
+  EXPECT_EQ(Documents().size(), 1u);
+}
+
+TEST_F(ShellTest, ArchivesThatCannotOpenAreReported) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  const fs::path missing = m_root / "missing.zcf";
+  EXPECT_EQ(Frame().OpenFile(missing.string(), false), CMainFrame::OpenResult::FileError);
+  EXPECT_TRUE(Documents().empty());
+  EXPECT_EQ(tw4800::ui::shownMessages().size(), 1u);
+}
+
+// ---- editing on the canvas ----
+
+TEST_F(ShellTest, ButtonCommandsThroughMenusAndShortcuts) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* doc = MakeConfiguration(1, 2, 1);
+  ASSERT_NE(doc, nullptr);
+  CFolderPage* first = PageOf(doc, 0, 0);
+  CFolderPage* second = PageOf(doc, 0, 1);
+  ASSERT_EQ(buttonCount(first), 1);
+  ASSERT_EQ(CanvasOf(doc)->GetNrOfOpenPages(), 2);
+  CWidgetButton* button = ButtonOf(first, 0);
+  EXPECT_EQ(button->GetPosition(), (CPoint{0, 0}));  // the free place of an empty page
+
+  // Select, copy with the shortcut, paste onto the same page: one more, one pixel clear.
+  ClickButton(doc, button);
+  ASSERT_EQ(m_app->Editing().Selection().GetSelection(), kSelButton);
+  Key("Ctrl+C");
+  Key("Ctrl+V");
+  ASSERT_EQ(buttonCount(first), 2);
+  EXPECT_GT(ButtonOf(first, 1)->GetPosition().x, button->GetDimension().GetWidth());
+
+  // Arrow keys move the selected button and are undone and redone.
+  ClickButton(doc, button);
+  const CPoint before = button->GetPosition();
+  CanvasOf(doc)->setFocus();
+  QTest::keyClick(CanvasOf(doc), Qt::Key_Down);
+  Settle(0);
+  EXPECT_EQ(button->GetPosition().y, before.y + 1);
+  Run(kCmdEditUndo);
+  EXPECT_EQ(button->GetPosition(), before);
+  Run(kCmdEditRedo);
+  EXPECT_EQ(button->GetPosition().y, before.y + 1);
+
+  // Centring: horizontally it would overlap the copy, so it stays; vertically it moves.
+  ClickButton(doc, button);
+  Run(kCmdToolsCenterHorz);
+  EXPECT_EQ(button->GetPosition().x, 0);
+  Run(kCmdToolsCenterVert);
+  EXPECT_EQ(button->GetPosition().y, 129 / 2 - button->GetDimension().GetHeight() / 2);
+
+  // Cut leaves it on the clipboard; paste it onto the second page; delete there.
+  ClickButton(doc, ButtonOf(first, 1));
+  Key("Ctrl+X");
+  EXPECT_EQ(buttonCount(first), 1);
+  EXPECT_EQ(m_app->Editing().Clipboard().GetClipboardType(), 2);
+  auto* pv = CanvasOf(doc)->Canvas().IsPageOpen(second);
+  const auto r = CanvasOf(doc)->Canvas().RecalculateRect(pv->GetScrnCoordinates());
+  ClickCanvas(doc, r.left + 2, r.bottom - 2);
+  EXPECT_EQ(m_app->Editing().Selection().GetSelection(), kSelPageBody);
+  Key("Ctrl+V");
+  EXPECT_EQ(buttonCount(second), 2);
+  ClickButton(doc, ButtonOf(second, 1));
+  Key("Del");
+  EXPECT_EQ(buttonCount(second), 1);
+  EXPECT_TRUE(doc->GetModified());
+
+  // Ctrl+P pastes only in the set without a document (130 binds Ctrl+V).
+  bool ctrlPBound = false;
+  for (QShortcut* sc : Frame().ActiveShortcuts()) ctrlPBound |= sc->key() == QKeySequence("Ctrl+P");
+  EXPECT_FALSE(ctrlPBound);
+}
+
+TEST_F(ShellTest, TreeCommandsOnDevicesAndPagesWithinAndBetweenDocuments) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* a = MakeConfiguration(2, 1, 1);
+  CDocTW4800* b = MakeConfiguration(1, 1, 0);
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(deviceCount(a), 2);
+
+  // Copy a device of A, paste it into B (with its page and button).
+  ClickTreeItem(a, DeviceItem(a, 0));
+  Run(kCmdEditCopy);
+  EXPECT_EQ(m_app->Editing().Clipboard().GetClipboardType(), 0);
+  ClickTreeItem(b, DeviceItem(b, 0));
+  Run(kCmdEditPaste);
+  ASSERT_EQ(deviceCount(b), 2);
+  EXPECT_EQ(buttonCount(PageOf(b, 1, 0)), 1);
+  EXPECT_EQ(TreeOf(b)->topLevelItemCount(), 3);
+  EXPECT_EQ(buttonCount(PageOf(a, 0, 0)), 1);
+
+  // A button copied on A's canvas pastes onto B's page.
+  CanvasOf(a)->OpenPage(PageOf(a, 0, 0));
+  CanvasOf(b)->OpenPage(PageOf(b, 0, 0));
+  Settle(0);
+  ClickButton(a, ButtonOf(PageOf(a, 0, 0), 0));
+  Key("Ctrl+C");
+  {
+    auto* pv = CanvasOf(b)->Canvas().IsPageOpen(PageOf(b, 0, 0));
+    const auto r = CanvasOf(b)->Canvas().RecalculateRect(pv->GetScrnCoordinates());
+    ClickCanvas(b, r.left + 2, r.bottom - 2);
+  }
+  Key("Ctrl+V");
+  EXPECT_EQ(buttonCount(PageOf(b, 0, 0)), 1);
+  EXPECT_EQ(buttonCount(PageOf(a, 0, 0)), 1);
+  CanvasOf(a)->CloseAllPages();
+  CanvasOf(b)->CloseAllPages();
+
+  // Cut a page of A and paste it after B's first page.
+  ClickTreeItem(a, PageItem(a, 1, 0));
+  Run(kCmdEditCut);
+  EXPECT_EQ(PageOf(a, 1, 0), nullptr);
+  ClickTreeItem(b, PageItem(b, 0, 0));
+  Run(kCmdEditPaste);
+  EXPECT_NE(PageOf(b, 0, 1), nullptr);
+
+  // Delete a device: its item goes, the selection follows a remaining item of the model.
+  CanvasOf(a)->OpenPage(PageOf(a, 0, 0));
+  ClickTreeItem(a, DeviceItem(a, 0));
+  Run(kCmdEditDelete);
+  EXPECT_EQ(deviceCount(a), 1);
+  EXPECT_EQ(CanvasOf(a)->GetNrOfOpenPages(), 0);
+  const auto& sel = m_app->Editing().Selection();
+  if (sel.GetSelection() == kSelTreeDevice) {
+    bool held = false;
+    for (int f = 0; f < a->GetNrOfFolders(); ++f) held |= a->GetFolder(f) == (CFolder*)sel.Device().GetFolderDevice();
+    EXPECT_TRUE(held);
+  }
+  EXPECT_TRUE(a->GetModified());
+  EXPECT_TRUE(b->GetModified());
+}
+
+TEST_F(ShellTest, ClosingADocumentClearsTheHomeSlot) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* doc = MakeConfiguration(1, 1, 0);
+  ClickTreeItem(doc, TreeOf(doc)->topLevelItem(0));
+  ASSERT_NE(m_app->Editing().Selection().Home().GetFolderHome(), nullptr);
+  doc->SetModified(false);
+  Run(kCmdFileClose);
+  Settle(20);
+  EXPECT_TRUE(Documents().empty());
+  EXPECT_EQ(m_app->Editing().Selection().Home().GetFolderHome(), nullptr);
+  EXPECT_EQ(Frame().GetLoadedToolbar(), 128);
+  EXPECT_EQ(Frame().GetLoadedMenu(), 128);
+}
+
+// ---- drag and drop ----
+
+TEST_F(ShellTest, DragsWithinAndBetweenPagesAndDocuments) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* a = MakeConfiguration(1, 2, 1);
+  CDocTW4800* b = MakeConfiguration(1, 1, 0);
+  CFolderPage* src = PageOf(a, 0, 0);
+  CFolderPage* other = PageOf(a, 0, 1);
+  CFolderPage* far = PageOf(b, 0, 0);
+  CanvasOf(b)->OpenPage(far);
+  Settle(0);
+  a->SetModified(false);
+  b->SetModified(false);
+
+  // The drag runs inside the press: the test plays the user's moves there.
+  std::function<void()> moves;
+  CScrollViewTW4800::SetDragRunner([&](CScrollViewTW4800*) { if (moves) moves(); });
+  CScrollViewTW4800* ca = CanvasOf(a);
+  auto pageRect = [](CScrollViewTW4800* c, CFolderPage* p) {
+    return c->Canvas().RecalculateRect(c->Canvas().IsPageOpen(p)->GetScrnCoordinates());
+  };
+
+  // Within the page: the button moves 30 down.
+  CWidgetButton* button = ButtonOf(src, 0);
+  const auto start = ca->Canvas().RecalculateRect(ca->Canvas().FindViewButton(button)->GetScrnCoordinates());
+  moves = [&] { EXPECT_TRUE(dropOn(ca, ourDrag(), QPoint(start.left + 2, start.top + 32), Qt::MoveAction)); };
+  ClickCanvas(a, start.left + 2, start.top + 2);
+  EXPECT_EQ(button->GetPosition().y, 30);
+  EXPECT_TRUE(a->GetModified());
+
+  // A foreign drag is refused and deletes nothing.
+  moves = nullptr;
+  QMimeData foreign;
+  foreign.setText("button");
+  foreign.setData(CScrollViewTW4800::DragMimeType(), "12345:deadbeef");
+  const auto target = pageRect(ca, other);
+  const QPoint free(target.left + 40, target.top + 60);  // below the page's own button
+  ASSERT_EQ(buttonCount(other), 1);
+  EXPECT_FALSE(dropOn(ca, foreign, free, Qt::MoveAction));
+  EXPECT_EQ(buttonCount(src), 1);
+  EXPECT_EQ(buttonCount(other), 1);
+
+  // To the other page of the same document: moved.
+  const auto now = ca->Canvas().RecalculateRect(ca->Canvas().FindViewButton(button)->GetScrnCoordinates());
+  moves = [&] { EXPECT_TRUE(dropOn(ca, ourDrag(), free, Qt::MoveAction)); };
+  ClickCanvas(a, now.left + 2, now.top + 2);
+  EXPECT_EQ(buttonCount(src), 0);
+  EXPECT_EQ(buttonCount(other), 2);
+
+  // With Ctrl to the other document: copied; without: moved, both documents modified.
+  a->SetModified(false);
+  CWidgetButton* moved = ButtonOf(other, 1);
+  const auto at = ca->Canvas().RecalculateRect(ca->Canvas().FindViewButton(moved)->GetScrnCoordinates());
+  const auto farRect = pageRect(CanvasOf(b), far);
+  moves = [&] { EXPECT_TRUE(dropOn(CanvasOf(b), ourDrag(), QPoint(farRect.left + 2, farRect.top + 2), Qt::CopyAction)); };
+  ClickCanvas(a, at.left + 2, at.top + 2, true);
+  EXPECT_EQ(buttonCount(other), 2);
+  EXPECT_EQ(buttonCount(far), 1);
+  EXPECT_FALSE(a->GetModified());
+  EXPECT_TRUE(b->GetModified());
+  moves = [&] { EXPECT_TRUE(dropOn(CanvasOf(b), ourDrag(), QPoint(farRect.left + 40, farRect.top + 60), Qt::MoveAction)); };
+  ClickCanvas(a, at.left + 2, at.top + 2);
+  EXPECT_EQ(buttonCount(other), 1);
+  EXPECT_EQ(buttonCount(far), 2);
+  EXPECT_TRUE(a->GetModified());
+
+  // The source page closed during the drag: the drop takes nothing from it.
+  CWidgetButton* last = ButtonOf(far, 0);
+  CScrollViewTW4800* cb = CanvasOf(b);
+  const auto lr = cb->Canvas().RecalculateRect(cb->Canvas().FindViewButton(last)->GetScrnCoordinates());
+  moves = [&] {
+    cb->ClosePage(far);
+    dropOn(ca, ourDrag(), QPoint(target.left + 70, target.top + 100), Qt::MoveAction);
+  };
+  ClickCanvas(b, lr.left + 2, lr.top + 2);
+  EXPECT_EQ(buttonCount(far), 2);
+  EXPECT_EQ(buttonCount(other), 1);
+  CScrollViewTW4800::SetDragRunner(nullptr);
+}
+
+// ---- saving and closing ----
+
+TEST_F(ShellTest, SaveReopenGivesTheSameConfiguration) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* doc = MakeConfiguration(2, 2, 3);
+  const fs::path file = m_root / "saved.zcf";
+  ASSERT_TRUE(SaveAs(doc, file));
+  const std::string before = Describe(*doc);
+  EXPECT_EQ(m_app->RecentFiles().Get(0), file.string());
+  Run(kCmdFileClose);
+  Settle(20);
+  ASSERT_TRUE(Documents().empty());
+  ASSERT_EQ(Frame().OpenFile(file.string(), false), CMainFrame::OpenResult::Opened);
+  ASSERT_EQ(Documents().size(), 1u);
+  EXPECT_EQ(Describe(*Documents()[0]), before);
+  EXPECT_FALSE(Documents()[0]->GetModified());
+  // Saved again unchanged: equal again.
+  const fs::path again = m_root / "again.zcf";
+  ASSERT_TRUE(SaveAs(Documents()[0], again));
+  Run(kCmdFileClose);
+  Settle(20);
+  ASSERT_EQ(Frame().OpenFile(again.string(), false), CMainFrame::OpenResult::Opened);
+  EXPECT_EQ(Describe(*Documents()[0]), before);
+}
+
+TEST_F(ShellTest, ClosingWithUnsavedChangesFollowsTheAnswers) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* first = MakeConfiguration(1, 0, 0);
+  CDocTW4800* second = MakeConfiguration(1, 0, 0);
+  ASSERT_TRUE(first->GetModified() && second->GetModified());
+  // No for the first, Cancel for the second: the first goes, the second stays, the editor runs.
+  tw4800::ui::scriptAnswers({tw4800::ui::kNo, tw4800::ui::kCancel});
+  EXPECT_FALSE(Frame().close());
+  Settle(20);
+  ASSERT_EQ(Documents().size(), 1u);
+  EXPECT_EQ(Documents()[0], second);
+  EXPECT_TRUE(Frame().isVisible());
+  // Yes saves (the dialog answers a name), then the editor closes.
+  const fs::path file = m_root / "on close.zcf";
+  m_app->SetSaveFileNameHook([&](const SaveFileDialogSpec&) { return std::optional<std::string>(file.string()); });
+  tw4800::ui::scriptAnswers({tw4800::ui::kYes});
+  EXPECT_TRUE(Frame().close());
+  EXPECT_TRUE(Documents().empty());
+  EXPECT_TRUE(fs::exists(file));
+}
+
+// ---- switches and registered messages ----
+
+namespace {
+// Counts the hints that reach a document's views.
+struct HintSpy : CView {
+  std::vector<long> hints;
+  void OnUpdate(CView*, long hint, void*) override { hints.push_back(hint); }
+};
+}  // namespace
+
+TEST_F(ShellTest, GridBorderAndSnapSwitchesToggleSettingsAndTellEveryDocument) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* a = MakeConfiguration(1, 1, 0);
+  CDocTW4800* b = MakeConfiguration(1, 1, 0);
+  HintSpy spyA, spyB;
+  a->AddView(&spyA);
+  b->AddView(&spyB);
+  auto& reg = m_app->Settings();
+  struct Case {
+    unsigned command;
+    const char* setting;
+    long hint;  // 0: no view is told
+  };
+  for (const Case& c : {Case{kCmdToolsGrid, "Show Grid", 201}, Case{kCmdToolsBorder, "Show Border", 200},
+                        Case{kCmdToolsGridSnap, "Grid Snap", 0}}) {
+    SCOPED_TRACE(c.setting);
+    spyA.hints.clear();
+    spyB.hints.clear();
+    const bool before = reg.IsOn(c.setting);
+    Run(c.command);
+    EXPECT_NE(reg.IsOn(c.setting), before);
+    EXPECT_EQ(Frame().Commands().Query(c.command).IsChecked(), !before);
+    const std::vector<long> expected = c.hint ? std::vector<long>{c.hint} : std::vector<long>{};
+    EXPECT_EQ(spyA.hints, expected);
+    EXPECT_EQ(spyB.hints, expected);
+  }
+  // Snap-to-Grid is enabled only while the grid shows; its check mark stays.
+  Run(kCmdToolsGrid);
+  EXPECT_FALSE(reg.IsOn("Show Grid"));
+  EXPECT_FALSE(Frame().Commands().Query(kCmdToolsGridSnap).IsEnabled());
+  EXPECT_TRUE(Frame().Commands().Query(kCmdToolsGridSnap).IsChecked());
+
+  // The properties message: no selection document, nothing; else modified and hint 99 + code.
+  a->SetModified(false);
+  m_app->Editing().Selection().UnSelectAll();
+  spyA.hints.clear();
+  EXPECT_EQ(Frame().OnModelessProperties(CMainFrame::kPropsLabel), 1);
+  EXPECT_TRUE(spyA.hints.empty());
+  ClickTreeItem(a, DeviceItem(a, 0));
+  spyA.hints.clear();
+  EXPECT_EQ(Frame().OnModelessProperties(CMainFrame::kPropsLabel), 1);
+  EXPECT_EQ(spyA.hints, std::vector<long>{102});
+  EXPECT_TRUE(a->GetModified());
+  // The grid-and-border message: columns and rows redraw the grid, the margin the border.
+  spyB.hints.clear();
+  Frame().OnModelessGridBorderSettings(CMainFrame::kGridColumns);
+  Frame().OnModelessGridBorderSettings(CMainFrame::kBorderMargin);
+  Frame().OnModelessGridBorderSettings(9);
+  EXPECT_EQ(spyB.hints, (std::vector<long>{201, 200}));
+  a->RemoveView(&spyA);
+  b->RemoveView(&spyB);
+}
+
+TEST_F(ShellTest, RecentFilesOpenAndAFileErrorKeepsTheEntry) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* doc = MakeConfiguration(1, 1, 0);
+  const fs::path kept = m_root / "kept.zcf";
+  ASSERT_TRUE(SaveAs(doc, kept));
+  Run(kCmdFileClose);
+  Settle(20);
+  ASSERT_EQ(m_app->GetRecentFile(kCmdRecentFileFirst), kept.string());
+  EXPECT_EQ(m_app->GetRecentFile(kCmdRecentFileFirst - 1), "");
+  EXPECT_EQ(m_app->GetRecentFile(kCmdRecentFileFirst + 4), "");
+  ASSERT_TRUE(Run(kCmdRecentFileFirst));
+  EXPECT_EQ(Documents().size(), 1u);
+  Run(kCmdFileClose);
+  Settle(20);
+  // The file went: the error is reported and the entry stays.
+  fs::remove(kept);
+  tw4800::ui::clearShown();
+  Run(kCmdRecentFileFirst);
+  EXPECT_TRUE(Documents().empty());
+  EXPECT_EQ(tw4800::ui::shownMessages().size(), 1u);
+  EXPECT_EQ(m_app->GetRecentFile(kCmdRecentFileFirst), kept.string());
+}
+
+// ---- tree selection, menus, background ----
+
+TEST_F(ShellTest, TreeItemsSetTheSelectionKindAndSlots) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* doc = MakeConfiguration(1, 1, 0);
+  CTreeViewTW4800* tree = TreeOf(doc);
+  tree->expandAll();
+  Settle(0);
+  const auto& sel = m_app->Editing().Selection();
+  QTreeWidgetItem* home = tree->topLevelItem(0);
+  struct Case {
+    QTreeWidgetItem* item;
+    int kind;
+    bool homeSlot, deviceSlot;
+  };
+  for (const Case& c : {Case{home, kSelTreeHome, true, false}, Case{DeviceItem(doc, 0), kSelTreeDevice, false, true},
+                        Case{PageItem(doc, 0, 0), kSelTreePage, false, false},
+                        Case{home->child(0), kSelTreeHardkeys, true, false},
+                        Case{DeviceItem(doc, 0)->child(0), kSelTreeHardkeys, false, true},
+                        Case{home->child(1), kSelTreeOverview, false, false}}) {
+    SCOPED_TRACE(c.item->text(0).toStdString());
+    ClickTreeItem(doc, c.item);
+    EXPECT_EQ(sel.GetSelection(), c.kind);
+    EXPECT_EQ(sel.GetDocument(), doc);
+    if (c.kind == kSelTreeHardkeys) {
+      EXPECT_EQ(sel.Home().GetFolderHome() != nullptr, c.homeSlot);
+      EXPECT_EQ(sel.Device().GetFolderDevice() != nullptr, c.deviceSlot);
+    }
+    if (c.kind == kSelTreePage) {
+      EXPECT_EQ(sel.Page().GetFolderPage(), PageOf(doc, 0, 0));
+    }
+  }
+  // A click on the canvas clears the tree's selection.
+  ClickCanvas(doc, 2, 2);
+  EXPECT_EQ(tree->currentItem(), nullptr);
+  EXPECT_EQ(sel.GetSelection(), kSelNone);
+}
+
+TEST_F(ShellTest, MenusOfTheDocumentWindowAndTheirPrompts) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  MakeConfiguration(1, 0, 0);
+  EXPECT_EQ(menuTitles(Frame().menuBar()), (std::vector<QString>{"&File", "&Edit", "&View", "&Insert", "&Tools",
+                                                                  "&Options", "&Window", "&Help"}));
+  // Undo, Redo and Gallery remove their items whenever their menu shows.
+  for (QAction* top : Frame().menuBar()->actions()) {
+    QMenu* menu = top->menu();
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+    for (QAction* a : menu->actions()) {
+      const unsigned id = a->data().toUInt();
+      if (id == kCmdEditUndo || id == kCmdEditRedo || id == kCmdToolsGallery) {
+        EXPECT_FALSE(a->isVisible()) << id;
+      }
+    }
+  }
+  // Prompts: the status text before the line break, the tooltip after it.
+  struct Case {
+    unsigned id;
+    const char* status;
+    const char* tip;
+  };
+  for (const Case& c : {Case{kCmdFileNew, "Create a new configuration", "New"},
+                        Case{kCmdFileUpload, "Upload a configuration from the remote control", "Upload (Ctrl+U)"},
+                        Case{kCmdOptionsConnection, "Allows you to configure the connection with your Tavelo.", ""}}) {
+    QAction* a = Frame().Commands().FindAction(c.id);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->statusTip(), c.status);
+    if (*c.tip) {
+      EXPECT_EQ(a->toolTip(), c.tip);
+    }
+  }
+  EXPECT_EQ(Frame().ToolBar()->actions().size(), 28);  // toolbar 130: 20 buttons, 8 gaps
+}
+
+TEST(MDIBackground, PictureSitsInTheMiddleTruncatingTowardZero) {
+  struct Case {
+    QSize client;
+    QPoint at;
+  };
+  for (const Case& c : {Case{{29, 27}, {0, 0}}, Case{{100, 100}, {35, 36}}, Case{{30, 28}, {0, 0}},
+                        Case{{31, 29}, {1, 1}}, Case{{10, 10}, {-9, -8}}})
+    EXPECT_EQ(CMDIBackground::PicturePosition(c.client, {29, 27}), c.at) << c.client.width() << "x" << c.client.height();
+}
+
+TEST_F(ShellTest, NewDocumentsByEditionWordAndTheSimulatorEndsWithTheEditor) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(m_app->OpenNewDocument("LXA720"));
+  EXPECT_TRUE(Documents().empty());
+  EXPECT_TRUE(m_app->OpenNewDocument("TW4800"));
+  ASSERT_EQ(Documents().size(), 1u);
+  EXPECT_EQ(Documents()[0]->GetFileName(), "Untitled");
+
+  // The simulator runs without a shell, in its folder, with exactly the planned environment.
+  tw4800::device::EmulatorLaunch launch;
+  launch.program = "/bin/sh";
+  launch.arguments = {"-c", "env > env.txt; exec sleep 30"};
+  launch.workingFolder = m_root;
+  launch.environment = {{"Emulator", "1"}};
+  ASSERT_TRUE(m_app->Emulator().Start(launch));
+  EXPECT_TRUE(m_app->Emulator().IsRunning());
+  QTRY_VERIFY(fs::exists(m_root / "env.txt") && fs::file_size(m_root / "env.txt") > 0);
+  std::ifstream env(m_root / "env.txt");
+  std::string all((std::istreambuf_iterator<char>(env)), {});
+  EXPECT_NE(all.find("Emulator=1"), std::string::npos);
+  EXPECT_EQ(all.find("XDG_CONFIG_HOME"), std::string::npos);
+  const auto pid = static_cast<pid_t>(m_app->Emulator().Process()->processId());
+  ASSERT_GT(pid, 0);
+  Documents()[0]->SetModified(false);
+  Stop();  // the exit ends it
+  EXPECT_NE(::kill(pid, 0), 0);
+}
