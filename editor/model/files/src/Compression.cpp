@@ -259,7 +259,7 @@ bool CCompression::Pack(const std::vector<MemoryEntry>& entries, std::string arc
   return out.finish(comment);
 }
 
-bool CCompression::Extract(std::string archive, std::string folder) {
+bool CCompression::Extract(std::string archive, std::string folder, InMemory* keep) {
   Trace("CCompression::Extract", 40);
   m_strError.clear();
   m_skipped.clear();
@@ -331,6 +331,21 @@ bool CCompression::Extract(std::string archive, std::string folder) {
 
     std::unique_ptr<zip_file_t, ZipFileCloser> zf(zip_fopen_index(za.get(), index, 0));
     if (!zf) return Fail("cannot read entry \"" + name + "\": " + zip_strerror(za.get()));
+    if (keep && parts->size() == 1 && lowerAscii(parts->back()) == lowerAscii(keep->name)) {
+      // Read into memory in place of the file (a later entry of that name wins, as on disk).
+      std::string bytes;
+      if ((st.valid & ZIP_STAT_SIZE) && st.size > 0) bytes.reserve(static_cast<size_t>(st.size));
+      for (;;) {
+        const zip_int64_t n = zip_fread(zf.get(), buffer.data(), buffer.size());
+        if (n < 0) return Fail("damaged entry \"" + name + "\": " + zip_file_strerror(zf.get()));
+        if (n == 0) break;
+        total += static_cast<unsigned long long>(n);
+        if (total > kMaxExtractedBytes) return Fail("archive too large when unpacked");
+        bytes.append(buffer.data(), static_cast<size_t>(n));
+      }
+      keep->bytes = std::move(bytes);
+      continue;
+    }
     const int fd = ::open(target->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return Fail("cannot write " + target->string() + ": " + std::strerror(errno));
     folderNames.add(cur, target->filename().string());

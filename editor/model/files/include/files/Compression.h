@@ -40,7 +40,14 @@ class CCompression {
   // overwrite the archive itself is reported (trace log, GetSkippedEntries) and skipped, and
   // the rest is unpacked. A damaged archive fails: the result is false. Nothing is ever written
   // outside `folder`.
-  bool Extract(std::string archive, std::string folder);
+  //
+  // With `keep`, a top-level entry named `keep->name` (without regard to case) is read into
+  // `keep->bytes` instead of being written.
+  struct InMemory {
+    std::string name;
+    std::optional<std::string> bytes;
+  };
+  bool Extract(std::string archive, std::string folder, InMemory* keep = nullptr);
   // The names of the entries that the last Extract skipped.
   const std::vector<std::string>& GetSkippedEntries() const { return m_skipped; }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -111,6 +112,11 @@ class CFactoryTW4800 : public CFactory {
 
   // WriteModules appending to `out`.
   void AppendModules(std::string& out);
+  // The reader's steps after the parse (LoadXMLFile), or from the XML text itself (bitmap
+  // paths resolve inside `folder`).
+  unsigned char LoadXMLText(CDocBase* document, const std::string& text, const std::filesystem::path& folder);
+  unsigned char BuildFromParsed(CDocBase* document, tw4800::config::ParsedConfig& pc,
+                                const std::filesystem::path& folder);
 
   std::string m_strWorkFolder;
   int m_iDeviceModuleID = 0;
