@@ -77,6 +77,7 @@ constexpr Entry kStrings[] = {
     {kStrEmulatorNotLoaded, "Could not load the emulator."},
     {kStrAppPathFailed, "Could not initialize the application's path"},
     {kStrOleFailed, "Initialization of OLE failed!"},
+    {kStrDimensionsNotCorrect, "The given dimensions are not correct"},
     {kStrNoConnection, "The connection is not set-up correctly.\nPlease set-up the connection."},
     {kStrNoFreeSpace, "There is no free space on this page to paste the button"},
     {kStrWrongFileType, "This file type cannot be opened by this editor."},
@@ -93,6 +94,12 @@ constexpr Entry kStrings[] = {
     {kStrDownloading, "Downloading..."},
     {kStrReverting, "Reverting to factory default..."},
     {kStrImageNotBuilt, "The configuration could not be prepared for the device:\n%s"},
+    {kStrIntegerRange, "Please enter an integer between %s."},
+    {kStrBitmapLarger, "The dimensions of the new bitmap can not be larger than these of the released state bitmap!"},
+    {kStrBitmapSmaller, "The dimensions of the new bitmap can not be smaller than these of the pressed state bitmap!"},
+    {kStrBitmapOutsidePage, "The dimensions of the new bitmap are not contained within the current page!"},
+    {kStrNumberRange, "Please enter a number between %s."},
+    {kStrOverviewWarning, "OVERVIEW_WARNING"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -94,6 +94,14 @@ enum StringId : unsigned {
   kStrDownloading = 62104,          // "Downloading..."
   kStrReverting = 62105,            // "Reverting to factory default..."
   kStrImageNotBuilt = 62106,        // "The configuration could not be prepared for the device:\n%s"
+  // Property pages and dialogs: 61462, 62200-62299.
+  kStrDimensionsNotCorrect = 61462,  // "The given dimensions are not correct"
+  kStrIntegerRange = 62200,          // "Please enter an integer between %s."
+  kStrBitmapLarger = 62201,          // "The dimensions of the new bitmap can not be larger than ..."
+  kStrBitmapSmaller = 62202,         // "The dimensions of the new bitmap can not be smaller than ..."
+  kStrBitmapOutsidePage = 62203,     // "The dimensions of the new bitmap are not contained within ..."
+  kStrNumberRange = 62204,           // "Please enter a number between %s."
+  kStrOverviewWarning = 62205,       // the overview-pages warning
 };
 
 namespace tw4800::res {
