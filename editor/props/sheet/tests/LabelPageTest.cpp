@@ -38,7 +38,9 @@ TEST(DeviceKeyboard, KeyTableTypesTheBytesOfEachMode) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KeyByte(c.mode, c.id - kIdFirstKey), c.byte) << c.mode << "/" << c.id;
-    if (c.shown) EXPECT_EQ(KeyText(c.mode, c.id - kIdFirstKey), c.shown);
+    if (c.shown) {
+      EXPECT_EQ(KeyText(c.mode, c.id - kIdFirstKey), c.shown);
+    }
   }
   // Every byte of the symbol modes is a device symbol (0x7F and up) and survives the widget text.
   for (int mode = 2; mode < 4; ++mode)
