@@ -149,7 +149,7 @@ bool CDlgAddBeep::OnChangeFrequency() {
   const bool number = ReadNumber(m_pFreq, v) && v == std::floor(v);
   if (!number || v < kFreqMin || v > kFreqMax) {
     m_bChecking = true;
-    WriteFields();
+    m_pFreq->setText(QString::number(m_nFrequency));
     tw4800::ui::messageBox(std::string(tw4800::res::ResourceString(kStrFrequencyNotCorrect)));
     m_pFreq->setFocus();
     m_bChecking = false;
@@ -157,7 +157,7 @@ bool CDlgAddBeep::OnChangeFrequency() {
   }
   m_nFrequency = static_cast<int>(v) / 100 * 100;
   m_pFreqSlider->setValue(kFreqMax - m_nFrequency);
-  WriteFields();
+  m_pFreq->setText(QString::number(m_nFrequency));
   return true;
 }
 
@@ -167,14 +167,13 @@ bool CDlgAddBeep::OnChangeDuration() {
   double v = 0;
   if (!ReadNumber(m_pDuration, v) || v < kTimeMin || v > kTimeMax) {
     m_bChecking = true;
-    WriteFields();
+    m_pDuration->setText(QString::number(static_cast<double>(m_fDuration), 'g', 6));
     tw4800::ui::messageBox(std::string(tw4800::res::ResourceString(kStrDurationNotCorrect)));
     m_pDuration->setFocus();
     m_bChecking = false;
     return false;
   }
   m_fDuration = static_cast<float>(v);
-  WriteFields();
   return true;
 }
 

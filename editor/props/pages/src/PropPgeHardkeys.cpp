@@ -27,7 +27,7 @@ constexpr int kFirmKey2 = 1034, kFirmKey3 = 1042;
 // The remote's key panel, drawn behind the key buttons.
 class CKeyPanel : public QWidget {
  public:
-  explicit CKeyPanel(QWidget* parent) : QWidget(parent) { setFixedSize(112, 121); }
+  explicit CKeyPanel(QWidget* parent) : QWidget(parent) { setFixedSize(134, 138); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -37,7 +37,7 @@ class CKeyPanel : public QWidget {
     p.setBrush(QColor(0xDD, 0xDD, 0xDD));
     p.drawRoundedRect(QRectF(0.5, 0.5, width() - 1, height() - 1), 10, 10);
     p.setBrush(QColor(0xC8, 0xC8, 0xC8));
-    p.drawEllipse(QRectF(19, 22, 62, 62));  // the menu cross
+    p.drawEllipse(QRectF(22, 24, 82, 78));  // the menu cross
   }
 };
 
@@ -68,7 +68,8 @@ CPropPgeHardkeys::CPropPgeHardkeys(QWidget* parent) : CPropPage(tr("Hard buttons
     b->setObjectName(QString::number(k.id));
     b->setCheckable(true);
     b->setAutoExclusive(true);
-    b->setGeometry(k.x + 1, k.y + 1, 27, 24);
+    // Places of the key picture, widened to the buttons' size.
+    b->setGeometry(k.x * 13 / 10 + 2, k.y * 5 / 4 + 2, 20, 18);
     QFont f = b->font();
     f.setPointSize(7);
     b->setFont(f);

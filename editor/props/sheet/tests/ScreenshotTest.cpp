@@ -4,8 +4,10 @@
 #include "PropsFixture.h"
 #include "dialogs/DeviceKeyboard.h"
 #include "editing/IPropertiesSheet.h"
+#include "model/Action.h"
 #include "model/Folder.h"
 #include "model/Widget.h"
+#include "pages/PropPgeHardkeys.h"
 #include "pages/PropPgeLabel.h"
 
 namespace tw4800::props::test {
@@ -23,7 +25,22 @@ void Save(QWidget* w, const char* name) {
 TEST_F(PropsTest, ScreenshotsOfThePages) {
   CFolderDevice* device = AddDevice("TV", 1);
   CWidgetButton* button = AddButton(Page(device, 0), "Vol \x85", 10, 10, 40, 20);
+  auto* beep = new CActionBeep();
+  beep->SetActionType(kActionBeep);
+  beep->SetFrequency(1200);
+  button->AddAction(beep);
+  auto* jump = new CActionAlias();
+  jump->SetActionType(kActionAlias);
+  jump->SetAliasType(kAliasJump);
+  jump->SetFolderDevice(device);
+  jump->SetFolderPage(Page(device, 0));
+  button->AddAction(jump);
+  auto* delay = new CActionDelay();
+  delay->SetActionType(kActionDelay);
+  delay->SetDelay(0.5f);
+  button->AddAction(delay);
   SelectButton(Page(device, 0), button);
+  Save(sheet.get(), "actions_page.png");
   sheet->SetActiveTab(kTabLabel);
   sheet->LabelPage()->Keyboard()->SetMode(2);
   Save(sheet.get(), "label_page.png");
@@ -33,6 +50,10 @@ TEST_F(PropsTest, ScreenshotsOfThePages) {
   Save(sheet.get(), "dimensions_page.png");
   sheet->SetActiveTab(kTabBitmaps);
   Save(sheet.get(), "bitmaps_page.png");
+  SelectFolder(device, kSelTreeDevice);
+  sheet->SetActiveTab(kTabHardkeys);
+  sheet->HardkeysPage()->SelectKey(16);
+  Save(sheet.get(), "hardkeys_page.png");
   SelectFolder(Home(), kSelTreeHome);
   Save(sheet.get(), "general_page.png");
   sheet->Tabs()->setCurrentIndex(1);
