@@ -337,6 +337,7 @@ TEST_F(Images, AnInvalidOrMissingImageLeadsToTheIdleMode) {
     EXPECT_EQ(ControllerGetUseModule(), 0u);
     EXPECT_EQ(ControllerGetUsePage(), 0u);
     // Message page 5 of the built-in image; a touch changes nothing.
+    EXPECT_EQ(GuiGetShownPage(), CfNthPage(CfNthSysPageModule(CfSystemRoot(), 1), 5));
     const auto before = frame();
     touch({50, 80});
     keyDown(4);
