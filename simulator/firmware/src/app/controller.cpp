@@ -142,6 +142,7 @@ int run(Controller* c, int cfFailed, OS_MAILBOX* app, OS_MAILBOX* action, OS_MAI
   GuiStart(c->receiver);
   ActionExecutionTaskCreate();
   IRHandlingTaskCreate();
+  SCIHandlingTaskCreate();
   int state = 3;
   if (cfFailed != 0) {
     state = 15;
@@ -160,6 +161,7 @@ int run(Controller* c, int cfFailed, OS_MAILBOX* app, OS_MAILBOX* action, OS_MAI
     state = c->vtbl->RunCoordinator(c);
     c->vtbl->DestroyCoordinator(c);
   }
+  SCIHandlingTaskStop();
   IRHandlingTaskStop();
   ActionExecutionTaskStop();
   GuiStop();
