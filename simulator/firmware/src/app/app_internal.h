@@ -220,6 +220,16 @@ int IdleModeDestroy();
 int IdleModeRun(CfAddress, CfAddress);
 void IdleModeStop(int state);
 
+// Menu and settings modes (global single instances).
+int MenuModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX*);
+int MenuModeDestroy();
+int MenuModeRun(CfAddress, CfAddress);
+void MenuModeStop(int state);
+int SettingsModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX*);
+int SettingsModeDestroy();
+int SettingsModeRun(CfAddress firstPage, CfAddress);
+void SettingsModeStop(int state);
+
 // ---- actions -----------------------------------------------------------------------------------
 
 struct Action;

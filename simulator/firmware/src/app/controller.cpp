@@ -23,11 +23,16 @@ struct ModeFunctions {
 const ModeFunctions kNoMode = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 const ModeFunctions kUse = {UseModeCreate, UseModeDestroy, UseModeRun, UseModeStop, UseModeGetPage, UseModeGetModule};
 const ModeFunctions kIdle = {IdleModeCreate, IdleModeDestroy, IdleModeRun, IdleModeStop, nullptr, nullptr};
+const ModeFunctions kMenu = {MenuModeCreate, MenuModeDestroy, MenuModeRun, MenuModeStop, nullptr, nullptr};
+const ModeFunctions kSettings = {SettingsModeCreate, SettingsModeDestroy, SettingsModeRun, SettingsModeStop, nullptr,
+                                 nullptr};
 
 const ModeFunctions& modeFunctions(int type) {
   switch (type) {
     case kModeUse: return kUse;
     case kModeIdle: return kIdle;
+    case kModeMenu: return kMenu;
+    case kModeSettings: return kSettings;
     default: return kNoMode;
   }
 }
