@@ -245,6 +245,20 @@ int CFolder::IsLinked() const {
   return m_iLinkCount;
 }
 
+void CFolder::ClearLinks() {
+  Trace("CFolder::ClearLinks");
+  if (!IsEditionDocument(GetDocument())) return;
+  // The device's own count is not consulted: it is 0 once its pages and keys are clear.
+  for (int i = 0; i < GetNrOfFolders(); ++i) {
+    auto* page = dynamic_cast<CFolderPage*>(GetFolder(i));
+    if (page && page->IsLinked() > 0) page->ClearLinks(this);
+  }
+  for (int i = 0; i < GetNrOfHardkeys(); ++i) {
+    CHardkey* key = GetHardkey(i);
+    if (key && key->IsLinked() > 0) key->ClearLinks(this);
+  }
+}
+
 // ---- CFolderHome ----
 CFolderHome::CFolderHome() { Trace("CFolderHome::CFolderHome"); }
 CFolderHome::~CFolderHome() {
@@ -269,16 +283,7 @@ void CFolderDevice::SetExtendedData(CExtendedData data) {
 }
 void CFolderDevice::ClearLinks() {
   Trace("CFolderDevice::ClearLinks");
-  if (!IsEditionDocument(GetDocument())) return;
-  // The device's own count is not consulted: it is 0 once its pages and keys are clear.
-  for (int i = 0; i < GetNrOfFolders(); ++i) {
-    auto* page = dynamic_cast<CFolderPage*>(GetFolder(i));
-    if (page && page->IsLinked() > 0) page->ClearLinks(this);
-  }
-  for (int i = 0; i < GetNrOfHardkeys(); ++i) {
-    CHardkey* key = GetHardkey(i);
-    if (key && key->IsLinked() > 0) key->ClearLinks(this);
-  }
+  CFolder::ClearLinks();
 }
 
 // ---- CFolderPage ----

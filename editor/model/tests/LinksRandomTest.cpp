@@ -106,7 +106,7 @@ TEST(LinksRandom, CountsStayExactThroughRandomEdits) {
           if (top->GetFolder(p) == page) top->RemoveFolder(p);
       } else if (op == 8 && t.tops.size() > 1) {
         const size_t i = 1 + pick(t.tops.size() - 1);
-        if (auto* device = dynamic_cast<CFolderDevice*>(t.tops[i]); device && rng() % 2) device->ClearLinks();
+        if (rng() % 2) t.tops[i]->ClearLinks();
         doc->RemoveFolder(static_cast<int>(i));
         AddDevice(*doc, "N" + std::to_string(step), 2, 2);
       } else if (op == 9 && !t.keys.empty()) {

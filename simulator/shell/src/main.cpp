@@ -23,6 +23,15 @@ void onTerminate(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Taken from the start, so that a signal during the start-up waits for the event loop.
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gSignalPipe) == 0) {
+    struct sigaction sa {};
+    sa.sa_handler = onTerminate;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName("emulator");
   QApplication::setApplicationDisplayName("TW4800 emulator");
@@ -41,7 +50,7 @@ int main(int argc, char** argv) {
   QObject::connect(&shell, &tw4800::shell::Shell::finished, &app, &QApplication::quit, Qt::QueuedConnection);
 
   // A terminating signal (the editor ends a running simulator) ends the firmware in order.
-  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gSignalPipe) == 0) {
+  if (gSignalPipe[1] >= 0) {
     auto* notifier = new QSocketNotifier(gSignalPipe[1], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &shell, [&shell, notifier] {
       char c;
@@ -49,12 +58,6 @@ int main(int argc, char** argv) {
       notifier->setEnabled(false);
       shell.shutdown();
     });
-    struct sigaction sa {};
-    sa.sa_handler = onTerminate;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
   }
 
   shell.start();

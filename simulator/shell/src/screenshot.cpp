@@ -105,7 +105,10 @@ fs::path ScreenshotFolder() {
 
 std::optional<fs::path> Screenshots::Save(QWidget* window) {
   if (window == nullptr) return std::nullopt;
-  return Save(window->grab().toImage());
+  QImage img = window->grab().toImage();
+  // On a scaled screen the grab has more device pixels than the window has pixels.
+  if (img.size() != window->size()) img = img.scaled(window->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  return Save(img);
 }
 
 std::optional<fs::path> Screenshots::Save(const QImage& picture) {

@@ -4,7 +4,10 @@
 //   tw4800_emulator_docshot <sample folder> <output.png> [folder for the other windows]
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include "tw4800/kernel.h"
 #include "firmware/boot.h"
 #include "tw4800/ui.h"
+#include "tw4800/ui_qt.h"
 
 namespace {
 
@@ -88,6 +92,16 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     shell.deviceMenu()->grab().save(dir + "/menu.png");
     shell.deviceMenu()->hide();
+    {  // The shutdown question as the Qt form shows it, answered No.
+      tw4800::ui::ScopedQtBackend boxes;
+      QTimer::singleShot(100, [dir] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          box->grab().save(dir + "/question.png");
+          box->button(QMessageBox::No)->click();
+        }
+      });
+      shell.requestClose();
+    }
     shell.shutdown();
     // Without a skin the frame window shows the display.
     tw4800::shell::ShellOptions bare = options;

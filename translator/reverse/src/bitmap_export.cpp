@@ -1,6 +1,7 @@
 #include "bitmap_export.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -149,13 +150,24 @@ void ExportBitmap(XmlElementWriter& writer, CfAddress address, int& error) {
     rows = UnpackDeviceBitmap(pixels, width, height, colours, bits, bytesPerRow, badPosition);
     if (badPosition) error = kReverseBadStream;
   }
+  // A file that is there keeps its picture until the XML is written: the new one is staged
+  // beside it and replaces it then (XmlElementWriter::KeepWritten).
   const std::string file = folder + "/" + name;
   struct stat st {};
-  const bool existed = ::lstat(file.c_str(), &st) == 0;
-  if (!WriteGreyBmp(file, width, height, 1, stride, rows.data()))
+  if (::lstat(file.c_str(), &st) != 0) {
+    if (!WriteGreyBmp(file, width, height, 1, stride, rows.data()))
+      error = kReverseBitmapNotWritten;
+    else
+      writer.NoteCreatedFile(file);
+    return;
+  }
+  const auto staged = paths::createUniqueFile(folder, std::string(".") + name + ".", ".new");
+  if (!staged || !WriteGreyBmp(staged->string(), width, height, 1, stride, rows.data())) {
+    if (staged) ::unlink(staged->c_str());
     error = kReverseBitmapNotWritten;
-  else if (!existed)
-    writer.NoteCreatedFile(file);
+    return;
+  }
+  writer.NoteStagedFile(staged->string(), file);
 }
 
 }  // namespace tw4800::reverse

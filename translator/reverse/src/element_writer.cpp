@@ -1,5 +1,7 @@
 #include "element_writer.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -310,9 +312,23 @@ CfAddress XmlElementWriter::FindPageOfButton(CfAddress module, CfAddress button)
 XmlElementWriter::XmlElementWriter(const std::string& outputPath, std::size_t maxBitmapBytes)
     : doc_(paths::toSlashes(outputPath)), maxBitmapBytes_(maxBitmapBytes) {}
 
+bool XmlElementWriter::KeepWritten() {
+  keep_ = true;
+  bool ok = true;
+  for (const auto& [staged, target] : stagedFiles_) {
+    if (::rename(staged.c_str(), target.c_str()) != 0) {
+      ok = false;
+      ::unlink(staged.c_str());
+    }
+  }
+  stagedFiles_.clear();
+  return ok;
+}
+
 XmlElementWriter::~XmlElementWriter() {
   if (keep_) return;
   std::error_code ec;
+  for (const auto& staged : stagedFiles_) std::filesystem::remove(staged.first, ec);
   for (const std::string& f : createdFiles_) std::filesystem::remove(f, ec);
   // Only when empty: a folder that something else put a file into since stays.
   for (auto it = createdFolders_.rbegin(); it != createdFolders_.rend(); ++it) std::filesystem::remove(*it, ec);

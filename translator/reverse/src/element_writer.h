@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "tw4800/cfaccess.h"
@@ -22,8 +23,9 @@ public:
 
   // `outputPath` may use '\' as its separator; it is mapped to '/'.
   explicit XmlElementWriter(const std::string& outputPath, std::size_t maxBitmapBytes = kMaxBitmapBytes);
-  // Removes the bitmap files and the Bitmaps folder that this writer created, unless
-  // KeepWritten() was called: a walk whose XML is not written leaves nothing behind.
+  // Removes the bitmap files and the Bitmaps folder that this writer created, and the new
+  // pictures staged for files that were there, unless KeepWritten() was called: a walk whose XML
+  // is not written leaves the folder as it found it.
   ~XmlElementWriter();
   XmlElementWriter(const XmlElementWriter&) = delete;
   XmlElementWriter& operator=(const XmlElementWriter&) = delete;
@@ -56,8 +58,13 @@ public:
   // A file or folder that did not exist before this walk wrote it.
   void NoteCreatedFile(std::string path) { createdFiles_.push_back(std::move(path)); }
   void NoteCreatedFolder(std::string path) { createdFolders_.push_back(std::move(path)); }
-  // The XML is written: what the walk wrote stays.
-  void KeepWritten() { keep_ = true; }
+  // A new picture for a file that was there, written to `staged` beside it.
+  void NoteStagedFile(std::string staged, std::string target) {
+    stagedFiles_.emplace_back(std::move(staged), std::move(target));
+  }
+  // The XML is written: what the walk wrote stays, and the staged pictures replace their files.
+  // False when one of them cannot (it is removed; its file keeps the old picture).
+  bool KeepWritten();
 
   XmlDocumentFile& document() { return doc_; }
 
@@ -78,6 +85,7 @@ private:
   std::size_t bitmapBytes_ = 0;
   std::vector<std::string> createdFiles_;
   std::vector<std::string> createdFolders_;
+  std::vector<std::pair<std::string, std::string>> stagedFiles_;  // staged, target
   bool keep_ = false;
 };
 

@@ -58,7 +58,7 @@ int ReverseTranslate(const std::string& in, const std::string& out) {
     if (error == kReverseOk) error = folderExists(writer.GetOutputPath()) ? kReverseXmlNotWritten : kReverseNoBitmapFolder;
     return error;  // the writer removes the bitmap files it wrote
   }
-  writer.KeepWritten();
+  if (!writer.KeepWritten()) error = kReverseBitmapNotWritten;
   return error;
 }
 

@@ -125,30 +125,37 @@ TEST_F(BitmapExport, BitmapFilesStopAtTheirBudget) {
   }
 }
 
-// A failed call leaves no bitmap file of its own behind; files that were there stay, and so
-// does a Bitmaps folder that was there.
-TEST_F(BitmapExport, AWalkWithoutItsXmlRemovesOnlyWhatItCreated) {
+// A failed call leaves the Bitmaps folder as it found it: no file of its own, the files that
+// were there with their old pictures, and a folder that was there.
+TEST_F(BitmapExport, AWalkWithoutItsXmlLeavesTheFolderAsItWas) {
   ImageBuilder b;
   const auto bm1 = b.bitmap(4, 1, {0, 1, 2, 3});
   const auto bm2 = b.bitmap(4, 1, {3, 2, 1, 0});
   ASSERT_TRUE(writeBytes(imagePath(), imageShowing(b, {bm1, bm2})));
   fs::create_directory(bitmaps());
   ASSERT_TRUE(writeBytes((bitmaps() / "mine.bmp").string(), {1}));
+  const fs::path old = bitmaps() / ("Bitmap_Id" + std::to_string(bm1) + ".bmp");
+  ASSERT_TRUE(writeBytes(old.string(), {'o', 'l', 'd'}));
   ASSERT_EQ(CfLoad(imagePath().c_str()), 0);
   {
     int error = 0;
     tw4800::reverse::XmlElementWriter writer(xmlPath());
     tw4800::reverse::CFImageWalker walker(writer, error);
     walker.Walk();
+    EXPECT_EQ(error, 0);
     EXPECT_TRUE(fs::exists(bitmaps() / ("Bitmap_Id" + std::to_string(bm2) + ".bmp")));
+    EXPECT_EQ(readText(old), "old") << "replaced only once the XML is written";
   }
   CfUnload();
   EXPECT_TRUE(fs::exists(bitmaps() / "mine.bmp"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(bitmaps()), fs::directory_iterator()), 1);
+  EXPECT_EQ(readText(old), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(bitmaps()), fs::directory_iterator()), 2) << "mine.bmp and the old file";
 
-  // With the XML written, everything stays.
+  // With the XML written, everything stays and the old picture is replaced.
   EXPECT_EQ(tw4800::ReverseTranslate(imagePath(), xmlPath()), 0);
   EXPECT_EQ(std::distance(fs::directory_iterator(bitmaps()), fs::directory_iterator()), 3);
+  EXPECT_EQ(readText(old).size(), 1078u + 4);
+  EXPECT_EQ(static_cast<unsigned char>(readText(old)[1078]), 0u) << "bottom row first: the picture's grey 0";
 }
 
 struct StreamCase {

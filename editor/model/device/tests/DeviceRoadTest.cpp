@@ -14,7 +14,7 @@
 #include "device/ProgressHandshake.h"
 #include "device/UploadBody.h"
 #include "documents/testing/DocumentFixtures.h"
-#include "formats/WorkFolders.h"
+#include "files/WorkFolders.h"
 #include "pty_remote.h"
 #include "tw4800/cf_format.h"
 #include "tw4800/settings_store.h"
@@ -268,6 +268,41 @@ INSTANTIATE_TEST_SUITE_P(
                 {"Picture too large",
                  "The configuration could not be prepared for the device:\nthe translation failed"},
                 true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+struct UploadFailure {
+  const char* name;
+  Faults faults;
+  std::vector<std::string> boxes;
+};
+
+class DeviceRoadUploadFailures : public DeviceRoad, public ::testing::WithParamInterface<UploadFailure> {};
+
+constexpr char kNotRecognized[] =
+    "Device not recognized\nCheck connection with device, reset the device, and try again";
+
+TEST_P(DeviceRoadUploadFailures, EndWithTheirMessageAndNoArchive) {
+  start(GetParam().faults);
+  writeText(env.app() / "DATA_UPLOAD" / "panelsmith.zcf", "left by an earlier run");
+  fs::path archive;
+  EXPECT_FALSE(tw4800::device::RunUpload([](std::string) {}, archive));
+  EXPECT_TRUE(archive.empty());
+  EXPECT_EQ(boxes(), GetParam().boxes);
+  EXPECT_EQ(listTree(env.app() / "DATA_UPLOAD"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Remotes, DeviceRoadUploadFailures,
+    ::testing::Values(
+        UploadFailure{"Silent", Faults{.silent = true}, {kNotRecognized}},
+        UploadFailure{"WrongEdition", Faults{.cannedReply = "ACK\n\rTW4800 Bootloader V2.34 OEM 47201\n\r"},
+                      {kNotRecognized}},
+        UploadFailure{"Vanishing", Faults{.maximumSize = "65536", .vanishAfterReads = 3},
+                      {"Communication timed out !"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "documents/IPageViewTW4800.h"
 #include "documents/ITreeViewTW4800.h"
 #include "documents/OverviewBitmaps.h"
-#include "formats/Factory.h"
+#include "files/Factory.h"
 #include "model/Bitmap.h"
 #include "model/DocHost.h"
 #include "tw4800/paths.h"

@@ -30,9 +30,10 @@ void emptyDataFolder() {
 }
 
 // The XML and bitmaps written into DATA and translated into DATA/panelsmith.cf; the reason
-// in `why` when a step failed (empty when the translator has shown its own message).
-bool buildImage(CDocTW4800& doc, std::string& why) {
-  CFactoryTW4800 factory;
+// in `why` when a step failed.
+template <typename Factory>
+bool buildWith(CDocTW4800& doc, std::string& why) {
+  Factory factory;
   if (factory.SaveArchitecture(&doc, false) != 1) {
     why = factory.GetLastError().empty() ? "the XML could not be written" : factory.GetLastError();
     return false;
@@ -42,6 +43,12 @@ bool buildImage(CDocTW4800& doc, std::string& why) {
     return false;
   }
   return true;
+}
+
+// The second edition has no translator: its factory's translation always fails.
+bool buildImage(CDocTW4800& doc, std::string& why) {
+  return doc.GetEdition() == Edition::LXA720 ? buildWith<CFactoryLXA720>(doc, why)
+                                             : buildWith<CFactoryTW4800>(doc, why);
 }
 
 }  // namespace

@@ -109,12 +109,14 @@ TEST(DocTW4800, FailedSaveKeepsThePreviousArchiveAndTheMark) {
   EXPECT_FALSE(tw4800::ui::shownMessages().empty());
   fs::remove(env.data());
 
-  // The disk fills while writing (a file size limit): the old archive stays whole.
+  // The disk fills while the archive is written (a file size limit below its size): the old
+  // archive stays whole.
   struct rlimit old {};
   getrlimit(RLIMIT_FSIZE, &old);
   auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   struct rlimit small = old;
-  small.rlim_cur = 4000;
+  small.rlim_cur = 1024;
+  ASSERT_GT(before.size(), 1024u);
   setrlimit(RLIMIT_FSIZE, &small);
   const bool saved = d->doc->SaveFile(0);
   setrlimit(RLIMIT_FSIZE, &old);

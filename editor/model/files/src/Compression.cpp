@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "files/WorkFolders.h"
@@ -61,6 +62,45 @@ fs::file_type typeOf(const fs::directory_entry& e) {
   return e.symlink_status(ec).type();
 }
 
+std::string lowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// The entries of the folders that one Extract writes into, by name without regard to ASCII
+// case: each folder is listed once, not once for every new file.
+class FolderNames {
+ public:
+  // The entry of `folder` that `name` names (exactly, else without regard to case); the
+  // exact path when there is none.
+  fs::path find(const fs::path& folder, const std::string& name) {
+    fs::path exact = folder / name;
+    std::error_code ec;
+    if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec) return exact;
+    auto& names = namesOf(folder);
+    auto it = names.find(lowerAscii(name));
+    return it == names.end() ? exact : folder / it->second;
+  }
+  // A new entry of `folder`.
+  void add(const fs::path& folder, const std::string& name) { namesOf(folder).emplace(lowerAscii(name), name); }
+
+ private:
+  std::unordered_map<std::string, std::string>& namesOf(const fs::path& folder) {
+    auto [it, added] = m_folders.try_emplace(folder.string());
+    if (added) {
+      std::error_code ec;
+      for (fs::directory_iterator d(folder, ec), end; !ec && d != end; d.increment(ec)) {
+        const std::string n = d->path().filename().string();
+        it->second.emplace(lowerAscii(n), n);
+      }
+    }
+    return it->second;
+  }
+  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> m_folders;
+};
+
 bool isUnixSymlink(zip_t* za, zip_uint64_t index) {
   zip_uint8_t opsys = 0;
   zip_uint32_t attributes = 0;
@@ -84,6 +124,87 @@ void CCompression::Skip(const std::string& name, const std::string& why) {
   Trace("ERROR: CCompression: entry \"" + name + "\" skipped: " + why, 0);
 }
 
+// An archive being written under a scratch name beside its target, renamed over the target
+// only when complete.
+class CCompression::Writer {
+ public:
+  Writer(CCompression& owner, fs::path target) : m_owner(owner), m_target(std::move(target)) {}
+  ~Writer() {
+    m_za.reset();
+    if (m_temp) {
+      std::error_code e;
+      fs::remove(*m_temp, e);
+    }
+  }
+
+  bool open() {
+    fs::path dir = m_target.parent_path();
+    if (dir.empty()) dir = ".";
+    m_temp = tw4800::paths::createUniqueFile(dir, "." + m_target.filename().string() + ".", ".tmp");
+    if (!m_temp) return m_owner.Fail("cannot create a file in " + dir.string());
+    int code = 0;
+    m_za.reset(zip_open(m_temp->c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+    if (!m_za) return m_owner.Fail("cannot create archive: " + zipOpenError(code));
+    return true;
+  }
+  const fs::path& scratch() const { return *m_temp; }
+
+  bool addFile(const fs::path& file, const std::string& name) {
+    zip_source_t* src = zip_source_file(m_za.get(), file.c_str(), 0, -1);
+    if (!src) return m_owner.Fail("cannot read " + file.string() + ": " + zip_strerror(m_za.get()));
+    return add(src, name);
+  }
+  // The bytes must stay alive until finish().
+  bool addBytes(std::string_view bytes, const std::string& name) {
+    zip_source_t* src = zip_source_buffer(m_za.get(), bytes.data(), bytes.size(), 0);
+    if (!src) return m_owner.Fail("cannot add " + name + ": " + zip_strerror(m_za.get()));
+    return add(src, name);
+  }
+  bool addDir(const std::string& name) {
+    if (zip_dir_add(m_za.get(), name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
+      return m_owner.Fail("cannot add folder " + name + ": " + zip_strerror(m_za.get()));
+    return true;
+  }
+
+  // Sets the comment, writes the archive and renames it over the target.
+  bool finish(const std::string& comment) {
+    if (zip_set_archive_comment(m_za.get(), comment.data(), static_cast<zip_uint16_t>(comment.size())) != 0)
+      return m_owner.Fail("cannot set the archive comment");
+    if (zip_close(m_za.get()) != 0) return m_owner.Fail(std::string("cannot write archive: ") + zip_strerror(m_za.get()));
+    m_za.release();  // closed
+    std::error_code ec;
+    // An archive without entries is not written by libzip at all; make sure one exists.
+    if (!fs::exists(*m_temp, ec)) return m_owner.Fail("archive was not written");
+    // The unique scratch name was made private; the archive gets the mode of the file it
+    // replaces, or that of an ordinary new file.
+    struct stat old {};
+    const mode_t mode = ::stat(m_target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    if (::chmod(m_temp->c_str(), mode) != 0)
+      return m_owner.Fail("cannot set the mode of " + m_temp->string() + ": " + std::strerror(errno));
+    fs::rename(*m_temp, m_target, ec);
+    if (ec) return m_owner.Fail("cannot replace " + m_target.string() + ": " + ec.message());
+    m_temp.reset();
+    return true;
+  }
+
+ private:
+  bool add(zip_source_t* src, const std::string& name) {
+    const zip_int64_t idx = zip_file_add(m_za.get(), name.c_str(), src, ZIP_FL_ENC_UTF_8);
+    if (idx < 0) {
+      zip_source_free(src);
+      return m_owner.Fail("cannot add " + name + ": " + zip_strerror(m_za.get()));
+    }
+    if (zip_set_file_compression(m_za.get(), static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, kDeflateLevel) != 0)
+      return m_owner.Fail("cannot set compression of " + name);
+    return true;
+  }
+
+  CCompression& m_owner;
+  fs::path m_target;
+  std::optional<fs::path> m_temp;
+  ZipPtr m_za;
+};
+
 bool CCompression::Compress(std::string folder, std::string archive, std::string comment) {
   Trace("CCompression::Compress", 40);
   m_strError.clear();
@@ -93,104 +214,52 @@ bool CCompression::Compress(std::string folder, std::string archive, std::string
   if (!fs::is_directory(root, ec)) return Fail("no folder to pack: " + folder);
   if (comment.size() > 0xFFFF) return Fail("archive comment too long");
 
-  fs::path dir = target.parent_path();
-  if (dir.empty()) dir = ".";
-  auto temp = tw4800::paths::createUniqueFile(dir, "." + target.filename().string() + ".", ".tmp");
-  if (!temp) return Fail("cannot create a file in " + dir.string());
-  auto dropTemp = [&] { std::error_code e; fs::remove(*temp, e); };
+  Writer out(*this, target);
+  if (!out.open()) return false;
   // The archive and its scratch file may lie inside the folder: they are never packed.
-  const auto scratchId = tw4800::config::fileIdentity(*temp);
+  const auto scratchId = tw4800::config::fileIdentity(out.scratch());
   const auto targetId = tw4800::config::fileIdentity(target);
   auto isOwnFile = [&](const fs::path& p) {
     const auto id = tw4800::config::fileIdentity(p);
     return id && (id == scratchId || id == targetId);
   };
 
-  int code = 0;
-  ZipPtr za(zip_open(temp->c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
-  if (!za) {
-    dropTemp();
-    return Fail("cannot create archive: " + zipOpenError(code));
-  }
-
-  auto addFile = [&](const fs::path& file, const std::string& name) -> bool {
-    zip_source_t* src = zip_source_file(za.get(), file.c_str(), 0, -1);
-    if (!src) return Fail("cannot read " + file.string() + ": " + zip_strerror(za.get()));
-    const zip_int64_t idx = zip_file_add(za.get(), name.c_str(), src, ZIP_FL_ENC_UTF_8);
-    if (idx < 0) {
-      zip_source_free(src);
-      return Fail("cannot add " + name + ": " + zip_strerror(za.get()));
-    }
-    if (zip_set_file_compression(za.get(), static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, kDeflateLevel) != 0)
-      return Fail("cannot set compression of " + name);
-    return true;
-  };
-  auto addDir = [&](const std::string& name) -> bool {
-    if (zip_dir_add(za.get(), name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
-      return Fail("cannot add folder " + name + ": " + zip_strerror(za.get()));
-    return true;
-  };
-
-  bool ok = true;
   std::vector<fs::directory_entry> subFolders;
   for (const auto& e : listFolder(root)) {
     const auto t = typeOf(e);
     if (t == fs::file_type::directory)
       subFolders.push_back(e);
-    else if (t == fs::file_type::regular && !isOwnFile(e.path()))
-      ok = ok && addFile(e.path(), e.path().filename().string());
+    else if (t == fs::file_type::regular && !isOwnFile(e.path()) && !out.addFile(e.path(), e.path().filename().string()))
+      return false;
     // Links and special files are not packed: the writer makes none.
   }
   for (const auto& sub : subFolders) {
-    if (!ok) break;
     const std::string base = sub.path().filename().string();
-    ok = addDir(base);
+    if (!out.addDir(base)) return false;
     for (const auto& e : listFolder(sub.path())) {
-      if (!ok) break;
       const auto t = typeOf(e);
       const std::string name = base + "/" + e.path().filename().string();
-      if (t == fs::file_type::directory)
-        ok = addDir(name);
-      else if (t == fs::file_type::regular && !isOwnFile(e.path()))
-        ok = addFile(e.path(), name);
+      if (t == fs::file_type::directory && !out.addDir(name)) return false;
+      if (t == fs::file_type::regular && !isOwnFile(e.path()) && !out.addFile(e.path(), name)) return false;
     }
   }
-  if (ok && zip_set_archive_comment(za.get(), comment.data(), static_cast<zip_uint16_t>(comment.size())) != 0)
-    ok = Fail("cannot set the archive comment");
-  if (!ok) {
-    za.reset();
-    dropTemp();
-    return false;
-  }
-  if (zip_close(za.get()) != 0) {
-    std::string why = zip_strerror(za.get());
-    za.reset();
-    dropTemp();
-    return Fail("cannot write archive: " + why);
-  }
-  za.release();  // closed
-  // An archive without entries is not written by libzip at all; make sure one exists.
-  if (!fs::exists(*temp, ec)) {
-    dropTemp();
-    return Fail("archive was not written");
-  }
-  // The unique scratch name was made private; the archive gets the mode of the file it
-  // replaces, or that of an ordinary new file.
-  struct stat old {};
-  const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-  if (::chmod(temp->c_str(), mode) != 0) {
-    dropTemp();
-    return Fail("cannot set the mode of " + temp->string() + ": " + std::strerror(errno));
-  }
-  fs::rename(*temp, target, ec);
-  if (ec) {
-    dropTemp();
-    return Fail("cannot replace " + archive + ": " + ec.message());
-  }
-  return true;
+  return out.finish(comment);
 }
 
-bool CCompression::Extract(std::string archive, std::string folder) {
+bool CCompression::Pack(const std::vector<MemoryEntry>& entries, std::string archive, std::string comment) {
+  Trace("CCompression::Pack", 40);
+  m_strError.clear();
+  if (comment.size() > 0xFFFF) return Fail("archive comment too long");
+  Writer out(*this, fs::path(archive));
+  if (!out.open()) return false;
+  for (const MemoryEntry& e : entries) {
+    const bool ok = e.folder ? out.addDir(e.name) : out.addBytes(e.bytes, e.name);
+    if (!ok) return false;
+  }
+  return out.finish(comment);
+}
+
+bool CCompression::Extract(std::string archive, std::string folder, InMemory* keep) {
   Trace("CCompression::Extract", 40);
   m_strError.clear();
   m_skipped.clear();
@@ -204,6 +273,7 @@ bool CCompression::Extract(std::string archive, std::string folder) {
   const auto archiveId = tw4800::config::fileIdentity(archive);
 
   unsigned long long total = 0;
+  FolderNames folderNames;
   const zip_int64_t count = zip_get_num_entries(za.get(), 0);
   std::vector<char> buffer(65536);
   for (zip_int64_t i = 0; i < count; ++i) {
@@ -232,6 +302,7 @@ bool CCompression::Extract(std::string archive, std::string folder) {
         refused = "a folder on the way is a symbolic link";
       } else if (!fs::exists(fs::symlink_status(*next, ec))) {
         if (!fs::create_directory(*next, ec) && ec) return Fail("cannot create " + next->string());
+        folderNames.add(cur, next->filename().string());
       } else if (!fs::is_directory(fs::symlink_status(*next, ec))) {
         refused = "a folder on the way is a file";
       }
@@ -243,8 +314,8 @@ bool CCompression::Extract(std::string archive, std::string folder) {
     }
     if (isDir) continue;
 
-    auto target = tw4800::paths::resolveInside(cur, parts->back(), false);
-    if (!target) {
+    const std::optional<fs::path> target = folderNames.find(cur, parts->back());
+    if (fs::is_symlink(fs::symlink_status(*target, ec))) {
       Skip(name, "the file is a symbolic link");
       continue;
     }
@@ -260,8 +331,24 @@ bool CCompression::Extract(std::string archive, std::string folder) {
 
     std::unique_ptr<zip_file_t, ZipFileCloser> zf(zip_fopen_index(za.get(), index, 0));
     if (!zf) return Fail("cannot read entry \"" + name + "\": " + zip_strerror(za.get()));
+    if (keep && parts->size() == 1 && lowerAscii(parts->back()) == lowerAscii(keep->name)) {
+      // Read into memory in place of the file (a later entry of that name wins, as on disk).
+      std::string bytes;
+      if ((st.valid & ZIP_STAT_SIZE) && st.size > 0) bytes.reserve(static_cast<size_t>(st.size));
+      for (;;) {
+        const zip_int64_t n = zip_fread(zf.get(), buffer.data(), buffer.size());
+        if (n < 0) return Fail("damaged entry \"" + name + "\": " + zip_file_strerror(zf.get()));
+        if (n == 0) break;
+        total += static_cast<unsigned long long>(n);
+        if (total > kMaxExtractedBytes) return Fail("archive too large when unpacked");
+        bytes.append(buffer.data(), static_cast<size_t>(n));
+      }
+      keep->bytes = std::move(bytes);
+      continue;
+    }
     const int fd = ::open(target->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return Fail("cannot write " + target->string() + ": " + std::strerror(errno));
+    folderNames.add(cur, target->filename().string());
     bool ok = true;
     for (;;) {
       const zip_int64_t n = zip_fread(zf.get(), buffer.data(), buffer.size());

@@ -15,10 +15,23 @@ using pugi::xml_node;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-bool nameIs(const xml_node& n, const char* name) { return std::strcmp(n.name(), name) == 0; }
+bool nameIs(const xml_node& n, const char* name) {
+  const char* own = n.name();
+  return own[0] == name[0] && std::strcmp(own, name) == 0;
+}
 
 // The text of an element and all its descendants, as bytes of the editor's code page.
 std::string textContent(const xml_node& node) {
+  // As a rule a field holds one run of character data, most often plain ASCII.
+  const xml_node first = node.first_child();
+  if (!first) return {};
+  if (!first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata) &&
+      !first.first_child()) {
+    const char* v = first.value();
+    const char* p = v;
+    while (*p && static_cast<unsigned char>(*p) < 0x80) ++p;
+    if (!*p) return std::string(v, static_cast<size_t>(p - v));
+  }
   std::string utf8;
   // Iterative walk: a deeply nested hostile file must not exhaust the stack.
   xml_node cur = node.first_child();
@@ -32,6 +45,19 @@ std::string textContent(const xml_node& node) {
     if (cur && cur != node) cur = cur.next_sibling();
   }
   return tw4800::cp1252::fromUtf8(utf8);
+}
+
+// The number that an element's text holds. Digits, signs and blanks are ASCII, so the text
+// of a single run of character data is read as it stands, without a conversion.
+int decimalOf(const xml_node& node) {
+  const xml_node first = node.first_child();
+  if (first && !first.next_sibling() && first.type() == pugi::node_pcdata) return parseDecimal(first.value());
+  return parseDecimal(textContent(node));
+}
+int hexOf(const xml_node& node) {
+  const xml_node first = node.first_child();
+  if (first && !first.next_sibling() && first.type() == pugi::node_pcdata) return parseHex(first.value());
+  return parseHex(textContent(node));
 }
 
 // An object's id or a reference's value: the first attribute, whatever its name.
@@ -94,7 +120,7 @@ class Walker {
     ParsedBitmap r;
     r.id = nodeId(obj);
     forElements(obj, [&](const xml_node& f) {
-      if (nameIs(f, "type")) r.type = parseDecimal(textContent(f));
+      if (nameIs(f, "type")) r.type = decimalOf(f);
       else if (nameIs(f, "data")) r.data = textContent(f);
     });
     store(m_out.bitmaps, std::move(r));
@@ -104,11 +130,11 @@ class Walker {
     ParsedModule r;
     r.id = nodeId(obj);
     forElements(obj, [&](const xml_node& f) {
-      if (nameIs(f, "type")) r.type = parseHex(textContent(f));
-      else if (nameIs(f, "position_x")) r.x = parseDecimal(textContent(f));
-      else if (nameIs(f, "position_y")) r.y = parseDecimal(textContent(f));
-      else if (nameIs(f, "dimension_width")) r.width = parseDecimal(textContent(f));
-      else if (nameIs(f, "dimension_height")) r.height = parseDecimal(textContent(f));
+      if (nameIs(f, "type")) r.type = hexOf(f);
+      else if (nameIs(f, "position_x")) r.x = decimalOf(f);
+      else if (nameIs(f, "position_y")) r.y = decimalOf(f);
+      else if (nameIs(f, "dimension_width")) r.width = decimalOf(f);
+      else if (nameIs(f, "dimension_height")) r.height = decimalOf(f);
       else if (nameIs(f, "next")) r.next = nodeId(f);
       else if (nameIs(f, "name")) r.name = nodeId(f);
       else if (nameIs(f, "firstpage")) r.firstPage = nodeId(f);
@@ -126,10 +152,10 @@ class Walker {
     ParsedExtData r;
     r.id = nodeId(obj);
     forElements(obj, [&](const xml_node& f) {
-      if (nameIs(f, "type")) r.type = parseHex(textContent(f));
-      else if (nameIs(f, "udp_qdxcodesetid")) r.codeSet = parseHex(textContent(f));
-      else if (nameIs(f, "udp_qdxdeviceid")) r.device = parseHex(textContent(f));
-      else if (nameIs(f, "udp_qdxbrandid")) r.brand = parseHex(textContent(f));
+      if (nameIs(f, "type")) r.type = hexOf(f);
+      else if (nameIs(f, "udp_qdxcodesetid")) r.codeSet = hexOf(f);
+      else if (nameIs(f, "udp_qdxdeviceid")) r.device = hexOf(f);
+      else if (nameIs(f, "udp_qdxbrandid")) r.brand = hexOf(f);
     });
     store(m_out.extData, std::move(r));
   }
@@ -138,7 +164,7 @@ class Walker {
     ParsedPage r;
     r.id = nodeId(obj);
     forElements(obj, [&](const xml_node& f) {
-      if (nameIs(f, "type")) r.type = parseDecimal(textContent(f));
+      if (nameIs(f, "type")) r.type = decimalOf(f);
       else if (nameIs(f, "name")) r.name = nodeId(f);
       else if (nameIs(f, "item")) r.items.push_back(nodeId(f));
       else if (nameIs(f, "next")) r.next = nodeId(f);
@@ -150,22 +176,22 @@ class Walker {
     ParsedItem r;
     r.id = nodeId(obj);
     forElements(obj, [&](const xml_node& f) {
-      if (nameIs(f, "type")) r.type = parseHex(textContent(f));
-      else if (nameIs(f, "color_normal")) r.colorNormal = parseDecimal(textContent(f));
-      else if (nameIs(f, "color_pressed")) r.colorPressed = parseDecimal(textContent(f));
-      else if (nameIs(f, "color_txt_normal")) r.colorTextNormal = parseDecimal(textContent(f));
-      else if (nameIs(f, "color_txt_pressed")) r.colorTextPressed = parseDecimal(textContent(f));
-      else if (nameIs(f, "font")) r.font = parseDecimal(textContent(f));
-      else if (nameIs(f, "position_x")) r.x = parseDecimal(textContent(f));
-      else if (nameIs(f, "position_y")) r.y = parseDecimal(textContent(f));
-      else if (nameIs(f, "dimension_width")) r.width = parseDecimal(textContent(f));
-      else if (nameIs(f, "dimension_height")) r.height = parseDecimal(textContent(f));
+      if (nameIs(f, "type")) r.type = hexOf(f);
+      else if (nameIs(f, "color_normal")) r.colorNormal = decimalOf(f);
+      else if (nameIs(f, "color_pressed")) r.colorPressed = decimalOf(f);
+      else if (nameIs(f, "color_txt_normal")) r.colorTextNormal = decimalOf(f);
+      else if (nameIs(f, "color_txt_pressed")) r.colorTextPressed = decimalOf(f);
+      else if (nameIs(f, "font")) r.font = decimalOf(f);
+      else if (nameIs(f, "position_x")) r.x = decimalOf(f);
+      else if (nameIs(f, "position_y")) r.y = decimalOf(f);
+      else if (nameIs(f, "dimension_width")) r.width = decimalOf(f);
+      else if (nameIs(f, "dimension_height")) r.height = decimalOf(f);
       else if (nameIs(f, "label")) r.label = nodeId(f);
       else if (nameIs(f, "bitmap_normal")) r.bitmapNormal = nodeId(f);
       else if (nameIs(f, "bitmap_pressed")) r.bitmapPressed = nodeId(f);
       else if (nameIs(f, "actionlist")) r.actionList = nodeId(f);
-      else if (nameIs(f, "gid")) r.gid = parseHex(textContent(f));
-      else if (nameIs(f, "udp_functionid")) r.functionId = parseHex(textContent(f));
+      else if (nameIs(f, "gid")) r.gid = hexOf(f);
+      else if (nameIs(f, "udp_functionid")) r.functionId = hexOf(f);
     });
     store(m_out.items, std::move(r));
   }
@@ -184,7 +210,7 @@ class Walker {
     r.id = nodeId(obj);
     r.keyIsNumber = m_keyIdIsNumber;
     forElements(obj, [&](const xml_node& f) {
-      if (nameIs(f, "type")) r.type = parseHex(textContent(f));
+      if (nameIs(f, "type")) r.type = hexOf(f);
       else if (nameIs(f, "moduleptr")) r.module = nodeId(f);
       else if (nameIs(f, "pageptr")) r.page = nodeId(f);
       else if (nameIs(f, "buttonptr")) r.target = nodeId(f);
@@ -194,9 +220,9 @@ class Walker {
         const auto second = f.first_attribute().next_attribute();
         if (second && std::strcmp(second.name(), "position") == 0) r.keyIsNumber = true;
       } else if (nameIs(f, "duration")) readDuration(textContent(f), r);
-      else if (nameIs(f, "frequency")) r.frequency = parseDecimal(textContent(f));
-      else if (nameIs(f, "volume")) r.volume = parseDecimal(textContent(f));
-      else if (nameIs(f, "code")) r.code.push_back(static_cast<std::uint8_t>(parseHex(textContent(f)) & 0xFF));
+      else if (nameIs(f, "frequency")) r.frequency = decimalOf(f);
+      else if (nameIs(f, "volume")) r.volume = decimalOf(f);
+      else if (nameIs(f, "code")) r.code.push_back(static_cast<std::uint8_t>(hexOf(f) & 0xFF));
     });
     store(m_out.actions, std::move(r));
   }
@@ -205,10 +231,10 @@ class Walker {
     ParsedLabel r;
     r.id = nodeId(obj);
     forElements(obj, [&](const xml_node& f) {
-      if (nameIs(f, "type")) r.type = parseDecimal(textContent(f));
+      if (nameIs(f, "type")) r.type = decimalOf(f);
       else if (nameIs(f, "chars")) r.chars = textContent(f);
       else if (nameIs(f, "extended_char")) {
-        r.extendedChars.push_back(parseDecimal(textContent(f)));
+        r.extendedChars.push_back(decimalOf(f));
         r.hasExtended = true;
       }
     });
@@ -226,8 +252,8 @@ class Walker {
   void settings(const xml_node& obj) {
     ParsedSettings r;
     forElements(obj, [&](const xml_node& f) {
-      if (nameIs(f, "lcdtimeout")) r.lcdTimeOut = parseHex(textContent(f));
-      else if (nameIs(f, "lcdbacklighttimeout")) r.backLightTimeOut = parseHex(textContent(f));
+      if (nameIs(f, "lcdtimeout")) r.lcdTimeOut = hexOf(f);
+      else if (nameIs(f, "lcdbacklighttimeout")) r.backLightTimeOut = hexOf(f);
     });
     m_out.settings = std::move(r);
   }

@@ -388,14 +388,17 @@ unsigned char CFactoryTW4800::LoadArchitecture(CDocBase* document) {
   fs::create_directories(work, ec);
   cleanUpDir(work, archive);
 
+  // The XML is read straight from the archive; the bitmap files are unpacked into DATA, where
+  // its paths point.
   unsigned char result = 0;
   CCompression zip;
-  if (!zip.Extract(archive.string(), work.string())) {
+  CCompression::InMemory xml{kXmlFileName, std::nullopt};
+  if (!zip.Extract(archive.string(), work.string(), &xml)) {
     Fail("cannot unpack " + document->GetFileName() + ": " + zip.GetLastError());
-  } else if (auto xmlPath = tw4800::paths::findNoCase(work, kXmlFileName); !xmlPath) {
+  } else if (!xml.bytes) {
     Fail("the archive holds no " + std::string(kXmlFileName));
   } else {
-    result = LoadXMLFile(document, xmlPath->string());
+    result = LoadXMLText(document, *xml.bytes, work);
   }
   cleanUpDir(work, archive);
   return result;
@@ -415,10 +418,27 @@ unsigned char CFactoryTW4800::LoadXMLFile(CDocBase* document, const std::string&
     if (ec || st.type() != fs::file_type::regular) return Fail("cannot read " + xmlPath), 0;
   }
   if (!parseConfigFile(xmlPath, pc, error)) return Fail(error), 0;
+  return BuildFromParsed(document, pc, fs::path(xmlPath).parent_path());
+}
+
+unsigned char CFactoryTW4800::LoadXMLText(CDocBase* document, const std::string& text,
+                                          const std::filesystem::path& folder) {
+  if (!document) return Fail("no document to load into"), 0;
+  m_pDocument = document;
+  document->RemoveAllFolders();
+  ParsedConfig pc;
+  std::string error;
+  if (!parseConfigText(text, pc, error)) return Fail(error), 0;
+  return BuildFromParsed(document, pc, folder);
+}
+
+unsigned char CFactoryTW4800::BuildFromParsed(CDocBase* document, ParsedConfig& pc,
+                                              const std::filesystem::path& folder) {
+  std::string error;
   Trace("XML document loaded successfully", 40);
   if (pc.refusedIds > 0) Trace("ERROR: " + std::to_string(pc.refusedIds) + " objects with a negative id skipped", 0);
 
-  Builder builder(document, pc, fs::path(xmlPath).parent_path());
+  Builder builder(document, pc, folder);
   if (!builder.check(error)) return Fail(error), 0;
 
   if (CSysPropsLXA720* props = document->GetEditionSysProps()) {

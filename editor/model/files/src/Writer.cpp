@@ -145,27 +145,48 @@ unsigned char CFactoryTW4800::SaveArchitecture(CDocBase* document, bool archive)
   std::error_code ec;
   tw4800::config::cleanUpDir(work, keep);
   fs::create_directories(work, ec);
+  if (!fs::is_directory(work, ec)) return Fail("cannot create the working folder " + work.string()), 0;
 
+  // For an archive the XML and the bitmap files are packed straight from memory, in the order
+  // and form that packing them from DATA would give.
+  std::vector<std::pair<std::string, std::string>> bitmaps;  // file name, bytes
+  m_pMemoryBitmaps = archive ? &bitmaps : nullptr;
   std::string text;
   try {
     text = MakeXMLStream();
   } catch (const std::exception& e) {
+    m_pMemoryBitmaps = nullptr;
     tw4800::config::cleanUpDir(work, keep);
     return Fail(std::string("cannot build the XML: ") + e.what()), 0;
   }
+  m_pMemoryBitmaps = nullptr;
   if (m_bBitmapFailed) {
     tw4800::config::cleanUpDir(work, keep);
     return 0;
   }
-  if (!writeScratchFile(xmlPath, text)) {
+  if (!archive) {
+    if (writeScratchFile(xmlPath, text)) return 1;
     tw4800::config::cleanUpDir(work, keep);
     return Fail("cannot write " + xmlPath.string()), 0;
   }
-  if (!archive) return 1;
 
+  // Emptying DATA took away the folder of an archive saved inside it: make it again.
+  {
+    const fs::path folder = fs::weakly_canonical(fs::path(document->GetFileName()), ec).parent_path();
+    const fs::path root = fs::weakly_canonical(work, ec);
+    const auto rel = folder.lexically_relative(root);
+    if (!rel.empty() && *rel.begin() != "..") fs::create_directories(folder, ec);
+  }
+  std::sort(bitmaps.begin(), bitmaps.end());
+  std::vector<CCompression::MemoryEntry> entries;
+  entries.reserve(bitmaps.size() + 2);
+  entries.push_back({tw4800::config::kXmlFileName, text});
+  entries.push_back({tw4800::config::kBitmapsFolder, {}, true});
+  const std::string prefix = std::string(tw4800::config::kBitmapsFolder) + "/";
+  for (const auto& [name, bytes] : bitmaps) entries.push_back({prefix + name, bytes});
   CCompression zip;
-  const bool packed = zip.Compress(work.string(), document->GetFileName(),
-                                   tw4800::config::archiveComment(m_edition.archiveType));
+  const bool packed =
+      zip.Pack(entries, document->GetFileName(), tw4800::config::archiveComment(m_edition.archiveType));
   tw4800::config::cleanUpDir(work, keep);
   if (!packed) return Fail("cannot write " + document->GetFileName() + ": " + zip.GetLastError()), 0;
   return 1;
@@ -175,8 +196,10 @@ std::string CFactoryTW4800::MakeXMLStream() {
   traceOp("MakeXMLStream");
   std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + std::string(m_edition.writerComment) + "\n<ConfigurationFile>\n";
   GenerateJumps();
+  // About a kilobyte of text per item: one allocation for the whole text as a rule.
+  s.reserve(m_items.size() * 1024 + 65536);
   s += WriteBitmapList();
-  s += WriteModules();
+  AppendModules(s);
   s += WriteSegHeader();
   s += WriteSettings();
   s += WriteCFRoots();
@@ -216,13 +239,16 @@ std::string CFactoryTW4800::WriteBitmapList() {
   t.openCollection("Bitmaps");
   const fs::path folder = fs::path(m_strWorkFolder) / tw4800::config::kBitmapsFolder;
   std::error_code ec;
-  fs::create_directories(folder, ec);
+  if (!m_pMemoryBitmaps) fs::create_directories(folder, ec);
   const int count = m_pDocument ? m_pDocument->GetNrOfBitmaps() : 0;
   for (int id = 1; id <= count; ++id) {
     const CCeBitmap* bmp = m_pDocument->GetBitmap(id - 1);
     if (!bmp) continue;
     const std::string name = "Bitmap_id" + std::to_string(id) + ".bmp";
-    if (!writeScratchFile(folder / name, tw4800::model::bmp::EncodeFile(bmp->GetDIB()))) {
+    auto bytes = tw4800::model::bmp::EncodeFile(bmp->GetDIB());
+    const bool kept = m_pMemoryBitmaps ? bytes.has_value() : writeScratchFile(folder / name, bytes);
+    if (kept && m_pMemoryBitmaps) m_pMemoryBitmaps->emplace_back(name, std::move(*bytes));
+    if (!kept) {
       // A configuration without its picture is not saved at all.
       m_bBitmapFailed = true;
       Fail("cannot write the bitmap " + (folder / name).string());
@@ -238,9 +264,15 @@ std::string CFactoryTW4800::WriteBitmapList() {
 }
 
 std::string CFactoryTW4800::WriteModules() {
+  std::string out;
+  AppendModules(out);
+  return out;
+}
+
+void CFactoryTW4800::AppendModules(std::string& out) {
   traceOp("WriteModules");
-  xml::Text t;
-  if (!m_pDocument) return {};
+  if (!m_pDocument) return;
+  xml::Text t(std::move(out));
   const int n = m_pDocument->GetNrOfFolders();
   for (int b = 0; b < n; ++b) {
     m_iModuleCounter = b + 1;
@@ -311,7 +343,7 @@ std::string CFactoryTW4800::WriteModules() {
     t.closeCollection("Modules");
     t.line("", "<!--  End of Module -->").blank();
   }
-  return t.take();
+  out = t.take();
 }
 
 std::string CFactoryTW4800::WritePage(CFolder* page, std::string& itemRefs) {
@@ -325,7 +357,7 @@ std::string CFactoryTW4800::WritePage(CFolder* page, std::string& itemRefs) {
     auto* button = dynamic_cast<CWidgetButton*>(widget);
     if (!button) continue;
     out += WriteItem(button);
-    xml::Text ref;
+    xml::Text ref(48);
     ref.ref("item", m_iItemCounter);
     itemRefs += ref.str();
     ++m_iItemCounter;
@@ -365,7 +397,7 @@ std::string CFactoryTW4800::WriteHardkeyItems(CFolder* folder, std::string& keyR
     out += actions;
     out += label;
     out += item.str();
-    xml::Text ref;
+    xml::Text ref(48);
     ref.ref("key", m_iItemCounter);
     keyRefs += ref.str();
     ++m_iItemCounter;
@@ -422,7 +454,8 @@ std::string CFactoryTW4800::WriteActionListOf(Owner* owner) {
   list.closeObject("actionlist");
   list.closeCollection("ActionLists");
   ++m_iActionListCounter;
-  return actions + list.str();
+  actions += list.str();
+  return actions;
 }
 
 std::string CFactoryTW4800::WriteActionList(CWidgetButton* button) {
@@ -441,7 +474,7 @@ std::string CFactoryTW4800::WriteAction(CAction* action) {
   xml::Text t;
   t.openCollection("Actions");
   auto duration = [](const CActionIRCode* ir) {
-    return xml::dec(ir->GetDurationType()) + ";" + xml::dec(ir->GetDuration());
+    return xml::dec(ir->GetDurationType()).str() + ";" + xml::dec(ir->GetDuration()).str();
   };
   switch (action->GetActionType()) {
     case kActionIRCode: {
@@ -501,8 +534,8 @@ std::string CFactoryTW4800::WriteAction(CAction* action) {
               break;
             }
           }
-          t.raw(std::string(xml::kField) + "<keyid id=\"" + xml::dec(number) + "\" position=\"" +
-                xml::dec(position) + "\"/>\n");
+          t.raw(xml::kField).raw("<keyid id=\"").raw(xml::dec(number)).raw("\" position=\"");
+          t.raw(xml::dec(position)).raw("\"/>\n");
           break;
         }
         default:
@@ -579,7 +612,12 @@ std::string CFactoryTW4800::WriteItem(CWidgetButton* button) {
   }
   t.closeObject("item");
   t.closeCollection("Items");
-  return label + actions + t.str();
+  std::string out;
+  out.reserve(label.size() + actions.size() + t.size());
+  out += label;
+  out += actions;
+  out += t.str();
+  return out;
 }
 
 std::string CFactoryTW4800::WriteSegHeader() {

@@ -4,7 +4,7 @@
 // hexadecimal values in lower case without prefix (type words with fixed digits aside).
 #pragma once
 
-#include <cstdio>
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -16,24 +16,42 @@ inline constexpr std::string_view kIrObject = " \t\t\t";
 inline constexpr std::string_view kField = "\t\t\t\t";
 inline constexpr std::string_view kListRef = "\t\t\t";
 
-inline std::string dec(long long v) { return std::to_string(v); }
+// A number's text without a heap allocation; usable wherever a string_view is.
+class Number {
+ public:
+  Number(long long v, int base, int minDigits = 0) {
+    char* end = std::to_chars(m_b, m_b + sizeof m_b, v, base).ptr;
+    m_n = static_cast<std::size_t>(end - m_b);
+    if (static_cast<int>(m_n) < minDigits) {
+      const std::size_t pad = static_cast<std::size_t>(minDigits) - m_n;
+      for (std::size_t i = m_n; i-- > 0;) m_b[i + pad] = m_b[i];
+      for (std::size_t i = 0; i < pad; ++i) m_b[i] = '0';
+      m_n += pad;
+    }
+  }
+  operator std::string_view() const { return {m_b, m_n}; }
+  std::string str() const { return std::string(m_b, m_n); }
 
-inline std::string hex(unsigned v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%x", v);
-  return b;
-}
-inline std::string hex4(unsigned v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%04x", v);
-  return b;
-}
+ private:
+  char m_b[24];
+  std::size_t m_n;
+};
+
+inline Number dec(long long v) { return Number(v, 10); }
+inline Number hex(unsigned v) { return Number(v, 16); }
+inline Number hex4(unsigned v) { return Number(v, 16, 4); }
 
 // "&", "<" and ">" as entity references; characters that XML 1.0 cannot hold are left out.
 std::string escapeText(std::string_view utf8);
 
 class Text {
  public:
+  // Room for a typical object, so that building one costs a single allocation.
+  explicit Text(std::size_t reserve = 512) { m_s.reserve(reserve); }
+  // Goes on writing after the text already in `start`.
+  explicit Text(std::string&& start) : m_s(std::move(start)) {}
+  void reserve(std::size_t n) { m_s.reserve(n); }
+  std::size_t size() const { return m_s.size(); }
   Text& raw(std::string_view s) {
     m_s += s;
     return *this;
@@ -55,7 +73,7 @@ class Text {
     m_s += '<';
     m_s += name;
     m_s += " id=\"";
-    m_s += dec(id);
+    m_s += std::string_view(dec(id));
     m_s += "\">\n";
     return *this;
   }
@@ -77,7 +95,7 @@ class Text {
     m_s += '<';
     m_s += name;
     m_s += " id=\"";
-    m_s += dec(id);
+    m_s += std::string_view(dec(id));
     m_s += "\"/>\n";
     return *this;
   }

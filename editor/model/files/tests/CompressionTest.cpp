@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <cctype>
 #include <csignal>
+#include <optional>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -154,6 +156,36 @@ TEST_F(ArchiveTest, ArchiveOfAnotherZipToolOpens) {
   EXPECT_EQ(commentNumber(c.GetGlobalComment(zcf().string()), "Version:"), 1);
   ASSERT_TRUE(c.Extract(zcf().string(), dst().string())) << c.GetLastError();
   EXPECT_EQ(listTree(dst()), listTree(src()));
+}
+
+TEST_F(ArchiveTest, AnEntryKeptInMemoryIsNotWritten) {
+  const struct {
+    const char* what;
+    std::vector<Entry> entries;
+    std::optional<std::string> kept;
+  } cases[] = {
+      {"exact name", {{"panelsmith.xml", "<a/>"}, {"Bitmaps/Bitmap_id1.bmp", "b"}}, "<a/>"},
+      {"other case, the later entry wins", {{"Panelsmith.XML", "<a/>"}, {"panelsmith.xml", "<b/>"}}, "<b/>"},
+      {"only in a sub-folder", {{"Bitmaps/panelsmith.xml", "<a/>"}}, std::nullopt},
+      {"absent", {{"other.xml", "<a/>"}}, std::nullopt},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    fs::remove_all(dst());
+    fs::create_directories(dst());
+    makeArchive(zcf(), k.entries);
+    CCompression c;
+    CCompression::InMemory keep{"panelsmith.xml", std::nullopt};
+    ASSERT_TRUE(c.Extract(zcf().string(), dst().string(), &keep)) << c.GetLastError();
+    EXPECT_EQ(keep.bytes, k.kept);
+    for (const auto& e : fs::directory_iterator(dst())) {  // no top-level XML file was written
+      std::string n = e.path().filename().string();
+      for (char& ch : n) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      EXPECT_NE(n, "panelsmith.xml");
+    }
+    for (const auto& e : k.entries)
+      if (e.name.find('/') != std::string::npos) EXPECT_TRUE(fs::exists(dst() / e.name)) << e.name;
+  }
 }
 
 TEST_F(ArchiveTest, BackslashNamesAndCaseFoldIntoExistingFolders) {

@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <list>
+#include <tuple>
 
 #include "files/Compression.h"
 #include "documents/testing/DocumentFixtures.h"
@@ -200,6 +201,7 @@ TEST(RoundTrip, AnArchiveInsideTheWorkingFolderIsSavedAndOpenedWhole) {
     Env env;
     auto d = richDocument(env);
     const fs::path archive = env / where;
+    fs::create_directories(archive.parent_path());  // the folder the user picked exists
     ASSERT_TRUE(save(*d, archive));
     ASSERT_TRUE(fs::exists(archive));
     // Packed from the working folder without itself or its scratch file; DATA holds only it.
@@ -247,4 +249,47 @@ TEST(RoundTrip, MissingBitmapAndDanglingReferencesAreTolerated) {
   EXPECT_EQ(b->GetLabel(), "");
   EXPECT_EQ(b->GetNrOfActions(), 0);
   EXPECT_EQ(b->GetDimension().GetWidth(), 28);  // the default bitmap of a new button
+}
+
+// A saved archive is packed from memory: it must hold what packing the written files would.
+TEST(RoundTrip, ArchivePackedFromMemoryEqualsTheWrittenFilesPacked) {
+  Env env;
+  auto d = richDocument(env);
+  CFactoryTW4800 files;
+  files.SetWriteTime(fixedTime());
+  files.SetWorkFolder((env / "written").string());
+  ASSERT_EQ(files.SaveArchitecture(d->doc.get(), false), 1);
+  CCompression zip;
+  ASSERT_TRUE(zip.Compress((env / "written").string(), (env / "from-files.zcf").string(), archiveComment(1)));
+
+  d->doc->SetFileName((env / "from-memory.zcf").string());
+  CFactoryTW4800 memory;
+  memory.SetWriteTime(fixedTime());
+  ASSERT_EQ(memory.SaveArchitecture(d->doc.get(), true), 1) << memory.GetLastError();
+  EXPECT_TRUE(fs::is_empty(env.data()));
+
+  auto entries = [](const fs::path& archive) {
+    std::vector<std::tuple<std::string, int, std::string>> out;  // name, method, bytes
+    int err = 0;
+    zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY, &err);
+    if (!za) return out;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+      zip_stat_t st;
+      zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
+      std::string bytes(st.size, '\0');
+      if (zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0)) {
+        zip_fread(f, bytes.data(), bytes.size());
+        zip_fclose(f);
+      }
+      out.emplace_back(st.name, st.comp_method, bytes);
+    }
+    int len = 0;
+    const char* c = zip_get_archive_comment(za, &len, ZIP_FL_ENC_RAW);
+    out.emplace_back("<comment>", 0, c ? std::string(c, static_cast<size_t>(len)) : std::string());
+    zip_discard(za);
+    return out;
+  };
+  const auto expected = entries(env / "from-files.zcf");
+  ASSERT_GT(expected.size(), 3u);
+  EXPECT_EQ(entries(env / "from-memory.zcf"), expected);
 }

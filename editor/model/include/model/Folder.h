@@ -85,6 +85,10 @@ class CFolder {
   int DecreaseLink();
   int IsLinked() const;
 
+  // The clearing of a top-level folder (a device, or the home folder): clears each linked page
+  // and hard key with this folder as their device. Nothing happens outside an edition document.
+  void ClearLinks();
+
  protected:
   // Run first by the most derived destructor: makes the deletion of this subtree safe.
   void PrepareDelete();
@@ -117,8 +121,7 @@ class CFolderDevice : public CFolder {
 
   CExtendedData GetExtendedData() const;
   void SetExtendedData(CExtendedData data);
-  // Removes every alias that points into the device: clears each linked page and hard key
-  // with this device as their device.
+  // Removes every alias that points into the device (CFolder::ClearLinks).
   void ClearLinks();
 
  private:

@@ -21,7 +21,7 @@
 #include "dialogs/DlgProgress.h"
 #include "dialogs/EmulatorProcess.h"
 #include "documents/testing/DocumentFixtures.h"
-#include "formats/WorkFolders.h"
+#include "files/WorkFolders.h"
 #include "model/DocBase.h"
 #include "shell/Registry.h"
 #include "tw4800/settings_store.h"

@@ -40,6 +40,7 @@ TEST(DlgInputString, TypedPunctuationIsRefused) {
   dlg.show();
   QTest::keyClicks(dlg.Edit(), "a-b c_9!");
   EXPECT_EQ(dlg.Edit()->text(), "ab c9");
+  dlg.grab().save(QStringLiteral(TW4800_SHOT_DIR "/input_string.png"));
   QTest::keyClick(dlg.Edit(), Qt::Key_Backspace);
   EXPECT_EQ(dlg.Edit()->text(), "ab c");
   EXPECT_EQ(dlg.Edit()->maxLength(), 255);

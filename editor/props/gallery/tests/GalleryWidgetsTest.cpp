@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "db/Database.h"
 #include "db/testing/OdbcTestEnv.h"
@@ -62,7 +63,23 @@ class GallerySheetTest : public ::testing::Test {
     tw4800::ui::clearShown();
     tw4800::gallery::DragClipboard().SetClipboardType(-1);
   }
-  void TearDown() override { sheet.reset(); }
+  // Whatever a test did through the sheet, rows and files agree afterwards.
+  void TearDown() override {
+    if (tw4800::db::Connections().GetDatabaseGallery()) {
+      std::set<std::string> named;
+      for (const QString& n : Column("SELECT BMP_FILENAME FROM BITMAPS")) {
+        named.insert(n.toStdString());
+        EXPECT_TRUE(fs::exists(env.GalleryFolder() / n.toStdString())) << n.toStdString();
+      }
+      for (const auto& e : fs::directory_iterator(env.GalleryFolder()))
+        EXPECT_TRUE(named.count(e.path().filename().string())) << e.path();
+      EXPECT_TRUE(Column("SELECT CBM_ID FROM CAT_BMP WHERE CBM_BMP_ID NOT IN (SELECT BMP_ID FROM "
+                         "BITMAPS) OR CBM_CAT_ID NOT IN (SELECT CAT_ID FROM CATEGORIES)").empty());
+      EXPECT_TRUE(Column("SELECT CAT_ID FROM CATEGORIES WHERE CAT_ID NOT IN (SELECT GC_CAT_ID "
+                         "FROM GRP_CAT)").empty());
+    }
+    sheet.reset();
+  }
 
   void Open(bool modal = true) {
     sheet = std::make_unique<CPropShtGallery>(QStringLiteral("Gallery"), nullptr, 0);
@@ -349,6 +366,8 @@ TEST_F(GallerySheetTest, ButtonsTabAddsCategoriesAndKeepsTheirNames) {
   buttons->OnNewCat();
   EXPECT_EQ(RootTexts(t), QStringList({"Audio", "Standard"}));
   EXPECT_EQ(t->currentItem(), nullptr);
+  sheet->Tabs()->setCurrentIndex(1);
+  SaveShot(sheet.get(), "gallery_buttons_tab.png");
   t->topLevelItem(1)->setText(0, "Renamed");  // what an in-place edit does
   EXPECT_EQ(t->topLevelItem(1)->text(0), "Standard");
   int told = 0;

@@ -21,6 +21,7 @@
 #include "app/PanelsmithApp.h"
 #include "app/RecentFileList.h"
 #include "app/WndSplash.h"
+#include "dialogs/DlgConnection.h"
 #include "docview/DocTemplate.h"
 #include "docview/FrameBase.h"
 #include "documents/DocTW4800.h"
@@ -331,6 +332,7 @@ bool CMainFrame::HasCommand(unsigned id) const {
     case kCmdEditRedo:
     case kCmdHelpContents:
     case kCmdShowWelcome:
+    case kCmdOptionsConnection:
     case kCmdViewToolbar:
     case kCmdViewStatusBar:
       return true;
@@ -405,6 +407,12 @@ bool CMainFrame::OnCommand(unsigned id) {
     case kCmdEditUndo: OnEditUndo(); break;
     case kCmdEditRedo: OnEditRedo(); break;
     case kCmdHelpContents: OnHelpContents(); break;
+    case kCmdOptionsConnection: {
+      Trace("CMainFrame::OnOptionsConnection", 10);
+      CDlgConnection dialog(nullptr);
+      dialog.exec();
+      break;
+    }
     case kCmdShowWelcome: OnShowWelcome(); break;
     case kCmdViewToolbar: m_pToolBar->setVisible(m_pToolBar->isHidden()); break;
     case kCmdViewStatusBar: statusBar()->setVisible(statusBar()->isHidden()); break;

@@ -8,6 +8,9 @@
 #include <clocale>
 
 #include "app/CommandTable.h"
+#include "db/Database.h"
+#include "dialogs/DlgProgress.h"
+#include "dialogs/EmulatorProcess.h"
 #include "app/InstanceGuard.h"
 #include "app/MDIBackground.h"
 #include "app/MainFrame.h"
@@ -42,6 +45,8 @@ fs::path configHome() {
 
 CPanelsmithApp::CPanelsmithApp()
     : m_traceLog(std::make_unique<CTraceLog>()),
+      m_connections(std::make_unique<tw4800::db::CConnections>()),
+      m_emulator(std::make_unique<CEmulatorProcess>()),
       m_editing(std::make_unique<tw4800::editing::CEditingContext>()),
       m_registry(std::make_unique<CRegistry>()),
       m_recent(std::make_unique<CRecentFileList>(configHome() / "Delvian" / "TW4800 Setup" / "Recent File List.ini", 4)) {
@@ -55,6 +60,8 @@ CPanelsmithApp::~CPanelsmithApp() {
   m_guard.reset();
   if (m_bHooksInstalled) {
     tw4800::editor::SetDocHost(nullptr);
+    tw4800::device::SetEmulatorLauncher(nullptr);
+    tw4800::db::SetConnections(nullptr);
     tw4800::editor::SetRegistry(nullptr);
     tw4800::editor::SetTraceLog(nullptr);
     tw4800::model::SetBitmapResourceLoader(nullptr);
@@ -127,6 +134,10 @@ bool CPanelsmithApp::InitInstance(const QStringList& arguments, const Options& o
   CWndSplash::EnableSplashScreen(line.showSplash);
   // 9. Templates and the services the model reaches.
   tw4800::editor::SetDocHost(this);
+  tw4800::device::SetEmulatorLauncher(m_emulator.get());
+  // Download and revert run their workers behind the modal progress dialog.
+  CDlgProgress::Install();
+  tw4800::db::SetConnections(m_connections.get());
   tw4800::model::SetBitmapResourceLoader([](int id) -> std::optional<std::string> {
     if (auto bytes = CResources::BitmapFile(id)) return bytes;
     return tw4800::config::OverviewBitmapResource(id);
@@ -205,6 +216,9 @@ void CPanelsmithApp::RemoveFromRecentFileList(unsigned id) {
 
 int CPanelsmithApp::ExitInstance() {
   Trace("CPanelsmithApp::ExitInstance", 20);
+  // The IR-code connection (the gallery sheet closes its own), the simulator.
+  m_connections->CloseDatabase();
+  TerminateEmulator();
   // Documents and their windows first, then the main frame.
   m_template.reset();
   if (m_mainFrame) {
@@ -218,6 +232,8 @@ int CPanelsmithApp::ExitInstance() {
   if (m_bHooksInstalled && m_registry->InitRegistry()) m_recent->WriteList();
   return 0;
 }
+
+void CPanelsmithApp::TerminateEmulator() { m_emulator->Terminate(); }
 
 void CPanelsmithApp::OnInstanceRequest(const QString& file) {
   if (!m_mainFrame) return;

@@ -3,6 +3,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
 
 #include "ShellFixture.h"
 #include "app/CommandTable.h"
@@ -61,6 +63,15 @@ TEST_F(ShellTest, PicturesOfTheWindows) {
   ClickTreeItem(doc, PageItem(doc, 1, 1));
   Settle(1100);
   EXPECT_TRUE(Frame().grab().save(QString::fromStdString((shots() / "main-window-two-devices.png").string())));
+
+  // The Edit and View menus as they open.
+  for (int index : {1, 2}) {
+    QMenu* menu = Frame().menuBar()->actions()[index]->menu();
+    menu->popup(Frame().mapToGlobal(QPoint(40 + 60 * index, 30)));
+    Settle(50);
+    EXPECT_TRUE(menu->grab().save(QString::fromStdString((shots() / ("menu-" + std::to_string(index) + ".png")).string())));
+    menu->hide();
+  }
 
   // A second document beside it, tiled.
   MakeConfiguration(1, 1, 2);

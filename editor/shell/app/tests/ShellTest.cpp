@@ -9,7 +9,11 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeWidget>
 
+#include <csignal>
+#include <fstream>
+
 #include "ShellFixture.h"
+#include "dialogs/EmulatorProcess.h"
 #include "app/CommandTable.h"
 #include "app/MDIBackground.h"
 #include "app/RecentFileList.h"
@@ -95,8 +99,9 @@ TEST_F(ShellTest, StartWithSettingsShowsTheFrameWithoutDocument) {
   EXPECT_NE(Frame().TimePane()->text(), "Time");
   EXPECT_LE(Frame().DatePane()->width(), Frame().DatePane()->fontMetrics().horizontalAdvance(Frame().DatePane()->text()) + 16);
   // No handler: disabled; the dialogs' commands are present and disabled.
-  for (unsigned id : {kCmdFileSave, kCmdViewProperties, kCmdOptionsConnection, kCmdAppAbout, kCmdCtrlUp})
+  for (unsigned id : {kCmdFileSave, kCmdViewProperties, kCmdOptionsGridBorder, kCmdAppAbout, kCmdCtrlUp})
     EXPECT_FALSE(Frame().Commands().Query(id).IsEnabled()) << id;
+  EXPECT_TRUE(Frame().Commands().Query(kCmdOptionsConnection).IsEnabled());
   EXPECT_TRUE(Frame().Commands().Query(kCmdFileNew).IsEnabled());
 }
 
@@ -613,4 +618,33 @@ TEST(MDIBackground, PictureSitsInTheMiddleTruncatingTowardZero) {
   for (const Case& c : {Case{{29, 27}, {0, 0}}, Case{{100, 100}, {35, 36}}, Case{{30, 28}, {0, 0}},
                         Case{{31, 29}, {1, 1}}, Case{{10, 10}, {-9, -8}}})
     EXPECT_EQ(CMDIBackground::PicturePosition(c.client, {29, 27}), c.at) << c.client.width() << "x" << c.client.height();
+}
+
+TEST_F(ShellTest, NewDocumentsByEditionWordAndTheSimulatorEndsWithTheEditor) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(m_app->OpenNewDocument("LXA720"));
+  EXPECT_TRUE(Documents().empty());
+  EXPECT_TRUE(m_app->OpenNewDocument("TW4800"));
+  ASSERT_EQ(Documents().size(), 1u);
+  EXPECT_EQ(Documents()[0]->GetFileName(), "Untitled");
+
+  // The simulator runs without a shell, in its folder, with exactly the planned environment.
+  tw4800::device::EmulatorLaunch launch;
+  launch.program = "/bin/sh";
+  launch.arguments = {"-c", "env > env.txt; exec sleep 30"};
+  launch.workingFolder = m_root;
+  launch.environment = {{"Emulator", "1"}};
+  ASSERT_TRUE(m_app->Emulator().Start(launch));
+  EXPECT_TRUE(m_app->Emulator().IsRunning());
+  QTRY_VERIFY(fs::exists(m_root / "env.txt") && fs::file_size(m_root / "env.txt") > 0);
+  std::ifstream env(m_root / "env.txt");
+  std::string all((std::istreambuf_iterator<char>(env)), {});
+  EXPECT_NE(all.find("Emulator=1"), std::string::npos);
+  EXPECT_EQ(all.find("XDG_CONFIG_HOME"), std::string::npos);
+  const auto pid = static_cast<pid_t>(m_app->Emulator().Process()->processId());
+  ASSERT_GT(pid, 0);
+  Documents()[0]->SetModified(false);
+  Stop();  // the exit ends it
+  EXPECT_NE(::kill(pid, 0), 0);
 }

@@ -13,6 +13,9 @@ bool CDocCommands::HasCommand(unsigned id) const {
     case kCmdViewExpandAll:
     case kCmdViewCollapseAll:
     case kCmdViewCloseAllPages:
+    case kCmdToolsDownload:
+    case kCmdToolsEmulator:
+    case kCmdToolsRevert:
       return true;
     default:
       return false;
@@ -28,6 +31,9 @@ bool CDocCommands::OnCommand(unsigned id) {
     case kCmdViewExpandAll: m_pDocument->OnViewExpandall(); break;
     case kCmdViewCollapseAll: m_pDocument->OnViewCollapseall(); break;
     case kCmdViewCloseAllPages: m_pDocument->OnViewCloseallpages(); break;
+    case kCmdToolsDownload: m_pDocument->OnToolsDownload(); break;
+    case kCmdToolsEmulator: m_pDocument->OnToolsEmulator(); break;
+    case kCmdToolsRevert: m_pDocument->OnToolsRevert(); break;
     default: break;
   }
   return true;
@@ -40,10 +46,6 @@ bool CDocCommands::OnUpdateCommand(CCmdUI& ui) {
     case kCmdEditLabel:
     case kCmdInsertActionIrcode:
     case kCmdToolsDefBrand:
-    // The device operations are not wired to menus yet.
-    case kCmdToolsDownload:
-    case kCmdToolsEmulator:
-    case kCmdToolsRevert:
       ui.Enable(false);
       return true;
     default:

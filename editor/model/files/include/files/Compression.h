@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CCompression {
@@ -23,12 +24,30 @@ class CCompression {
   // `archive` lies inside `folder`, neither it nor its scratch file is packed.
   bool Compress(std::string folder, std::string archive, std::string comment);
 
+  // One entry of an archive packed from memory: a file's name and bytes, or a folder's name
+  // ("Bitmaps/").
+  struct MemoryEntry {
+    std::string name;
+    std::string_view bytes;
+    bool folder = false;
+  };
+  // Packs the entries in their order, as Compress packs a folder that holds them (deflate level
+  // 3, the same temporary name and replacement); the bytes are read during the call only.
+  bool Pack(const std::vector<MemoryEntry>& entries, std::string archive, std::string comment);
+
   // Unpacks every entry of `archive` into `folder`. An entry that would reach outside `folder`
   // (a name with "..", an absolute name, a symbolic link as entry or on the way) or that would
   // overwrite the archive itself is reported (trace log, GetSkippedEntries) and skipped, and
   // the rest is unpacked. A damaged archive fails: the result is false. Nothing is ever written
   // outside `folder`.
-  bool Extract(std::string archive, std::string folder);
+  //
+  // With `keep`, a top-level entry named `keep->name` (without regard to case) is read into
+  // `keep->bytes` instead of being written.
+  struct InMemory {
+    std::string name;
+    std::optional<std::string> bytes;
+  };
+  bool Extract(std::string archive, std::string folder, InMemory* keep = nullptr);
   // The names of the entries that the last Extract skipped.
   const std::vector<std::string>& GetSkippedEntries() const { return m_skipped; }
 
@@ -44,6 +63,7 @@ class CCompression {
   static constexpr unsigned long long kMaxExtractedBytes = 512ull << 20;
 
  private:
+  class Writer;
   bool Fail(std::string text);
   void Skip(const std::string& name, const std::string& why);
   std::string m_strError;

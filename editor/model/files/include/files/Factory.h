@@ -6,9 +6,11 @@
 #pragma once
 
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "model/DocBase.h"
@@ -57,9 +59,11 @@ class CFactoryTW4800 : public CFactory {
   ~CFactoryTW4800() override;
 
   // ---- writer ----
-  // Writes the XML and the bitmap files into DATA and, with `archive`, packs them into the
-  // document's archive (written under a temporary name, renamed over the old one only when
-  // complete) and empties DATA. 1 when everything asked for was written, else 0.
+  // Empties DATA, then writes the XML and the bitmap files into it, or, with `archive`, packs
+  // them straight from memory into the document's archive: the entries that packing DATA
+  // would give, written under a temporary name and renamed over the old archive only when
+  // complete; DATA is empty afterwards. An archive inside DATA is neither packed nor emptied
+  // away. 1 when everything asked for was written, else 0.
   unsigned char SaveArchitecture(CDocBase* document, bool archive);
   // The whole XML text of the document (writes the bitmap files into the working folder).
   std::string MakeXMLStream();
@@ -106,6 +110,14 @@ class CFactoryTW4800 : public CFactory {
   template <typename Owner>
   std::string WriteActionListOf(Owner* owner);
 
+  // WriteModules appending to `out`.
+  void AppendModules(std::string& out);
+  // The reader's steps after the parse (LoadXMLFile), or from the XML text itself (bitmap
+  // paths resolve inside `folder`).
+  unsigned char LoadXMLText(CDocBase* document, const std::string& text, const std::filesystem::path& folder);
+  unsigned char BuildFromParsed(CDocBase* document, tw4800::config::ParsedConfig& pc,
+                                const std::filesystem::path& folder);
+
   std::string m_strWorkFolder;
   int m_iDeviceModuleID = 0;
   int m_iHomeModuleID = 0;
@@ -116,6 +128,8 @@ class CFactoryTW4800 : public CFactory {
   int m_iLabelCounter = 1;
   int m_iItemCounter = 1;
   bool m_bBitmapFailed = false;
+  // Set while an archive is saved: the bitmap files go here instead of into the work folder.
+  std::vector<std::pair<std::string, std::string>>* m_pMemoryBitmaps = nullptr;
   std::optional<std::tm> m_writeTime;
 
   // Jump tables: 1-based positions of the objects in writing order.

@@ -18,7 +18,9 @@
 #include "model/Document.h"
 
 class CDocBase;
+
 class CDocTemplate;
+class CEmulatorProcess;
 class CInstanceGuard;
 class CMainFrame;
 class CRecentFileList;
@@ -27,6 +29,9 @@ class CTraceLog;
 
 namespace tw4800::editing {
 class CEditingContext;
+}
+namespace tw4800::db {
+class CConnections;
 }
 namespace tw4800::ui {
 class ScopedQtBackend;
@@ -58,6 +63,10 @@ class CPanelsmithApp : public CDocHost, public CCmdTarget {
   int ExitInstance();
 
   tw4800::editing::CEditingContext& Editing() { return *m_editing; }
+  // The two database connections and the simulator process.
+  tw4800::db::CConnections& Databases() { return *m_connections; }
+  CEmulatorProcess& Emulator() { return *m_emulator; }
+  void TerminateEmulator();
   CRegistry& Settings() { return *m_registry; }
   CDocTemplate* GetDocTemplate() const { return m_template.get(); }
   CMainFrame* GetMainFrame() const;
@@ -105,6 +114,8 @@ class CPanelsmithApp : public CDocHost, public CCmdTarget {
 
   std::unique_ptr<tw4800::ui::ScopedQtBackend> m_qtBoxes;
   std::unique_ptr<CTraceLog> m_traceLog;
+  std::unique_ptr<tw4800::db::CConnections> m_connections;
+  std::unique_ptr<CEmulatorProcess> m_emulator;
   std::unique_ptr<tw4800::editing::CEditingContext> m_editing;
   std::unique_ptr<CRegistry> m_registry;
   std::unique_ptr<CRecentFileList> m_recent;
