@@ -229,6 +229,12 @@ int SettingsModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX*);
 int SettingsModeDestroy();
 int SettingsModeRun(CfAddress firstPage, CfAddress);
 void SettingsModeStop(int state);
+int LearnModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX* ir);
+int LearnModeDestroy();
+int LearnModeRun(CfAddress module, CfAddress page);
+void LearnModeStop(int state);
+CfAddress LearnModeGetPage();
+CfAddress LearnModeGetModule();
 
 // ---- actions -----------------------------------------------------------------------------------
 

@@ -23,6 +23,8 @@ struct ModeFunctions {
 const ModeFunctions kNoMode = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 const ModeFunctions kUse = {UseModeCreate, UseModeDestroy, UseModeRun, UseModeStop, UseModeGetPage, UseModeGetModule};
 const ModeFunctions kIdle = {IdleModeCreate, IdleModeDestroy, IdleModeRun, IdleModeStop, nullptr, nullptr};
+const ModeFunctions kLearn = {LearnModeCreate, LearnModeDestroy, LearnModeRun, LearnModeStop, LearnModeGetPage,
+                              LearnModeGetModule};
 const ModeFunctions kMenu = {MenuModeCreate, MenuModeDestroy, MenuModeRun, MenuModeStop, nullptr, nullptr};
 const ModeFunctions kSettings = {SettingsModeCreate, SettingsModeDestroy, SettingsModeRun, SettingsModeStop, nullptr,
                                  nullptr};
@@ -32,6 +34,7 @@ const ModeFunctions& modeFunctions(int type) {
     case kModeUse: return kUse;
     case kModeIdle: return kIdle;
     case kModeMenu: return kMenu;
+    case kModeLearn: return kLearn;
     case kModeSettings: return kSettings;
     default: return kNoMode;
   }

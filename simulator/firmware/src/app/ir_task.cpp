@@ -85,8 +85,8 @@ void sendDb(IrTask* t, std::uintptr_t p1, std::uintptr_t p2) {
 }
 
 // A learned block {repeat, code bytes...}: the serial interface gets a code object of its own
-// (each receiver frees its own copy, so nothing is freed twice). The application gets none
-// while no learn mode exists to take it. A block without code bytes is refused as a failure.
+// and so does the learn mode (each receiver frees its own copy, so nothing is freed twice).
+// A block without code bytes is refused as a failed learn.
 void learnReceived(IrTask* t, Message* m) {
   auto* block = m ? reinterpret_cast<std::uint8_t*>(m->data) : nullptr;
   const int length = m ? static_cast<int>(m->param1 & 0xFF) : 0;
@@ -97,6 +97,12 @@ void learnReceived(IrTask* t, Message* m) {
     post(t->toApp, EvIrLearnFailed, 0, 0);
     postToSci(EvIrLearnFailed, 0, 0);
     return;
+  }
+  // The learn mode gets a copy of its own while it runs.
+  if (ControllerGetModeType() == kModeLearn) {
+    if (Action* mine = LearnedCode_Create(code->codeBytes, code->codeLength, code->channelId)) {
+      if (!PostTo(AppMailbox(), EvIrLearned, reinterpret_cast<std::uintptr_t>(mine), 0, 0)) LearnedCode_Destroy(&mine);
+    }
   }
   Message msg;
   Message_Init(&msg, EvIrLearned, reinterpret_cast<std::uintptr_t>(code), 0, 0);
@@ -194,6 +200,15 @@ void taskBody() {
 }
 
 }  // namespace
+
+bool PostTo(OS_MAILBOX* mailbox, std::uint32_t code, std::uintptr_t data, std::uintptr_t param1, std::uintptr_t param2) {
+  Message* m = nullptr;
+  if (Message_Create(&m, code, data, param1, param2) != kOk) return false;
+  Forwarder f{&kForwarderTable, mailbox, nullptr};
+  Forwarder_Post(&f, m);
+  Message_Destroy(&m);
+  return true;
+}
 
 int IRHandlingTaskCreate() {
   gTask.receiver = nullptr;

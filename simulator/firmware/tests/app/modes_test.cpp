@@ -170,5 +170,85 @@ TEST_F(Modes, RevertAsksFirstCancelKeepsAndOkErasesTheDeviceChanges) {
   EXPECT_EQ(ControllerGetModeType(), kModeSettings);
 }
 
+
+class Learn : public Modes {
+ protected:
+  // From the device module's page through the menu into the learn mode.
+  void openLearn() {
+    touch(sample::kJump);
+    advance(300);
+    touch(sample::kDev2);
+    advance(300);
+    device_ = GuiGetShownModule();
+    openMenu();
+    touch(kLearn);
+    advance(300);
+    ASSERT_EQ(ControllerGetModeType(), kModeLearn);
+    ASSERT_EQ(GuiGetShownModule(), device_);
+  }
+  static int sounds(const tw4800::firmware::Sound& s) {
+    int n = 0;
+    for (const auto& b : beeps()) n += b.frequency == s.frequency && b.duration == s.duration;
+    return n;
+  }
+  CfAddress device_ = 0;
+};
+
+TEST_F(Learn, ALearnedCodeBecomesTheButtonsListAndIsSentInUseMode) {
+  openLearn();
+  picture("learn-choose.png");
+  tw4800::firmware::hooks::Reset();
+  press(sample::kDevicePower);
+  picture("learn-learning.png");
+  lift();
+  EXPECT_EQ(tw4800::firmware::hooks::IrLearns(), 1);
+  EXPECT_EQ(SysDisplayLockCount(), 1);  // the screen stays on while learning
+  touch(sample::kDevicePower);           // a second press while learning does nothing
+  EXPECT_EQ(tw4800::firmware::hooks::IrLearns(), 1);
+  advance(5200);  // the simulated learner answers after 5 s
+  EXPECT_EQ(sounds(tw4800::firmware::SettingsSuccessValues()), 1);
+  picture("learn-stored.png");
+  key(4);  // "Done"
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeUse);
+  EXPECT_EQ(SysDisplayLockCount(), 0);
+  EXPECT_EQ(GuiGetShownModule(), device_);
+
+  tw4800::firmware::hooks::Reset();
+  press(sample::kDevicePower);
+  const auto sends = irSends();
+  ASSERT_EQ(sends.size(), 1u);
+  EXPECT_FALSE(sends[0].database);
+  EXPECT_EQ(sends[0].code, (std::vector<std::uint8_t>{0x00, 0x00, 0x0F, 0x44}));
+  EXPECT_EQ(sends[0].repeat, 0u);  // duration word 0: sent until release
+  lift();
+  advance(500);
+  EXPECT_GE(tw4800::firmware::hooks::IrStops(), 1);
+}
+
+TEST_F(Learn, AnInvalidCodeFailsAndLeavesTheListAlone) {
+  openLearn();
+  tw4800::firmware::hooks::Reset();
+  touch(sample::kDevicePower);
+  // The learner reports an invalid code (queued behind its own 5 s answer, which then finds
+  // the mode no longer learning).
+  const tw4800::firmware::MainMail fail{tw4800::firmware::EvLearnFail, 0, 0, 0};
+  ASSERT_EQ(OS_PutMailCond(SysMainMailbox(), &fail), 0);
+  advance(5150);
+  EXPECT_EQ(sounds(tw4800::firmware::SettingsFailureValues()), 1);
+  picture("learn-failed.png");
+  EXPECT_EQ(SysDisplayLockCount(), 1);
+  advance(1200);  // back to choosing a button 1 s later
+  EXPECT_EQ(SysDisplayLockCount(), 0);
+  key(4);
+  advance(300);
+  ASSERT_EQ(ControllerGetModeType(), kModeUse);
+  tw4800::firmware::hooks::Reset();
+  touch(sample::kDevicePower);
+  advance(500);
+  ASSERT_FALSE(irSends().empty());
+  EXPECT_TRUE(irSends()[0].code != (std::vector<std::uint8_t>{0x00, 0x00, 0x0F, 0x44}));
+}
+
 }  // namespace
 }  // namespace fwapp
