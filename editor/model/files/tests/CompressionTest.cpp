@@ -183,8 +183,11 @@ TEST_F(ArchiveTest, AnEntryKeptInMemoryIsNotWritten) {
       for (char& ch : n) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
       EXPECT_NE(n, "panelsmith.xml");
     }
-    for (const auto& e : k.entries)
-      if (e.name.find('/') != std::string::npos) EXPECT_TRUE(fs::exists(dst() / e.name)) << e.name;
+    for (const auto& e : k.entries) {
+      if (e.name.find('/') != std::string::npos) {
+        EXPECT_TRUE(fs::exists(dst() / e.name)) << e.name;
+      }
+    }
   }
 }
 
