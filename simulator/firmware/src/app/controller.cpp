@@ -23,11 +23,19 @@ struct ModeFunctions {
 const ModeFunctions kNoMode = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 const ModeFunctions kUse = {UseModeCreate, UseModeDestroy, UseModeRun, UseModeStop, UseModeGetPage, UseModeGetModule};
 const ModeFunctions kIdle = {IdleModeCreate, IdleModeDestroy, IdleModeRun, IdleModeStop, nullptr, nullptr};
+const ModeFunctions kLearn = {LearnModeCreate, LearnModeDestroy, LearnModeRun, LearnModeStop, LearnModeGetPage,
+                              LearnModeGetModule};
+const ModeFunctions kMenu = {MenuModeCreate, MenuModeDestroy, MenuModeRun, MenuModeStop, nullptr, nullptr};
+const ModeFunctions kSettings = {SettingsModeCreate, SettingsModeDestroy, SettingsModeRun, SettingsModeStop, nullptr,
+                                 nullptr};
 
 const ModeFunctions& modeFunctions(int type) {
   switch (type) {
     case kModeUse: return kUse;
     case kModeIdle: return kIdle;
+    case kModeMenu: return kMenu;
+    case kModeLearn: return kLearn;
+    case kModeSettings: return kSettings;
     default: return kNoMode;
   }
 }
@@ -142,6 +150,7 @@ int run(Controller* c, int cfFailed, OS_MAILBOX* app, OS_MAILBOX* action, OS_MAI
   GuiStart(c->receiver);
   ActionExecutionTaskCreate();
   IRHandlingTaskCreate();
+  SCIHandlingTaskCreate();
   int state = 3;
   if (cfFailed != 0) {
     state = 15;
@@ -160,6 +169,7 @@ int run(Controller* c, int cfFailed, OS_MAILBOX* app, OS_MAILBOX* action, OS_MAI
     state = c->vtbl->RunCoordinator(c);
     c->vtbl->DestroyCoordinator(c);
   }
+  SCIHandlingTaskStop();
   IRHandlingTaskStop();
   ActionExecutionTaskStop();
   GuiStop();
