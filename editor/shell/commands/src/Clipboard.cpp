@@ -29,6 +29,19 @@ void CopyPageFields(const CFolderPage& from, CFolderPage& to) {
   to.SetMaxSizeKB(from.GetMaxSizeKB());
 }
 
+// A button's own fields: all but its bitmaps, colours and actions.
+void CopyButtonFields(const CWidgetButton& from, CWidgetButton& to) {
+  to.SetWidgetType(from.GetWidgetType());
+  to.SetButtonType(from.GetButtonType());
+  to.SetDimension(from.GetDimension());
+  to.SetFontSize(from.GetFontSize());
+  to.SetFunctionID(from.GetFunctionID());
+  to.SetLabel(from.GetLabel());
+  const CPoint pos = from.GetPosition();
+  to.SetPosition(pos.x, pos.y);
+  to.SetGID(from.GetGID());
+}
+
 }  // namespace
 
 CClipboard::CClipboard()
@@ -174,15 +187,7 @@ CAction* CClipboard::CopyActionOut(CDocBase* target, const CAction* action) cons
 // ---- buttons and pages ----
 
 void CClipboard::CopyButtonIn(CDocBase* source, const CWidgetButton& from, CWidgetButton& to) {
-  to.SetWidgetType(from.GetWidgetType());
-  to.SetButtonType(from.GetButtonType());
-  to.SetDimension(from.GetDimension());
-  to.SetFontSize(from.GetFontSize());
-  to.SetFunctionID(from.GetFunctionID());
-  to.SetLabel(from.GetLabel());
-  const CPoint pos = from.GetPosition();
-  to.SetPosition(pos.x, pos.y);
-  to.SetGID(from.GetGID());
+  CopyButtonFields(from, to);
   for (int s = 0; s < kStates; ++s) to.SetBitmap(s, from.GetBitmap(s), from.GetDimension());
   for (int s = 0; s < kStates; ++s) {
     const int index = from.GetBitmap(s);
@@ -203,15 +208,7 @@ void CClipboard::CopyButtonIn(CDocBase* source, const CWidgetButton& from, CWidg
 void CClipboard::CopyButtonOut(CDocBase* target, const CWidgetButton& from,
                                CWidgetButton& to) const {
   to.SetDocument(target);
-  to.SetWidgetType(from.GetWidgetType());
-  to.SetButtonType(from.GetButtonType());
-  to.SetDimension(from.GetDimension());
-  to.SetFontSize(from.GetFontSize());
-  to.SetFunctionID(from.GetFunctionID());
-  to.SetLabel(from.GetLabel());
-  const CPoint pos = from.GetPosition();
-  to.SetPosition(pos.x, pos.y);
-  to.SetGID(from.GetGID());
+  CopyButtonFields(from, to);
   for (int s = 0; s < kStates; ++s) to.SetBitmap(s, -1, from.GetDimension());
   for (int s = 0; s < kStates; ++s) {
     const int index = from.GetBitmap(s);
