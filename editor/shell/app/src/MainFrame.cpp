@@ -22,6 +22,7 @@
 #include "app/RecentFileList.h"
 #include "app/WndSplash.h"
 #include "dialogs/DlgConnection.h"
+#include "dialogs/DlgGridBorderSettings.h"
 #include "docview/DocTemplate.h"
 #include "docview/FrameBase.h"
 #include "documents/DocTW4800.h"
@@ -336,6 +337,7 @@ bool CMainFrame::HasCommand(unsigned id) const {
     case kCmdShowWelcome:
     case kCmdOptionsConnection:
     case kCmdViewProperties:
+    case kCmdOptionsGridBorder:
     case kCmdViewToolbar:
     case kCmdViewStatusBar:
       return true;
@@ -422,6 +424,7 @@ bool CMainFrame::OnCommand(unsigned id) {
     }
     case kCmdShowWelcome: OnShowWelcome(); break;
     case kCmdViewProperties: OnViewProperties(); break;
+    case kCmdOptionsGridBorder: OnOptionsGridBorder(); break;
     case kCmdViewToolbar: m_pToolBar->setVisible(m_pToolBar->isHidden()); break;
     case kCmdViewStatusBar: statusBar()->setVisible(statusBar()->isHidden()); break;
     case kCmdWindowCascade: m_pBackground->cascadeSubWindows(); break;
@@ -637,6 +640,18 @@ int CMainFrame::OnModelessProperties(int code) {
     }
   }
   return 1;
+}
+
+void CMainFrame::OnOptionsGridBorder() {
+  Trace("CMainFrame::OnOptionsGridBorder", 10);
+  if (m_pGridBorder && m_pGridBorder->isVisible()) {
+    m_pGridBorder->OwnMessageHandler(kGridBorderClosed);
+    return;
+  }
+  if (!m_pGridBorder)
+    m_pGridBorder = std::make_unique<tw4800::props::CDlgGridBorderSettings>(
+        [this](int code) { return OnModelessGridBorderSettings(code); }, this);
+  m_pGridBorder->show();
 }
 
 int CMainFrame::OnModelessGridBorderSettings(int code) {

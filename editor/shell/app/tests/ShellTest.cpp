@@ -101,7 +101,7 @@ TEST_F(ShellTest, StartWithSettingsShowsTheFrameWithoutDocument) {
   EXPECT_NE(Frame().TimePane()->text(), "Time");
   EXPECT_LE(Frame().DatePane()->width(), Frame().DatePane()->fontMetrics().horizontalAdvance(Frame().DatePane()->text()) + 16);
   // No handler: disabled; the dialogs' commands are present and disabled.
-  for (unsigned id : {kCmdFileSave, kCmdOptionsGridBorder, kCmdAppAbout, kCmdCtrlUp})
+  for (unsigned id : {kCmdFileSave, kCmdAppAbout, kCmdCtrlUp})
     EXPECT_FALSE(Frame().Commands().Query(id).IsEnabled()) << id;
   EXPECT_TRUE(Frame().Commands().Query(kCmdOptionsConnection).IsEnabled());
   // The properties command toggles the sheet, which then follows the selection.

@@ -29,6 +29,7 @@ class QShortcut;
 class QToolBar;
 
 namespace tw4800::props {
+class CDlgGridBorderSettings;
 class CPropShtProperties;
 }
 
@@ -75,6 +76,9 @@ class CMainFrame : public QMainWindow, public CFrameHost, public CCmdTarget {
   void ShowPropertiesTab(int tab);
   tw4800::props::CPropShtProperties* PropertiesSheet() const { return m_pProperties.get(); }
   bool IsPropertiesOpen() const;
+  // The grid-and-border window: its command opens it when closed and closes it when open.
+  void OnOptionsGridBorder();
+  tw4800::props::CDlgGridBorderSettings* GridBorderWindow() const { return m_pGridBorder.get(); }
   void OnEditUndo();
   void OnEditRedo();
   void OnHelpContents();
@@ -148,6 +152,7 @@ class CMainFrame : public QMainWindow, public CFrameHost, public CCmdTarget {
   QTimer m_idle;
   std::map<const CDocBase*, std::unique_ptr<CDocCommands>> m_docCommands;
   std::unique_ptr<tw4800::props::CPropShtProperties> m_pProperties;
+  std::unique_ptr<tw4800::props::CDlgGridBorderSettings> m_pGridBorder;
   void OpenProperties();
   void CloseProperties();
 };
