@@ -25,6 +25,7 @@ const ModeFunctions kUse = {UseModeCreate, UseModeDestroy, UseModeRun, UseModeSt
 const ModeFunctions kIdle = {IdleModeCreate, IdleModeDestroy, IdleModeRun, IdleModeStop, nullptr, nullptr};
 const ModeFunctions kLearn = {LearnModeCreate, LearnModeDestroy, LearnModeRun, LearnModeStop, LearnModeGetPage,
                               LearnModeGetModule};
+const ModeFunctions kRecord = {RecordModeCreate, RecordModeDestroy, RecordModeRun, RecordModeStop, nullptr, nullptr};
 const ModeFunctions kMenu = {MenuModeCreate, MenuModeDestroy, MenuModeRun, MenuModeStop, nullptr, nullptr};
 const ModeFunctions kSettings = {SettingsModeCreate, SettingsModeDestroy, SettingsModeRun, SettingsModeStop, nullptr,
                                  nullptr};
@@ -35,6 +36,7 @@ const ModeFunctions& modeFunctions(int type) {
     case kModeIdle: return kIdle;
     case kModeMenu: return kMenu;
     case kModeLearn: return kLearn;
+    case kModeRecord: return kRecord;
     case kModeSettings: return kSettings;
     default: return kNoMode;
   }

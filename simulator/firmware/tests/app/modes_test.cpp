@@ -250,5 +250,75 @@ TEST_F(Learn, AnInvalidCodeFailsAndLeavesTheListAlone) {
   EXPECT_TRUE(irSends()[0].code != (std::vector<std::uint8_t>{0x00, 0x00, 0x0F, 0x44}));
 }
 
+class Record : public Modes {
+ protected:
+  static constexpr sample::Place kMacroNext{75, 137};
+  // Device page → menu → Macro; the device's Power button becomes the target; recording
+  // starts on the home module's second page (through the "Pg 2" jump).
+  void startRecording() {
+    touch(sample::kJump);
+    advance(300);
+    touch(sample::kDev2);
+    advance(300);
+    openMenu();
+    touch(kMacro);
+    advance(300);
+    ASSERT_EQ(ControllerGetModeType(), kModeRecord);
+    picture("record-info.png");
+    touch(kMacroNext);
+    target_ = GuiRecordAt(static_cast<unsigned>(sample::kDevicePower.x) | static_cast<unsigned>(sample::kDevicePower.y) << 8);
+    ASSERT_NE(target_, 0u);
+    touch(sample::kDevicePower);
+    touch(kMacroNext);  // Start
+    ASSERT_EQ(GuiGetShownModule(), tw4800::firmware::app::FirstHomeModule());
+    touch(sample::kJump);  // followed, not recorded
+    ASSERT_EQ(shownIndex(), 2u);
+    recorded_ = GuiRecordAt(static_cast<unsigned>(sample::kCodeBack2.x) | static_cast<unsigned>(sample::kCodeBack2.y) << 8);
+    ASSERT_NE(recorded_, 0u);
+  }
+  static void tap(sample::Place p) {
+    press(p);
+    lift();
+  }
+  CfAddress target_ = 0, recorded_ = 0;
+};
+
+TEST_F(Record, OkReplacesTheTargetsListWithTheRecordedAliases) {
+  startRecording();
+  tap(sample::kCodeBack2);
+  tap(sample::kCodeBack2);
+  picture("record-recording.png");
+  key(4);  // Stop
+  picture("record-confirm.png");
+  key(5);  // OK
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeMenu);
+  ASSERT_EQ(CfActionCount(target_), 2u);
+  for (unsigned i = 1; i <= 2; ++i) EXPECT_EQ(CfGetAliasButton(CfGetAction(target_, i)), recorded_) << i;
+}
+
+TEST_F(Record, CancelAndAnEmptyStopLeaveTheListAlone) {
+  startRecording();
+  const unsigned count = CfActionCount(target_);
+  tap(sample::kCodeBack2);
+  key(4);
+  key(6);  // Cancel
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeMenu);
+  EXPECT_EQ(CfActionCount(target_), count);
+}
+
+TEST_F(Record, TheTwoHundredFiftiethActionEndsTheRecording) {
+  startRecording();
+  for (int i = 0; i < 249; ++i) tap(sample::kCodeBack2);
+  EXPECT_EQ(shownIndex(), 2u);  // still recording on the home page
+  tap(sample::kCodeBack2);
+  EXPECT_EQ(GuiGetShownModule(), sysModule(7));  // the confirmation page
+  tap(sample::kCodeBack2);                        // nothing more is recorded
+  key(5);
+  advance(300);
+  EXPECT_EQ(CfActionCount(target_), 250u);
+}
+
 }  // namespace
 }  // namespace fwapp
