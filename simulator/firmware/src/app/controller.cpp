@@ -26,6 +26,8 @@ const ModeFunctions kIdle = {IdleModeCreate, IdleModeDestroy, IdleModeRun, IdleM
 const ModeFunctions kLearn = {LearnModeCreate, LearnModeDestroy, LearnModeRun, LearnModeStop, LearnModeGetPage,
                               LearnModeGetModule};
 const ModeFunctions kRecord = {RecordModeCreate, RecordModeDestroy, RecordModeRun, RecordModeStop, nullptr, nullptr};
+const ModeFunctions kLabel = {LabelModeCreate, LabelModeDestroy, LabelModeRun, LabelModeStop, LabelModeGetPage,
+                              LabelModeGetModule};
 const ModeFunctions kMenu = {MenuModeCreate, MenuModeDestroy, MenuModeRun, MenuModeStop, nullptr, nullptr};
 const ModeFunctions kSettings = {SettingsModeCreate, SettingsModeDestroy, SettingsModeRun, SettingsModeStop, nullptr,
                                  nullptr};
@@ -37,6 +39,7 @@ const ModeFunctions& modeFunctions(int type) {
     case kModeMenu: return kMenu;
     case kModeLearn: return kLearn;
     case kModeRecord: return kRecord;
+    case kModeLabel: return kLabel;
     case kModeSettings: return kSettings;
     default: return kNoMode;
   }

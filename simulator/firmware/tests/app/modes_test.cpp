@@ -2,6 +2,7 @@
 // the menu, its entries lead to their modes, the setup pages change the clock and the settings.
 #include "app_fixture.h"
 #include "app_internal.h"
+#include "draw.h"
 #include "firmware/settings.h"
 #include "png_writer.h"
 
@@ -318,6 +319,82 @@ TEST_F(Record, TheTwoHundredFiftiethActionEndsTheRecording) {
   key(5);
   advance(300);
   EXPECT_EQ(CfActionCount(target_), 250u);
+}
+
+class Label : public Modes {
+ protected:
+  static constexpr sample::Place kNextButton{75, 137};
+  // The centre of keyboard cell `i` (6 x 6 cells on 100 x 100 pixels from y 50).
+  static sample::Place cell(int i) { return {(i % 6) * 100 / 6 + 8, 50 + (i / 6) * 100 / 6 + 8}; }
+  void openLabel() {
+    touch(sample::kJump);
+    advance(300);
+    touch(sample::kDev2);
+    advance(300);
+    device_ = GuiGetShownModule();
+    openMenu();
+    touch(kLabel);
+    advance(300);
+    ASSERT_EQ(ControllerGetModeType(), kModeLabel);
+    picture("label-info.png");
+    touch(sample::kDevicePower);  // touches on the information page press nothing
+    touch(kNextButton);
+    ASSERT_EQ(GuiGetShownModule(), device_);
+    power_ = GuiRecordAt(static_cast<unsigned>(sample::kDevicePower.x) | static_cast<unsigned>(sample::kDevicePower.y) << 8);
+    ASSERT_NE(power_, 0u);
+  }
+  static std::string labelOf(CfAddress record) {
+    char text[256] = {};
+    tw4800::firmware::app::LabelText(CfGetLabel(record), text);
+    return text;
+  }
+  static int failures() {
+    const auto f = tw4800::firmware::SettingsFailureValues();
+    int n = 0;
+    for (const auto& b : beeps()) n += b.frequency == f.frequency && b.duration == f.duration;
+    return n;
+  }
+  CfAddress device_ = 0, power_ = 0;
+};
+
+TEST_F(Label, ANewLabelIsTypedStoredAndShown) {
+  openLabel();
+  touch(sample::kDevicePower);
+  EXPECT_EQ(GuiGetShownModule(), sysModule(5));  // the keyboard
+  picture("label-edit.png");
+  tw4800::firmware::hooks::Reset();
+  for (int i = 0; i < 5; ++i) key(7);  // Del: "Power" is gone
+  EXPECT_EQ(failures(), 0);
+  key(7);  // Del on an empty text
+  EXPECT_EQ(failures(), 1);
+  touch(cell(19));  // t
+  touch(cell(21));  // v
+  key(4);           // Space
+  key(3);           // the capitals
+  touch(cell(0));   // A
+  picture("label-keyboard-2.png");
+  key(5);  // OK: stored, choose the next button
+  EXPECT_EQ(labelOf(power_), "tv A");
+  EXPECT_EQ(GuiGetShownModule(), device_);
+  picture("label-choose.png");
+  key(4);  // Done
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeUse);
+  EXPECT_EQ(labelOf(power_), "tv A");
+}
+
+TEST_F(Label, CancelKeepsTheLabelAndTooWideTextsAreRefused) {
+  openLabel();
+  touch(sample::kDevicePower);
+  tw4800::firmware::hooks::Reset();
+  key(3);
+  for (int i = 0; i < 30; ++i) touch(cell(22));  // W until the button is full
+  EXPECT_GE(failures(), 1);
+  key(6);  // Cancel: nothing stored
+  EXPECT_EQ(labelOf(power_), "Power");
+  EXPECT_EQ(GuiGetShownModule(), device_);
+  touch({50, 145});  // an empty spot does nothing
+  EXPECT_EQ(GuiGetShownModule(), device_);
 }
 
 }  // namespace
