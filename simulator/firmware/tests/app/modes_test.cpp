@@ -397,5 +397,59 @@ TEST_F(Label, CancelKeepsTheLabelAndTooWideTextsAreRefused) {
   EXPECT_EQ(GuiGetShownModule(), device_);
 }
 
+class Brand : public Modes {
+ protected:
+  static sample::Place digit(int d) {
+    if (d == 0) return {17, 136};
+    return {17 + ((d - 1) % 3) * 33, 58 + ((d - 1) / 3) * 26};
+  }
+  // No button of the built-in menu leads here: the tests ask the controller directly.
+  void openBrand() {
+    touch(sample::kJump);
+    advance(300);
+    touch(sample::kDev2);
+    advance(300);
+    device_ = GuiGetShownModule();
+    ControllerRequestState(8);
+    advance(300);
+    ASSERT_EQ(ControllerGetModeType(), kModeBrand);
+  }
+  static std::string field(std::uint16_t gid) {
+    const auto* f = GuiFindFieldByGid(gid);
+    return f && f->text ? f->text : "";
+  }
+  CfAddress device_ = 0;
+};
+
+TEST_F(Brand, TheKeypadShowsTheCodeAndStoresAKnownOne) {
+  openBrand();
+  EXPECT_EQ(field(0xA10), "TV");
+  picture("brand-info.png");
+  touch({75, 137});  // Next
+  EXPECT_EQ(field(0xA0B), "0087");  // the module's code set 60, + 27
+  for (int d : {1, 2, 3, 4, 5}) touch(digit(d));
+  EXPECT_EQ(field(0xA0B), "5...");  // a fifth digit starts a new code
+  picture("brand-keypad.png");
+  key(5);  // OK with one digit: nothing
+  EXPECT_EQ(ControllerGetModeType(), kModeBrand);
+  touch({75, 136});  // Del
+  EXPECT_EQ(field(0xA0B), "....");
+  for (int d : {9, 9, 9, 9}) touch(digit(d));
+  key(5);  // not a TV code set: the message, its OK back to the keypad
+  EXPECT_EQ(GuiGetShownModule(), sysModule(1));
+  key(5);
+  EXPECT_EQ(field(0xA0B), "0087");
+  key(5);  // the module's own set 60 is not in the built-in database either
+  EXPECT_EQ(GuiGetShownModule(), sysModule(1));
+  key(5);
+  for (int d : {0, 0, 8, 1}) touch(digit(d));  // TV code set 54
+  const long before = CfAppendFree();
+  key(5);  // known: stored, back to the menu
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeMenu);
+  EXPECT_LT(CfAppendFree(), before);
+  EXPECT_EQ(CfExtendedDataWord2(device_), 54);
+}
+
 }  // namespace
 }  // namespace fwapp
