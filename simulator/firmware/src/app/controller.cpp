@@ -29,6 +29,8 @@ const ModeFunctions kRecord = {RecordModeCreate, RecordModeDestroy, RecordModeRu
 const ModeFunctions kLabel = {LabelModeCreate, LabelModeDestroy, LabelModeRun, LabelModeStop, LabelModeGetPage,
                               LabelModeGetModule};
 const ModeFunctions kBrand = {BrandModeCreate, BrandModeDestroy, BrandModeRun, BrandModeStop, nullptr, nullptr};
+const ModeFunctions kTwoWay = {TwoWayModeCreate, TwoWayModeDestroy, TwoWayModeRun, TwoWayModeStop, TwoWayModeGetPage,
+                               TwoWayModeGetModule};
 const ModeFunctions kMenu = {MenuModeCreate, MenuModeDestroy, MenuModeRun, MenuModeStop, nullptr, nullptr};
 const ModeFunctions kSettings = {SettingsModeCreate, SettingsModeDestroy, SettingsModeRun, SettingsModeStop, nullptr,
                                  nullptr};
@@ -42,6 +44,7 @@ const ModeFunctions& modeFunctions(int type) {
     case kModeRecord: return kRecord;
     case kModeLabel: return kLabel;
     case kModeBrand: return kBrand;
+    case kModeTwoWay: return kTwoWay;
     case kModeSettings: return kSettings;
     default: return kNoMode;
   }

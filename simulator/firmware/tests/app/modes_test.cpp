@@ -172,6 +172,42 @@ TEST_F(Modes, RevertAsksFirstCancelKeepsAndOkErasesTheDeviceChanges) {
 }
 
 
+TEST_F(Modes, TwoWayPagesTakeTheirChannelsValuesAndLeaveByRtnOrTheMenu) {
+  ControllerRequestState(9);
+  advance(300);
+  ASSERT_EQ(ControllerGetModeType(), kModeTwoWay);
+  EXPECT_EQ(GuiGetShownModule(), sysModule(13));
+  auto report = [](const char* text, unsigned channel) {
+    auto* block = static_cast<char*>(MemAlloc(17));
+    ASSERT_NE(block, nullptr);
+    std::snprintf(block, 17, "%s", text);
+    const tw4800::firmware::MainMail mail{tw4800::firmware::EvTwoWayRx, reinterpret_cast<std::uintptr_t>(block), channel, 0};
+    ASSERT_EQ(OS_PutMailCond(SysMainMailbox(), &mail), 0);
+    advance(100);
+  };
+  report("ON", 1);
+  const auto* power = GuiFindFieldByGid(0x201);
+  ASSERT_NE(power, nullptr);
+  EXPECT_STREQ(power->text, "ON");
+  report("Dolby", 0x11);  // a channel of the other page: dropped
+  picture("two-way-main.png");
+  key(6);  // Multi
+  EXPECT_EQ(GuiGetShownModule(), sysModule(14));
+  key(6);  // Main
+  EXPECT_EQ(GuiGetShownModule(), sysModule(13));
+  keyDown(4);  // the mode key held two seconds: the menu
+  advance(2300);
+  keyUp(4);
+  ASSERT_EQ(ControllerGetModeType(), kModeMenu);
+  EXPECT_EQ(shownIndex(), 2u);
+  touch(kUse);  // back to the two-way mode it came from
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeTwoWay);
+  key(5);  // RTN: the use mode
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeUse);
+}
+
 class Learn : public Modes {
  protected:
   // From the device module's page through the menu into the learn mode.
