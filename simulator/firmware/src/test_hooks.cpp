@@ -125,4 +125,21 @@ bool PostSerialLine(std::string_view line) {
   return true;
 }
 
+bool PostSerialBytes(const std::vector<std::uint8_t>& bytes) {
+  auto* block = static_cast<std::uint8_t*>(MemAlloc(bytes.empty() ? 1 : bytes.size()));
+  if (block == nullptr) return false;
+  if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
+  const MainMail mail{EvSerial2, reinterpret_cast<std::uintptr_t>(block), bytes.size(), 0};
+  if (OS_PutMailCond(SysMainMailbox(), &mail) != 0) {
+    MemFree(block);
+    return false;
+  }
+  return true;
+}
+
+bool PostSerialTimeout() {
+  const MainMail mail{EvSerial3, 0, 0, 0};
+  return OS_PutMailCond(SysMainMailbox(), &mail) == 0;
+}
+
 }  // namespace tw4800::firmware::hooks

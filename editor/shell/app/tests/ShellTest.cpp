@@ -394,6 +394,8 @@ TEST_F(ShellTest, DragsWithinAndBetweenPagesAndDocuments) {
   EXPECT_EQ(buttonCount(other), 1);
   EXPECT_EQ(buttonCount(far), 2);
   EXPECT_TRUE(a->GetModified());
+  // The source canvas no longer draws the moved button.
+  EXPECT_EQ(ca->Canvas().IsPageOpen(other)->GetNrOfWidgets(), 1);
 
   // The source page closed during the drag: the drop takes nothing from it.
   CWidgetButton* last = ButtonOf(far, 0);

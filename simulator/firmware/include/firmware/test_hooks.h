@@ -42,6 +42,12 @@ int IrLearns();
 // line in a heap block named by param1. False when the block or the mail did not fit.
 bool PostSerialLine(std::string_view line);
 
+// Posts received raw bytes (a code after "TRIR") as 0xB102 into the main mailbox: `data` a
+// heap block with the bytes, `param1` their count. False when the block or the mail did not fit.
+bool PostSerialBytes(const std::vector<std::uint8_t>& bytes);
+// Posts 0xB103, the serial driver's end of waiting.
+bool PostSerialTimeout();
+
 // The code of the last kernel error that stopped the firmware (OS_Error), 0 when none.
 int LastKernelError();
 

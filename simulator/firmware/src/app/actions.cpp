@@ -1,5 +1,7 @@
 // The objects the action list player builds from an image's action records: aliases, beeps,
 // delays, jumps, IR codes and database codes.
+#include <cstring>
+
 #include "app_internal.h"
 #include "tw4800/flash.h"
 
@@ -152,6 +154,29 @@ void put16(std::uint8_t* p, unsigned v) {
   p[1] = static_cast<std::uint8_t>(v >> 8);
 }
 }  // namespace
+
+Action* LearnedCode_Create(const std::uint8_t* bytes, int length, std::uint8_t repeat) {
+  if (bytes == nullptr || length <= 0 || length > 0xFFFF) return nullptr;
+  auto* copy = static_cast<std::uint8_t*>(MemAlloc(static_cast<std::size_t>(length)));
+  if (copy == nullptr) return nullptr;
+  Action* code = nullptr;
+  if (IRCode_Create(&code, 0, 0) != kOk) {
+    MemFree(copy);
+    return nullptr;
+  }
+  std::memcpy(copy, bytes, static_cast<std::size_t>(length));
+  code->codeBytes = copy;
+  code->codeLength = static_cast<std::uint16_t>(length);
+  code->duration = 0;
+  code->channelId = repeat;  // the learned repeat byte (the duration word stays 0)
+  return code;
+}
+
+void LearnedCode_Destroy(Action** code) {
+  if (code == nullptr || *code == nullptr) return;
+  MemFree(const_cast<std::uint8_t*>((*code)->codeBytes));
+  Action_Destroy(code);
+}
 
 int WriteLearnedCodeRecord(const Action* code, CfAddress address) {
   if (code == nullptr || address == 0) return 0;

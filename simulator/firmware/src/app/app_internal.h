@@ -220,6 +220,42 @@ int IdleModeDestroy();
 int IdleModeRun(CfAddress, CfAddress);
 void IdleModeStop(int state);
 
+// Menu and settings modes (global single instances).
+int MenuModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX*);
+int MenuModeDestroy();
+int MenuModeRun(CfAddress, CfAddress);
+void MenuModeStop(int state);
+int SettingsModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX*);
+int SettingsModeDestroy();
+int SettingsModeRun(CfAddress firstPage, CfAddress);
+void SettingsModeStop(int state);
+int RecordModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX*);
+int RecordModeDestroy();
+int RecordModeRun(CfAddress, CfAddress);
+void RecordModeStop(int state);
+int BrandModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX*);
+int BrandModeDestroy();
+int BrandModeRun(CfAddress module, CfAddress page);
+void BrandModeStop(int state);
+int TwoWayModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX*);
+int TwoWayModeDestroy();
+int TwoWayModeRun(CfAddress module, CfAddress page);
+void TwoWayModeStop(int state);
+CfAddress TwoWayModeGetPage();
+CfAddress TwoWayModeGetModule();
+int LabelModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX*);
+int LabelModeDestroy();
+int LabelModeRun(CfAddress module, CfAddress page);
+void LabelModeStop(int state);
+CfAddress LabelModeGetPage();
+CfAddress LabelModeGetModule();
+int LearnModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX* ir);
+int LearnModeDestroy();
+int LearnModeRun(CfAddress module, CfAddress page);
+void LearnModeStop(int state);
+CfAddress LearnModeGetPage();
+CfAddress LearnModeGetModule();
+
 // ---- actions -----------------------------------------------------------------------------------
 
 struct Action;
@@ -266,6 +302,8 @@ int ActionExecutionTaskCreate();
 int ActionExecutionTaskStop();
 int IRHandlingTaskCreate();
 int IRHandlingTaskStop();
+int SCIHandlingTaskCreate();
+int SCIHandlingTaskStop();
 
 // Posts a Message through a Forwarder bound to `mailbox` (waits while it is full); false when
 // the Message could not be made.
@@ -287,6 +325,10 @@ void GuiSetShown(CfAddress module, CfAddress page);
 namespace tw4800::firmware::app {
 // Writes a learned code as a kind-48 action record at `address` (reserved with length + 10
 // bytes): the record, then its block {hold time, length, bytes}. 1 when every write was done.
+// A learned code: an IRCode (record 0, kind 0) holding a heap copy of `length` bytes, duration
+// word 0 and the repeat byte; nullptr without memory or bytes. Destroy frees the bytes too.
+Action* LearnedCode_Create(const std::uint8_t* bytes, int length, std::uint8_t repeat);
+void LearnedCode_Destroy(Action** code);
 int WriteLearnedCodeRecord(const Action* code, CfAddress address);
 // Appends a changed copy of a module's extended data (8 bytes), entered for the record's
 // address in the downloaded image; 1 when it was appended.

@@ -23,11 +23,29 @@ struct ModeFunctions {
 const ModeFunctions kNoMode = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 const ModeFunctions kUse = {UseModeCreate, UseModeDestroy, UseModeRun, UseModeStop, UseModeGetPage, UseModeGetModule};
 const ModeFunctions kIdle = {IdleModeCreate, IdleModeDestroy, IdleModeRun, IdleModeStop, nullptr, nullptr};
+const ModeFunctions kLearn = {LearnModeCreate, LearnModeDestroy, LearnModeRun, LearnModeStop, LearnModeGetPage,
+                              LearnModeGetModule};
+const ModeFunctions kRecord = {RecordModeCreate, RecordModeDestroy, RecordModeRun, RecordModeStop, nullptr, nullptr};
+const ModeFunctions kLabel = {LabelModeCreate, LabelModeDestroy, LabelModeRun, LabelModeStop, LabelModeGetPage,
+                              LabelModeGetModule};
+const ModeFunctions kBrand = {BrandModeCreate, BrandModeDestroy, BrandModeRun, BrandModeStop, nullptr, nullptr};
+const ModeFunctions kTwoWay = {TwoWayModeCreate, TwoWayModeDestroy, TwoWayModeRun, TwoWayModeStop, TwoWayModeGetPage,
+                               TwoWayModeGetModule};
+const ModeFunctions kMenu = {MenuModeCreate, MenuModeDestroy, MenuModeRun, MenuModeStop, nullptr, nullptr};
+const ModeFunctions kSettings = {SettingsModeCreate, SettingsModeDestroy, SettingsModeRun, SettingsModeStop, nullptr,
+                                 nullptr};
 
 const ModeFunctions& modeFunctions(int type) {
   switch (type) {
     case kModeUse: return kUse;
     case kModeIdle: return kIdle;
+    case kModeMenu: return kMenu;
+    case kModeLearn: return kLearn;
+    case kModeRecord: return kRecord;
+    case kModeLabel: return kLabel;
+    case kModeBrand: return kBrand;
+    case kModeTwoWay: return kTwoWay;
+    case kModeSettings: return kSettings;
     default: return kNoMode;
   }
 }
@@ -142,6 +160,7 @@ int run(Controller* c, int cfFailed, OS_MAILBOX* app, OS_MAILBOX* action, OS_MAI
   GuiStart(c->receiver);
   ActionExecutionTaskCreate();
   IRHandlingTaskCreate();
+  SCIHandlingTaskCreate();
   int state = 3;
   if (cfFailed != 0) {
     state = 15;
@@ -160,6 +179,7 @@ int run(Controller* c, int cfFailed, OS_MAILBOX* app, OS_MAILBOX* action, OS_MAI
     state = c->vtbl->RunCoordinator(c);
     c->vtbl->DestroyCoordinator(c);
   }
+  SCIHandlingTaskStop();
   IRHandlingTaskStop();
   ActionExecutionTaskStop();
   GuiStop();
@@ -230,6 +250,13 @@ int ControllerDestroy() {
 
 int ControllerRun(int, int cfFailed, OS_MAILBOX* app, OS_MAILBOX* action, OS_MAILBOX* ir, OS_MAILBOX* sci) {
   return gController ? gController->vtbl->Run(gController, cfFailed, app, action, ir, sci) : kNothing;
+}
+
+void ControllerRequestState(int state) {
+  Controller* c = gController;
+  if (c == nullptr || !c->coordinatorExists) return;
+  const ModeFunctions& f = modeFunctions(c->modeType);
+  if (f.stop) f.stop(state);
 }
 
 void ControllerStop() {

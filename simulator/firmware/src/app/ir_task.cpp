@@ -2,6 +2,7 @@
 // from the player (and the serial interface) through the IR mailbox; the drivers' results come
 // back through the Dispatcher and are reported to whoever may be waiting.
 #include <atomic>
+#include <cstring>
 
 #include "app_internal.h"
 #include "firmware/sys.h"
@@ -84,6 +85,31 @@ void sendDb(IrTask* t, std::uintptr_t p1, std::uintptr_t p2) {
   if (result != 0) sendFinished(t);
 }
 
+// A learned block {repeat, code bytes...}: the serial interface gets a code object of its own
+// and so does the learn mode (each receiver frees its own copy, so nothing is freed twice).
+// A block without code bytes is refused as a failed learn.
+void learnReceived(IrTask* t, Message* m) {
+  auto* block = m ? reinterpret_cast<std::uint8_t*>(m->data) : nullptr;
+  const int length = m ? static_cast<int>(m->param1 & 0xFF) : 0;
+  Action* code = nullptr;
+  if (block != nullptr && length >= 2) code = LearnedCode_Create(block + 1, length - 1, block[0]);
+  if (block) MemFree(block);
+  if (code == nullptr) {
+    post(t->toApp, EvIrLearnFailed, 0, 0);
+    postToSci(EvIrLearnFailed, 0, 0);
+    return;
+  }
+  // The learn mode gets a copy of its own while it runs.
+  if (ControllerGetModeType() == kModeLearn) {
+    if (Action* mine = LearnedCode_Create(code->codeBytes, code->codeLength, code->channelId)) {
+      if (!PostTo(AppMailbox(), EvIrLearned, reinterpret_cast<std::uintptr_t>(mine), 0, 0)) LearnedCode_Destroy(&mine);
+    }
+  }
+  Message msg;
+  Message_Init(&msg, EvIrLearned, reinterpret_cast<std::uintptr_t>(code), 0, 0);
+  if (OS_PutMailCond(SciMailbox(), &msg) != 0) LearnedCode_Destroy(&code);
+}
+
 void requestUpdate(Observer* o, Event* e, Subject*) {
   IrTask* t = reinterpret_cast<IrObserver*>(o)->task;
   Message* m = TaskReceiver_CurrentMessage(t->receiver);
@@ -117,10 +143,7 @@ void driverUpdate(Observer* o, Event* e, Subject*) {
   switch (EventCodeOf(e)) {
     case EvIrSendEnd:
     case EvIrSend7: sendFinished(t); break;
-    case EvLearnCode:
-      // Learn mode is not part of this application: the learned block is given back.
-      if (m && m->data) MemFree(reinterpret_cast<void*>(m->data));
-      break;
+    case EvLearnCode: learnReceived(t, m); break;
     case EvLearnFail:
       post(t->toApp, EvIrLearnFailed, 0, 0);
       postToSci(EvIrLearnFailed, 0, 0);
@@ -131,8 +154,21 @@ void driverUpdate(Observer* o, Event* e, Subject*) {
       break;
     case EvTwoWayRx:
       if (m) {
+        // The application's receiver frees its block: the serial interface gets a copy of its
+        // own, so neither reads a block the other has freed.
+        std::uintptr_t copy = 0;
+        if (const auto* text = reinterpret_cast<const char*>(m->data)) {
+          const std::size_t n = strnlen(text, 64);
+          if (auto* c = static_cast<char*>(MemAlloc(n + 1))) {
+            std::memcpy(c, text, n);
+            c[n] = 0;
+            copy = reinterpret_cast<std::uintptr_t>(c);
+          }
+        }
         post(t->toApp, EvTwoWayData, m->data, m->param1 & 0xFF);
-        postToSci(EvTwoWayData, m->data, m->param1 & 0xFF);
+        Message sci;
+        Message_Init(&sci, EvTwoWayData, copy, m->param1 & 0xFF, 0);
+        if (OS_PutMailCond(SciMailbox(), &sci) != 0 && copy != 0) MemFree(reinterpret_cast<void*>(copy));
       }
       break;
     default: break;
@@ -178,6 +214,15 @@ void taskBody() {
 }
 
 }  // namespace
+
+bool PostTo(OS_MAILBOX* mailbox, std::uint32_t code, std::uintptr_t data, std::uintptr_t param1, std::uintptr_t param2) {
+  Message* m = nullptr;
+  if (Message_Create(&m, code, data, param1, param2) != kOk) return false;
+  Forwarder f{&kForwarderTable, mailbox, nullptr};
+  Forwarder_Post(&f, m);
+  Message_Destroy(&m);
+  return true;
+}
 
 int IRHandlingTaskCreate() {
   gTask.receiver = nullptr;

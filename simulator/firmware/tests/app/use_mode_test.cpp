@@ -292,12 +292,8 @@ TEST_F(UseMode, ModeKeyOpensTheMenuOnlyWhenHeldTwoSeconds) {
   EXPECT_EQ(ControllerGetPreviousModeType(), kModeIdle);  // still the first use mode
   keyDown(4);
   advance(2300);
-  // The menu is not part of this application: its run falls back to the use mode at once,
-  // on the page that was shown.
-  EXPECT_EQ(ControllerGetModeType(), kModeUse);
-  EXPECT_EQ(ControllerGetPreviousModeType(), kModeMenu);
+  EXPECT_EQ(ControllerGetModeType(), kModeMenu);
   keyUp(4);
-  EXPECT_EQ(shownPageIndex(), 1u);
 }
 
 TEST_F(UseMode, ContrastCombinationsAndBacklightKey) {

@@ -1,0 +1,120 @@
+// The menu mode: the mode page of the built-in system image with Use, Macro, Learn, Label and
+// Setup; it switches to the chosen mode. Entered from every mode through the mode key.
+#include "app_internal.h"
+#include "firmware/sys.h"
+
+namespace tw4800::firmware::app {
+
+namespace {
+
+Coordinator* gMenu = nullptr;
+
+bool isTwoWayModule(CfAddress m) {
+  return m != 0 && (m == CfNthSysPageModule(CfSystemRoot(), 13) || m == CfNthSysPageModule(CfSystemRoot(), 14));
+}
+
+void showMenu(Coordinator* c) {
+  GuiShowPage(c->module, c->page);
+  GuiShowSystemArea(2, 1);
+}
+
+void menuHandleGid(Coordinator* c, std::uint16_t gid) {
+  switch (gid) {
+    case 0x403:
+    case 0x404:
+    case 0x506: break;  // no paging in the menu
+    case 0x408: showMenu(c); break;
+    case 0x500: c->vtbl->SetNextState(c, isTwoWayModule(ControllerGetLastModule()) ? 9 : 3); break;
+    case 0x501:
+    case 0x503:
+    case 0x504:
+    case 0x505: {
+      // The modes that write to the append area need room in it.
+      if (!CfAppendSpaceAvailable()) {
+        GuiShowMessage(1, 2);
+        break;
+      }
+      const int next = gid == 0x501 ? 6 : gid == 0x503 ? 10 : gid == 0x504 ? 11 : 8;
+      c->vtbl->SetNextState(c, next);
+      break;
+    }
+    case 0x502: c->vtbl->SetNextState(c, 7); break;
+    default: Coordinator_HandleGid(c, gid); break;
+  }
+}
+
+void menuUpdate(Observer* o, Event* e, Subject* subject) {
+  auto* c = reinterpret_cast<Coordinator*>(o);
+  switch (EventCodeOf(e)) {
+    case EvClockMinute: Coordinator_RefreshTime(c); break;
+    case EvClockDay: Coordinator_RefreshDate(c); break;
+    case EvBatteryEmpty: Coordinator_BatteryEmpty(c); break;
+    case EvBatteryLevel: Coordinator_RefreshBattery(c); break;
+    case EvKeyDown: {
+      auto* b = reinterpret_cast<Button*>(subject);
+      if (const std::uint16_t gid = TableOf(b)->GetGid(b); gid != 0) c->vtbl->HandleGid(c, gid);
+      break;
+    }
+    case EvKeyCombo12: c->vtbl->HandleGid(c, 0x849); break;
+    case EvKeyCombo13: c->vtbl->HandleGid(c, 0x84A); break;
+    default: break;
+  }
+}
+
+int menuRun(Coordinator* c, CfAddress, CfAddress) {
+  Coordinator_AttachSystemEvents(c);
+  Coordinator_AttachClockEvents(c);
+  Coordinator_AttachBatteryEvents(c);
+  const CfAddress module = CfNthSysPageModule(CfSystemRoot(), 2);
+  // Macro and Learn are inert (page 2) on the home page and in the two-way mode; page 1 offers
+  // them for a device module with database ids, page 3 for any other page.
+  const CfAddress last = ControllerGetLastModule();
+  unsigned index = 3;
+  if (last == FirstHomeModule() || isTwoWayModule(last)) index = 2;
+  else if (CfGetExtendedData(ControllerGetUseModule()) != 0) index = 1;
+  c->module = module;
+  c->page = CfNthPage(module, index);
+  showMenu(c);
+  return Coordinator_RunLoop(c);
+}
+
+const CoordinatorTable kMenuTable = {{"MenuModeCoordinator", menuUpdate},
+                                     Coordinator_SetGui,
+                                     menuHandleGid,
+                                     menuRun,
+                                     Coordinator_SetNextState,
+                                     Coordinator_GetNextState,
+                                     Coordinator_GetPage,
+                                     Coordinator_GetModule,
+                                     Coordinator_SetPage,
+                                     Coordinator_SetModule};
+
+}  // namespace
+
+int MenuModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX*) {
+  if (gui == nullptr || receiver == nullptr) return kNoMemory;
+  auto* c = static_cast<Coordinator*>(MemAlloc(sizeof(Coordinator)));
+  if (c == nullptr) return kNoMemory;
+  Coordinator_Init(c, &kMenuTable, gui, receiver);
+  GuiRegisterCoordinator(reinterpret_cast<Observer*>(c));
+  gMenu = c;
+  return kOk;
+}
+
+int MenuModeDestroy() {
+  if (gMenu == nullptr) return kNothing;
+  Coordinator_DetachSystemEvents(gMenu);
+  Coordinator_DetachClockEvents(gMenu);
+  Coordinator_DetachBatteryEvents(gMenu);
+  GuiRegisterCoordinator(nullptr);
+  MemClearFree(gMenu, 0, sizeof(Coordinator));
+  gMenu = nullptr;
+  return kOk;
+}
+
+int MenuModeRun(CfAddress module, CfAddress page) { return gMenu ? gMenu->vtbl->Run(gMenu, module, page) : 3; }
+void MenuModeStop(int state) {
+  if (gMenu) gMenu->vtbl->SetNextState(gMenu, state);
+}
+
+}  // namespace tw4800::firmware::app

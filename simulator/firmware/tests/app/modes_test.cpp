@@ -1,0 +1,491 @@
+// The menu and settings modes on a translator-made image, in virtual time: the mode key opens
+// the menu, its entries lead to their modes, the setup pages change the clock and the settings.
+#include "app_fixture.h"
+#include "app_internal.h"
+#include "draw.h"
+#include "firmware/settings.h"
+#include "png_writer.h"
+
+namespace fwapp {
+namespace {
+
+// Centres of the buttons of the built-in mode and setup pages.
+constexpr sample::Place kUse{25, 33}, kMacro{75, 33}, kLearn{25, 59}, kLabel{75, 59}, kSetup{25, 136};
+constexpr sample::Place kMinuteUp{88, 137}, kBeepUp{88, 136}, kLcdDown{12, 46}, kRevert{48, 140};
+
+class Modes : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    bootSample();
+    ASSERT_EQ(ControllerGetModeType(), kModeUse);
+  }
+  void openMenu() {
+    keyDown(4);  // "Mode", held for two seconds
+    advance(2300);
+    keyUp(4);
+    advance(200);
+    ASSERT_EQ(ControllerGetModeType(), kModeMenu);
+  }
+  static unsigned shownIndex() { return CfPageIndex(GuiGetShownModule(), GuiGetShownPage()); }
+  static CfAddress device() { return CfNthDeviceModule(CfUserRoot(), 1); }
+  static CfAddress sysModule(unsigned n) { return CfNthSysPageModule(CfSystemRoot(), n); }
+  static void key(int k) {
+    keyDown(k);
+    keyUp(k);
+    advance(100);
+  }
+  static void time(int* h, int* m) {
+    int s = 0;
+    SysGetTime(h, m, &s);
+  }
+  void picture(const char* name) {
+    if (const char* folder = std::getenv("TW4800_WRITE_DOCS"))
+      writeGreyPng(std::string(folder) + "/" + name, frame(), 100, 160, 2);
+  }
+};
+
+TEST_F(Modes, MenuFromTheHomePageHidesMacroAndLearnAndPagesDoNothing) {
+  openMenu();
+  EXPECT_EQ(GuiGetShownModule(), sysModule(2));
+  EXPECT_EQ(shownIndex(), 2u);  // Macro and Learn inert (gid 1)
+  picture("menu-home.png");
+  key(3);  // next page: nothing in the menu
+  key(2);
+  EXPECT_EQ(shownIndex(), 2u);
+  EXPECT_EQ(ControllerGetModeType(), kModeMenu);
+  touch(kLearn);
+  touch(kMacro);
+  EXPECT_EQ(ControllerGetModeType(), kModeMenu);
+  // Use returns to the use mode on the kept page.
+  touch(kUse);
+  advance(200);
+  EXPECT_EQ(ControllerGetModeType(), kModeUse);
+  EXPECT_EQ(GuiGetShownModule(), tw4800::firmware::app::FirstHomeModule());
+  EXPECT_EQ(shownIndex(), 1u);
+}
+
+TEST_F(Modes, MenuFromADeviceModuleOffersItsModes) {
+  touch(sample::kJump);
+  advance(300);
+  touch(sample::kDev2);
+  advance(300);
+  ASSERT_NE(GuiGetShownModule(), tw4800::firmware::app::FirstHomeModule());
+  const bool extended = CfGetExtendedData(GuiGetShownModule()) != 0;
+  openMenu();
+  EXPECT_EQ(shownIndex(), extended ? 1u : 3u);
+  picture("menu-device.png");
+  touch(kLabel);  // room in the append area: the label mode (not built: back to use)
+  advance(300);
+  EXPECT_EQ(ControllerGetPreviousModeType(), kModeLabel);
+}
+
+TEST_F(Modes, SetupOpensTheSettingsAndTheModeKeyReturnsToTheMenu) {
+  openMenu();
+  touch(kSetup);
+  advance(200);
+  ASSERT_EQ(ControllerGetModeType(), kModeSettings);
+  EXPECT_EQ(GuiGetShownModule(), sysModule(6));
+  EXPECT_EQ(shownIndex(), 1u);
+  picture("settings-page-1.png");
+  key(3);
+  EXPECT_EQ(shownIndex(), 2u);
+  picture("settings-page-2.png");
+  key(3);
+  EXPECT_EQ(shownIndex(), 3u);
+  picture("settings-page-3.png");
+  key(3);
+  EXPECT_EQ(shownIndex(), 1u);
+  key(4);  // the mode key: at once back to the menu
+  advance(200);
+  EXPECT_EQ(ControllerGetModeType(), kModeMenu);
+}
+
+TEST_F(Modes, HeldMinuteUpStepsOnceThenJumps) {
+  openMenu();
+  touch(kSetup);
+  advance(200);
+  key(3);  // the date and time page
+  ASSERT_EQ(shownIndex(), 2u);
+  onTask([] { tw4800::firmware::SysSetClock(2026, 12, 21, 10, 44); });
+  int h = 0, m = 0;
+  SimSetTouchState(kMinuteUp.x, kMinuteUp.y, 1);
+  advance(150);  // the touch driver's poll (every 100 ms)
+  time(&h, &m);
+  EXPECT_EQ(h * 60 + m, 10 * 60 + 45);
+  advance(850);  // 833 ms after the press: the first jump
+  time(&h, &m);
+  EXPECT_EQ(h * 60 + m, 11 * 60);
+  advance(333);
+  time(&h, &m);
+  EXPECT_EQ(h * 60 + m, 11 * 60 + 30);
+  SimSetTouchState(-1, -1, 0);
+  advance(1500);  // released: no more steps
+  time(&h, &m);
+  EXPECT_EQ(h * 60 + m, 11 * 60 + 30);
+}
+
+TEST_F(Modes, HeldBeepVolumeChangesOnceAndTimeoutsStepWhileHeld) {
+  openMenu();
+  touch(kSetup);
+  advance(200);
+  const int level = SettingsGetBeepLevel();
+  touch(kBeepUp, 2000);
+  EXPECT_EQ(SettingsGetBeepLevel(), std::min(level + 1, 3)) << level;
+  const int lcd = SettingsGetLcdTimeout();
+  touch(kLcdDown, 200);
+  EXPECT_NE(SettingsGetLcdTimeout(), lcd);
+}
+
+TEST_F(Modes, RevertAsksFirstCancelKeepsAndOkErasesTheDeviceChanges) {
+  openMenu();
+  touch(kSetup);
+  advance(200);
+  key(2);  // previous page wraps to page 3
+  ASSERT_EQ(shownIndex(), 3u);
+  const CfAddress page3 = GuiGetShownPage();
+  touch(kRevert);
+  EXPECT_EQ(GuiGetShownModule(), sysModule(1));
+  EXPECT_EQ(shownIndex(), 3u);  // the confirmation page
+  picture("settings-revert.png");
+  key(3);  // page keys do nothing while it is shown
+  EXPECT_EQ(GuiGetShownModule(), sysModule(1));
+  key(6);  // Cancel
+  EXPECT_EQ(GuiGetShownPage(), page3);
+
+  // A change made on the device: a code set stored through the append area.
+  const long freeBefore = CfAppendFree();
+  const std::uint8_t ext[8] = {13, 0, 99, 0, 0, 0, 0, 0};
+  bool stored = false;
+  onTask([&] { stored = tw4800::firmware::app::AppendExtData(ext, CfGetExtendedData(device())) == 1; });
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(CfExtendedDataWord2(device()), 99);
+  ASSERT_LT(CfAppendFree(), freeBefore);
+  touch(kRevert);
+  key(5);  // OK: the wait page while the append area's sectors are erased, then page 3
+  EXPECT_EQ(GuiGetShownModule(), sysModule(1));
+  advance(5000);
+  EXPECT_EQ(GuiGetShownPage(), page3);
+  EXPECT_EQ(CfAppendFree(), freeBefore);  // the device's changes are gone
+  EXPECT_NE(CfExtendedDataWord2(device()), 99);
+  EXPECT_EQ(ControllerGetModeType(), kModeSettings);
+}
+
+
+TEST_F(Modes, TwoWayPagesTakeTheirChannelsValuesAndLeaveByRtnOrTheMenu) {
+  ControllerRequestState(9);
+  advance(300);
+  ASSERT_EQ(ControllerGetModeType(), kModeTwoWay);
+  EXPECT_EQ(GuiGetShownModule(), sysModule(13));
+  auto report = [](const char* text, unsigned channel) {
+    auto* block = static_cast<char*>(MemAlloc(17));
+    ASSERT_NE(block, nullptr);
+    std::snprintf(block, 17, "%s", text);
+    const tw4800::firmware::MainMail mail{tw4800::firmware::EvTwoWayRx, reinterpret_cast<std::uintptr_t>(block), channel, 0};
+    ASSERT_EQ(OS_PutMailCond(SysMainMailbox(), &mail), 0);
+    advance(100);
+  };
+  report("ON", 1);
+  const auto* power = GuiFindFieldByGid(0x201);
+  ASSERT_NE(power, nullptr);
+  EXPECT_STREQ(power->text, "ON");
+  report("Dolby", 0x11);  // a channel of the other page: dropped
+  picture("two-way-main.png");
+  key(6);  // Multi
+  EXPECT_EQ(GuiGetShownModule(), sysModule(14));
+  key(6);  // Main
+  EXPECT_EQ(GuiGetShownModule(), sysModule(13));
+  keyDown(4);  // the mode key held two seconds: the menu
+  advance(2300);
+  keyUp(4);
+  ASSERT_EQ(ControllerGetModeType(), kModeMenu);
+  EXPECT_EQ(shownIndex(), 2u);
+  touch(kUse);  // back to the two-way mode it came from
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeTwoWay);
+  key(5);  // RTN: the use mode
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeUse);
+}
+
+class Learn : public Modes {
+ protected:
+  // From the device module's page through the menu into the learn mode.
+  void openLearn() {
+    touch(sample::kJump);
+    advance(300);
+    touch(sample::kDev2);
+    advance(300);
+    device_ = GuiGetShownModule();
+    openMenu();
+    touch(kLearn);
+    advance(300);
+    ASSERT_EQ(ControllerGetModeType(), kModeLearn);
+    ASSERT_EQ(GuiGetShownModule(), device_);
+  }
+  static int sounds(const tw4800::firmware::Sound& s) {
+    int n = 0;
+    for (const auto& b : beeps()) n += b.frequency == s.frequency && b.duration == s.duration;
+    return n;
+  }
+  CfAddress device_ = 0;
+};
+
+TEST_F(Learn, ALearnedCodeBecomesTheButtonsListAndIsSentInUseMode) {
+  openLearn();
+  picture("learn-choose.png");
+  tw4800::firmware::hooks::Reset();
+  press(sample::kDevicePower);
+  picture("learn-learning.png");
+  lift();
+  EXPECT_EQ(tw4800::firmware::hooks::IrLearns(), 1);
+  EXPECT_EQ(SysDisplayLockCount(), 1);  // the screen stays on while learning
+  touch(sample::kDevicePower);           // a second press while learning does nothing
+  EXPECT_EQ(tw4800::firmware::hooks::IrLearns(), 1);
+  advance(5200);  // the simulated learner answers after 5 s
+  EXPECT_EQ(sounds(tw4800::firmware::SettingsSuccessValues()), 1);
+  picture("learn-stored.png");
+  key(4);  // "Done"
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeUse);
+  EXPECT_EQ(SysDisplayLockCount(), 0);
+  EXPECT_EQ(GuiGetShownModule(), device_);
+
+  tw4800::firmware::hooks::Reset();
+  press(sample::kDevicePower);
+  const auto sends = irSends();
+  ASSERT_EQ(sends.size(), 1u);
+  EXPECT_FALSE(sends[0].database);
+  EXPECT_EQ(sends[0].code, (std::vector<std::uint8_t>{0x00, 0x00, 0x0F, 0x44}));
+  EXPECT_EQ(sends[0].repeat, 0u);  // duration word 0: sent until release
+  lift();
+  advance(500);
+  EXPECT_GE(tw4800::firmware::hooks::IrStops(), 1);
+}
+
+TEST_F(Learn, AnInvalidCodeFailsAndLeavesTheListAlone) {
+  openLearn();
+  tw4800::firmware::hooks::Reset();
+  touch(sample::kDevicePower);
+  // The learner reports an invalid code (queued behind its own 5 s answer, which then finds
+  // the mode no longer learning).
+  const tw4800::firmware::MainMail fail{tw4800::firmware::EvLearnFail, 0, 0, 0};
+  ASSERT_EQ(OS_PutMailCond(SysMainMailbox(), &fail), 0);
+  advance(5150);
+  EXPECT_EQ(sounds(tw4800::firmware::SettingsFailureValues()), 1);
+  picture("learn-failed.png");
+  EXPECT_EQ(SysDisplayLockCount(), 1);
+  advance(1200);  // back to choosing a button 1 s later
+  EXPECT_EQ(SysDisplayLockCount(), 0);
+  key(4);
+  advance(300);
+  ASSERT_EQ(ControllerGetModeType(), kModeUse);
+  tw4800::firmware::hooks::Reset();
+  touch(sample::kDevicePower);
+  advance(500);
+  ASSERT_FALSE(irSends().empty());
+  EXPECT_TRUE(irSends()[0].code != (std::vector<std::uint8_t>{0x00, 0x00, 0x0F, 0x44}));
+}
+
+class Record : public Modes {
+ protected:
+  static constexpr sample::Place kMacroNext{75, 137};
+  // Device page → menu → Macro; the device's Power button becomes the target; recording
+  // starts on the home module's second page (through the "Pg 2" jump).
+  void startRecording() {
+    touch(sample::kJump);
+    advance(300);
+    touch(sample::kDev2);
+    advance(300);
+    openMenu();
+    touch(kMacro);
+    advance(300);
+    ASSERT_EQ(ControllerGetModeType(), kModeRecord);
+    picture("record-info.png");
+    touch(kMacroNext);
+    target_ = GuiRecordAt(static_cast<unsigned>(sample::kDevicePower.x) | static_cast<unsigned>(sample::kDevicePower.y) << 8);
+    ASSERT_NE(target_, 0u);
+    touch(sample::kDevicePower);
+    touch(kMacroNext);  // Start
+    ASSERT_EQ(GuiGetShownModule(), tw4800::firmware::app::FirstHomeModule());
+    touch(sample::kJump);  // followed, not recorded
+    ASSERT_EQ(shownIndex(), 2u);
+    recorded_ = GuiRecordAt(static_cast<unsigned>(sample::kCodeBack2.x) | static_cast<unsigned>(sample::kCodeBack2.y) << 8);
+    ASSERT_NE(recorded_, 0u);
+  }
+  static void tap(sample::Place p) {
+    press(p);
+    lift();
+  }
+  CfAddress target_ = 0, recorded_ = 0;
+};
+
+TEST_F(Record, OkReplacesTheTargetsListWithTheRecordedAliases) {
+  startRecording();
+  tap(sample::kCodeBack2);
+  tap(sample::kCodeBack2);
+  picture("record-recording.png");
+  key(4);  // Stop
+  picture("record-confirm.png");
+  key(5);  // OK
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeMenu);
+  ASSERT_EQ(CfActionCount(target_), 2u);
+  for (unsigned i = 1; i <= 2; ++i) EXPECT_EQ(CfGetAliasButton(CfGetAction(target_, i)), recorded_) << i;
+}
+
+TEST_F(Record, CancelAndAnEmptyStopLeaveTheListAlone) {
+  startRecording();
+  const unsigned count = CfActionCount(target_);
+  tap(sample::kCodeBack2);
+  key(4);
+  key(6);  // Cancel
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeMenu);
+  EXPECT_EQ(CfActionCount(target_), count);
+}
+
+TEST_F(Record, TheTwoHundredFiftiethActionEndsTheRecording) {
+  startRecording();
+  for (int i = 0; i < 249; ++i) tap(sample::kCodeBack2);
+  EXPECT_EQ(shownIndex(), 2u);  // still recording on the home page
+  tap(sample::kCodeBack2);
+  EXPECT_EQ(GuiGetShownModule(), sysModule(7));  // the confirmation page
+  tap(sample::kCodeBack2);                        // nothing more is recorded
+  key(5);
+  advance(300);
+  EXPECT_EQ(CfActionCount(target_), 250u);
+}
+
+class Label : public Modes {
+ protected:
+  static constexpr sample::Place kNextButton{75, 137};
+  // The centre of keyboard cell `i` (6 x 6 cells on 100 x 100 pixels from y 50).
+  static sample::Place cell(int i) { return {(i % 6) * 100 / 6 + 8, 50 + (i / 6) * 100 / 6 + 8}; }
+  void openLabel() {
+    touch(sample::kJump);
+    advance(300);
+    touch(sample::kDev2);
+    advance(300);
+    device_ = GuiGetShownModule();
+    openMenu();
+    touch(kLabel);
+    advance(300);
+    ASSERT_EQ(ControllerGetModeType(), kModeLabel);
+    picture("label-info.png");
+    touch(sample::kDevicePower);  // touches on the information page press nothing
+    touch(kNextButton);
+    ASSERT_EQ(GuiGetShownModule(), device_);
+    power_ = GuiRecordAt(static_cast<unsigned>(sample::kDevicePower.x) | static_cast<unsigned>(sample::kDevicePower.y) << 8);
+    ASSERT_NE(power_, 0u);
+  }
+  static std::string labelOf(CfAddress record) {
+    char text[256] = {};
+    tw4800::firmware::app::LabelText(CfGetLabel(record), text);
+    return text;
+  }
+  static int failures() {
+    const auto f = tw4800::firmware::SettingsFailureValues();
+    int n = 0;
+    for (const auto& b : beeps()) n += b.frequency == f.frequency && b.duration == f.duration;
+    return n;
+  }
+  CfAddress device_ = 0, power_ = 0;
+};
+
+TEST_F(Label, ANewLabelIsTypedStoredAndShown) {
+  openLabel();
+  touch(sample::kDevicePower);
+  EXPECT_EQ(GuiGetShownModule(), sysModule(5));  // the keyboard
+  picture("label-edit.png");
+  tw4800::firmware::hooks::Reset();
+  for (int i = 0; i < 5; ++i) key(7);  // Del: "Power" is gone
+  EXPECT_EQ(failures(), 0);
+  key(7);  // Del on an empty text
+  EXPECT_EQ(failures(), 1);
+  touch(cell(19));  // t
+  touch(cell(21));  // v
+  key(4);           // Space
+  key(3);           // the capitals
+  touch(cell(0));   // A
+  picture("label-keyboard-2.png");
+  key(5);  // OK: stored, choose the next button
+  EXPECT_EQ(labelOf(power_), "tv A");
+  EXPECT_EQ(GuiGetShownModule(), device_);
+  picture("label-choose.png");
+  key(4);  // Done
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeUse);
+  EXPECT_EQ(labelOf(power_), "tv A");
+}
+
+TEST_F(Label, CancelKeepsTheLabelAndTooWideTextsAreRefused) {
+  openLabel();
+  touch(sample::kDevicePower);
+  tw4800::firmware::hooks::Reset();
+  key(3);
+  for (int i = 0; i < 30; ++i) touch(cell(22));  // W until the button is full
+  EXPECT_GE(failures(), 1);
+  key(6);  // Cancel: nothing stored
+  EXPECT_EQ(labelOf(power_), "Power");
+  EXPECT_EQ(GuiGetShownModule(), device_);
+  touch({50, 145});  // an empty spot does nothing
+  EXPECT_EQ(GuiGetShownModule(), device_);
+}
+
+class Brand : public Modes {
+ protected:
+  static sample::Place digit(int d) {
+    if (d == 0) return {17, 136};
+    return {17 + ((d - 1) % 3) * 33, 58 + ((d - 1) / 3) * 26};
+  }
+  // No button of the built-in menu leads here: the tests ask the controller directly.
+  void openBrand() {
+    touch(sample::kJump);
+    advance(300);
+    touch(sample::kDev2);
+    advance(300);
+    device_ = GuiGetShownModule();
+    ControllerRequestState(8);
+    advance(300);
+    ASSERT_EQ(ControllerGetModeType(), kModeBrand);
+  }
+  static std::string field(std::uint16_t gid) {
+    const auto* f = GuiFindFieldByGid(gid);
+    return f && f->text ? f->text : "";
+  }
+  CfAddress device_ = 0;
+};
+
+TEST_F(Brand, TheKeypadShowsTheCodeAndStoresAKnownOne) {
+  openBrand();
+  EXPECT_EQ(field(0xA10), "TV");
+  picture("brand-info.png");
+  touch({75, 137});  // Next
+  EXPECT_EQ(field(0xA0B), "0087");  // the module's code set 60, + 27
+  for (int d : {1, 2, 3, 4, 5}) touch(digit(d));
+  EXPECT_EQ(field(0xA0B), "5...");  // a fifth digit starts a new code
+  picture("brand-keypad.png");
+  key(5);  // OK with one digit: nothing
+  EXPECT_EQ(ControllerGetModeType(), kModeBrand);
+  touch({75, 136});  // Del
+  EXPECT_EQ(field(0xA0B), "....");
+  for (int d : {9, 9, 9, 9}) touch(digit(d));
+  key(5);  // not a TV code set: the message, its OK back to the keypad
+  EXPECT_EQ(GuiGetShownModule(), sysModule(1));
+  key(5);
+  EXPECT_EQ(field(0xA0B), "0087");
+  key(5);  // the module's own set 60 is not in the built-in database either
+  EXPECT_EQ(GuiGetShownModule(), sysModule(1));
+  key(5);
+  for (int d : {0, 0, 8, 1}) touch(digit(d));  // TV code set 54
+  const long before = CfAppendFree();
+  key(5);  // known: stored, back to the menu
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeMenu);
+  EXPECT_LT(CfAppendFree(), before);
+  EXPECT_EQ(CfExtendedDataWord2(device_), 54);
+}
+
+}  // namespace
+}  // namespace fwapp
