@@ -208,6 +208,53 @@ TEST_F(Modes, TwoWayPagesTakeTheirChannelsValuesAndLeaveByRtnOrTheMenu) {
   EXPECT_EQ(ControllerGetModeType(), kModeUse);
 }
 
+// The production test, driven over the serial command interface as a test station does.
+TEST_F(Modes, FactoryTestFollowsTheSerialCommands) {
+  namespace hooks = tw4800::firmware::hooks;
+  auto command = [](const char* line, long long ms = 200) {
+    hooks::ClearSerialOutput();
+    EXPECT_TRUE(hooks::PostSerialLine(line));
+    advance(ms);
+    return hooks::SerialOutput();
+  };
+  EXPECT_EQ(command("STDM"), "ACK\n\r");
+  ASSERT_EQ(ControllerGetModeType(), kModeFactory);
+  EXPECT_EQ(GuiGetShownModule(), sysModule(9));
+  picture("factory.png");
+  hooks::ClearSerialOutput();
+  key(8);  // key reports are off
+  EXPECT_EQ(hooks::SerialOutput(), "");
+  EXPECT_EQ(command("SKPD ON"), "ACK\n\r");
+  hooks::ClearSerialOutput();
+  key(8);
+  EXPECT_EQ(hooks::SerialOutput(), "KeyDown 8 \n\rKeyUp 8 \n\r");
+  EXPECT_EQ(command("GPOW"), "ACK\n\rPowerValue 4 \n\r");
+  EXPECT_EQ(command("CBPR"), "ACK\n\rOK\n\r");
+  EXPECT_EQ(command("COLE"), "ACK\n\rCOLE Not Yet implemented\n\r");
+  EXPECT_EQ(command("SCON 9"), "ACK\n\r");
+  EXPECT_EQ(command("GCON"), "ACK\n\rContrastLevel 9 \n\r");
+  EXPECT_EQ(command("STPN 7"), "ACK\n\r");
+  const auto f = frame();
+  const auto at = [&](int x, int y) { return f[static_cast<std::size_t>(y) * tw4800::gui::kWidth + x]; };
+  EXPECT_NE(at(0, 0), at(10, 0));  // a checkerboard: black square, white square
+  EXPECT_EQ(at(0, 0), at(10, 10));
+  picture("factory-pattern-7.png");
+  EXPECT_EQ(command("STPN 9"), "ACK\n\r");
+  EXPECT_EQ(frame(), f);
+  EXPECT_EQ(command("SLEE", 2300), "ACK\n\r");
+  EXPECT_FALSE(SysLcdIsOn());
+  hooks::ClearSerialOutput();
+  key(8);  // wakes the display (the keypad proxy takes the press that wakes it)
+  EXPECT_TRUE(SysLcdIsOn());
+  EXPECT_EQ(hooks::SerialOutput(), "KeyUp 8 \n\r");
+  hooks::ClearSerialOutput();
+  key(8);
+  EXPECT_EQ(hooks::SerialOutput(), "KeyDown 8 \n\rKeyUp 8 \n\r");
+  EXPECT_EQ(command("STRT", 300), "ACK\n\r");
+  EXPECT_EQ(ControllerGetModeType(), kModeUse);
+  EXPECT_EQ(SysDisplayLockCount(), 0);
+}
+
 class Learn : public Modes {
  protected:
   // From the device module's page through the menu into the learn mode.
