@@ -33,6 +33,8 @@ const ModeFunctions kTwoWay = {TwoWayModeCreate, TwoWayModeDestroy, TwoWayModeRu
                                TwoWayModeGetModule};
 const ModeFunctions kFactory = {FactoryModeCreate, FactoryModeDestroy, FactoryModeRun, FactoryModeStop, nullptr,
                                 nullptr};
+const ModeFunctions kCalibration = {CalibrationModeCreate, CalibrationModeDestroy, CalibrationModeRun,
+                                    CalibrationModeStop, nullptr, nullptr};
 const ModeFunctions kMenu = {MenuModeCreate, MenuModeDestroy, MenuModeRun, MenuModeStop, nullptr, nullptr};
 const ModeFunctions kSettings = {SettingsModeCreate, SettingsModeDestroy, SettingsModeRun, SettingsModeStop, nullptr,
                                  nullptr};
@@ -48,6 +50,7 @@ const ModeFunctions& modeFunctions(int type) {
     case kModeBrand: return kBrand;
     case kModeTwoWay: return kTwoWay;
     case kModeFactory: return kFactory;
+    case kModeCalibration: return kCalibration;
     case kModeSettings: return kSettings;
     default: return kNoMode;
   }

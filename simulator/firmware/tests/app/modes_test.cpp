@@ -75,9 +75,9 @@ TEST_F(Modes, MenuFromADeviceModuleOffersItsModes) {
   openMenu();
   EXPECT_EQ(shownIndex(), extended ? 1u : 3u);
   picture("menu-device.png");
-  touch(kLabel);  // room in the append area: the label mode (not built: back to use)
+  touch(kLabel);  // room in the append area: the label mode
   advance(300);
-  EXPECT_EQ(ControllerGetPreviousModeType(), kModeLabel);
+  EXPECT_EQ(ControllerGetModeType(), kModeLabel);
 }
 
 TEST_F(Modes, SetupOpensTheSettingsAndTheModeKeyReturnsToTheMenu) {
@@ -253,6 +253,43 @@ TEST_F(Modes, FactoryTestFollowsTheSerialCommands) {
   EXPECT_EQ(command("STRT", 300), "ACK\n\r");
   EXPECT_EQ(ControllerGetModeType(), kModeUse);
   EXPECT_EQ(SysDisplayLockCount(), 0);
+}
+
+// The simulated touch driver is always calibrated and never samples: the tests enter the mode
+// through the controller and post the driver's two sample events themselves.
+TEST_F(Modes, CalibrationTargetsAFailedCheckAndCancel) {
+  auto sample = [](std::uint32_t code) {
+    const tw4800::firmware::MainMail mail{code, 0, 0, 0};
+    ASSERT_EQ(OS_PutMailCond(SysMainMailbox(), &mail), 0);
+    advance(100);
+  };
+  ControllerRequestState(13);
+  advance(300);
+  ASSERT_EQ(ControllerGetModeType(), kModeCalibration);
+  EXPECT_EQ(GuiGetShownModule(), sysModule(12));
+  auto f = frame();
+  const auto at = [&](int x, int y) { return f[static_cast<std::size_t>(y) * tw4800::gui::kWidth + x]; };
+  EXPECT_NE(at(0, 0), at(10, 10));  // the first target's frame and its white square
+  picture("calibration-first.png");
+  sample(tw4800::firmware::EvCalibrationPoint1);
+  f = frame();
+  EXPECT_NE(at(75, 135), at(85, 145));  // the second target's top left corner at (75, 135)
+  EXPECT_NE(at(74, 134), at(75, 135));
+  sample(tw4800::firmware::EvCalibrationPoint2);  // no samples: the check fails
+  EXPECT_EQ(shownIndex(), 4u);
+  EXPECT_EQ(SysDisplayLockCount(), 1);
+  advance(3100);  // a calibration exists: back to the settings on their page 3
+  EXPECT_EQ(ControllerGetModeType(), kModeSettings);
+  EXPECT_EQ(shownIndex(), 3u);
+  EXPECT_EQ(SysDisplayLockCount(), 0);
+
+  ControllerRequestState(13);
+  advance(300);
+  ASSERT_EQ(ControllerGetModeType(), kModeCalibration);
+  key(5);  // Cancel with a calibration: the settings again
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeSettings);
+  EXPECT_FALSE(SysTouchSampling());
 }
 
 class Learn : public Modes {
