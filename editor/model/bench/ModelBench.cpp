@@ -35,19 +35,26 @@ void BM_PoolAddAmongEqualSizes(benchmark::State& state) {
 }
 BENCHMARK(BM_PoolAddAmongEqualSizes)->Arg(16)->Arg(128);
 
-// Clearing the links of one button in a configuration of d devices x 10 pages x 20 buttons,
-// every button holding one link.
-void BM_ClearLinksOfAButton(benchmark::State& state) {
-  const int devices = static_cast<int>(state.range(0));
-  TestDoc doc;
+// d devices x 10 pages x 20 buttons; the first `linked` buttons of every page hold one link
+// each, to the next button of the same page of the next device.
+std::vector<CFolderDevice*> LinkedDevices(TestDoc& doc, int devices, int linked) {
   std::vector<CFolderDevice*> all;
   for (int d = 0; d < devices; ++d) all.push_back(AddDevice(doc, "D" + std::to_string(d), 10, 20));
   for (int d = 0; d < devices; ++d)
     for (int p = 0; p < 10; ++p)
-      for (int b = 0; b < 20; ++b) {
+      for (int b = 0; b < linked; ++b) {
         CFolderDevice* to = all[size_t((d + 1) % devices)];
         AddButtonLink(Button(all[size_t(d)], p, b), to, Page(to, p), Button(to, p, (b + 1) % 20));
       }
+  return all;
+}
+
+// Clearing the links of one button in a configuration of d devices x 10 pages x 20 buttons,
+// every button holding one link.
+void BM_ClearLinksOfAButton(benchmark::State& state) {
+  TestDoc doc;
+  const std::vector<CFolderDevice*> all = LinkedDevices(doc, static_cast<int>(state.range(0)), 20);
+  const int devices = static_cast<int>(all.size());
   CWidgetButton* target = Button(all[0], 0, 0);
   for (auto _ : state) {
     target->ClearLinks(all[0], Page(all[0], 0));
@@ -63,16 +70,8 @@ BENCHMARK(BM_ClearLinksOfAButton)->Arg(5)->Arg(20);
 // x 20 buttons, every button holding one link: the document is not scanned, so the cost does
 // not grow with d.
 void BM_DeleteUnlinkedButton(benchmark::State& state) {
-  const int devices = static_cast<int>(state.range(0));
   TestDoc doc;
-  std::vector<CFolderDevice*> all;
-  for (int d = 0; d < devices; ++d) all.push_back(AddDevice(doc, "D" + std::to_string(d), 10, 20));
-  for (int d = 0; d < devices; ++d)
-    for (int p = 0; p < 10; ++p)
-      for (int b = 0; b < 19; ++b) {
-        CFolderDevice* to = all[size_t((d + 1) % devices)];
-        AddButtonLink(Button(all[size_t(d)], p, b), to, Page(to, p), Button(to, p, b + 1));
-      }
+  const std::vector<CFolderDevice*> all = LinkedDevices(doc, static_cast<int>(state.range(0)), 19);
   CFolderPage* page = Page(all[0], 0);  // its button 0 is linked by nobody
   for (auto _ : state) {
     auto* spare = new CWidgetButton;

@@ -165,13 +165,7 @@ TEST(Links, ClearingMatchesTheDeviceArgument) {
 // Here a second link that no count covers shows where the scan stops.
 TEST(Links, ScanEndsWhenTheCountReachesZero) {
   auto uncountedLink = [](auto* holder, CFolder* device, CFolderPage* page, CWidgetButton* target) {
-    auto* a = new CActionAlias;
-    a->SetActionType(kActionAlias);
-    a->SetAliasType(kAliasButtonLink);
-    a->SetFolderDevice(device);
-    a->SetFolderPage(page);
-    a->SetWidgetButton(target);
-    holder->AddAction(a);
+    AddAlias(holder, kAliasButtonLink, {device, page, target, nullptr}, false);
   };
   struct Case {
     const char* what;
@@ -203,13 +197,7 @@ TEST(Links, ScanEndsWhenTheCountReachesZero) {
 // naming a freed object (the sanitizer build checks the later deaths of the holders).
 TEST(Links, AliasesTheClearingMissesDoNotOutliveTheirTargets) {
   auto incomplete = [](auto* holder, int type, CFolder* device, CWidgetButton* button) {
-    auto* a = new CActionAlias;
-    a->SetActionType(kActionAlias);
-    a->SetAliasType(type);
-    a->SetFolderDevice(device);
-    device->IncreaseLink();
-    if (button) a->SetWidgetButton(button), button->IncreaseLink();
-    holder->AddAction(a);
+    AddAlias(holder, type, {device, nullptr, button, nullptr}, true);
   };
   struct Case {
     const char* what;

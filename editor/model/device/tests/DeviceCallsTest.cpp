@@ -6,6 +6,7 @@
 #include "device/Communicator.h"
 #include "device/ConnectionPorts.h"
 #include "device/EmulatorLaunch.h"
+#include "model/DocHost.h"
 #include "pty_remote.h"
 #include "shell/Registry.h"
 #include "tw4800/settings_store.h"
@@ -107,6 +108,25 @@ INSTANTIATE_TEST_SUITE_P(
         Answer{"Silent", Faults{.silent = true}, "", {kNoConnection}},
         Answer{"Garbled", Faults{.garble = true}, "", {kNoConnection}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The image is handed over under its .bin name by a rename that fails when a .bin is already
+// there: a stale image is never sent in place of the new one.
+TEST_F(EditionCheck, DownloadNeverSendsAStaleImage) {
+  struct Host : CDocHost {
+    std::filesystem::path app;
+    std::filesystem::path GetApplicationPath() const override { return app; }
+  } host;
+  host.app = dir / "app";
+  tw4800::editor::SetDocHost(&host);
+  connect(3);
+  dir.write("app/DATA/panelsmith.cf", "new image");
+  dir.write("app/DATA/panelsmith.bin", "stale image");
+  EXPECT_FALSE(CCommunicatorTW4800().DownloadCF());
+  EXPECT_EQ(tw4800::testing::readText(dir / "app/DATA/panelsmith.bin"), "stale image");
+  EXPECT_EQ(tw4800::testing::readText(dir / "app/DATA/panelsmith.cf"), "new image");
+  EXPECT_TRUE(remote->commands().empty());
+  tw4800::editor::SetDocHost(nullptr);
+}
 
 TEST(EmulatorLaunch, ProgramFolderArgumentAndOnlyTheDisplayEnvironment) {
   const std::map<std::string, std::string> parent = {

@@ -87,6 +87,40 @@ CActionAlias* AddKeyLink(CWidgetButton* holder, CFolder* device, CHardkey* targe
 
 namespace {
 template <class Holder>
+CActionAlias* alias(Holder* holder, int type, AliasTargets t, bool counted) {
+  auto* a = new CActionAlias;
+  a->SetActionType(kActionAlias);
+  a->SetAliasType(type);
+  if (t.device) {
+    if (counted) t.device->IncreaseLink();
+    a->SetFolderDevice(t.device);
+  }
+  if (t.page) {
+    if (counted) t.page->IncreaseLink();
+    a->SetFolderPage(t.page);
+  }
+  if (t.button) {
+    if (counted) t.button->IncreaseLink();
+    a->SetWidgetButton(t.button);
+  }
+  if (t.key) {
+    if (counted) t.key->IncreaseLink();
+    a->SetHardkey(t.key);
+  }
+  holder->AddAction(a);
+  return a;
+}
+}  // namespace
+
+CActionAlias* AddAlias(CWidgetButton* holder, int type, AliasTargets targets, bool counted) {
+  return alias(holder, type, targets, counted);
+}
+CActionAlias* AddAlias(CHardkey* holder, int type, AliasTargets targets, bool counted) {
+  return alias(holder, type, targets, counted);
+}
+
+namespace {
+template <class Holder>
 void collect(Holder* h, std::vector<CActionAlias*>& out) {
   for (int i = 0; i < h->GetNrOfActions(); ++i)
     if (auto* a = dynamic_cast<CActionAlias*>(h->GetAction(i))) out.push_back(a);

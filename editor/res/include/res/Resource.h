@@ -94,6 +94,19 @@ enum StringId : unsigned {
   kStrDownloading = 62104,          // "Downloading..."
   kStrReverting = 62105,            // "Reverting to factory default..."
   kStrImageNotBuilt = 62106,        // "The configuration could not be prepared for the device:\n%s"
+  // Property pages and dialogs: 61462, 62200-62299.
+  kStrSelectPage = 61460,            // "Please select a page. Do not select a disabled page."
+  kStrSelectButton = 61461,          // "Please select a valid button or hard button."
+  kStrFrequencyNotCorrect = 61464,   // "The given frequency is not correct."
+  kStrDurationNotCorrect = 61465,    // "The given duration is not correct."
+  kStrFirmkeyTip = 61469,            // "%s\nDouble-click to change label."
+  kStrDimensionsNotCorrect = 61462,  // "The given dimensions are not correct"
+  kStrIntegerRange = 62200,          // "Please enter an integer between %s."
+  kStrBitmapLarger = 62201,          // "The dimensions of the new bitmap can not be larger than ..."
+  kStrBitmapSmaller = 62202,         // "The dimensions of the new bitmap can not be smaller than ..."
+  kStrBitmapOutsidePage = 62203,     // "The dimensions of the new bitmap are not contained within ..."
+  kStrNumberRange = 62204,           // "Please enter a number between %s."
+  kStrOverviewWarning = 62205,       // the overview-pages warning
 };
 
 namespace tw4800::res {

@@ -27,6 +27,8 @@
 #include "documents/DocTW4800.h"
 #include "editing/EditingContext.h"
 #include "files/Factory.h"
+#include "pages/UndoEdit.h"
+#include "sheet/PropShtProperties.h"
 #include "res/Resources.h"
 #include "shell/Registry.h"
 #include "shell/TraceLog.h"
@@ -333,6 +335,7 @@ bool CMainFrame::HasCommand(unsigned id) const {
     case kCmdHelpContents:
     case kCmdShowWelcome:
     case kCmdOptionsConnection:
+    case kCmdViewProperties:
     case kCmdViewToolbar:
     case kCmdViewStatusBar:
       return true;
@@ -381,6 +384,10 @@ bool CMainFrame::OnUpdateCommand(CCmdUI& ui) {
       ui.Remove();
       ui.Enable(m_app.Editing().UndoRedo().GetNrOfElements(true) > 0);
       return true;
+    case kCmdViewProperties:
+      ui.SetCheck(IsPropertiesOpen());
+      ui.Enable(true);
+      return true;
     case kCmdViewToolbar:
       ui.SetCheck(m_pToolBar && !m_pToolBar->isHidden());
       ui.Enable(true);
@@ -414,6 +421,7 @@ bool CMainFrame::OnCommand(unsigned id) {
       break;
     }
     case kCmdShowWelcome: OnShowWelcome(); break;
+    case kCmdViewProperties: OnViewProperties(); break;
     case kCmdViewToolbar: m_pToolBar->setVisible(m_pToolBar->isHidden()); break;
     case kCmdViewStatusBar: statusBar()->setVisible(statusBar()->isHidden()); break;
     case kCmdWindowCascade: m_pBackground->cascadeSubWindows(); break;
@@ -560,8 +568,68 @@ void CMainFrame::OnHelpContents() {
   QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help.string())));
 }
 
+bool CMainFrame::IsPropertiesOpen() const { return m_pProperties && m_pProperties->isVisible(); }
+
+void CMainFrame::OpenProperties() {
+  auto& editing = m_app.Editing();
+  if (!m_pProperties) {
+    m_pProperties = std::make_unique<tw4800::props::CPropShtProperties>(
+        editing, [this](int code) { return OnModelessProperties(code); }, this);
+    tw4800::props::CUndoEdit::SetCommandSink([this](unsigned id) { OnCommand(id); });
+  }
+  editing.SetPropertiesSheet(m_pProperties.get());
+  editing.Selection().SetPropertiesSheet(m_pProperties.get());
+  m_pProperties->show();
+  m_pProperties->raise();
+  // The current selection fills it, as a new selection would.
+  auto& sel = editing.Selection();
+  const int kind = sel.GetSelection();
+  CDocBase* doc = sel.GetDocument();
+  switch (kind) {
+    case tw4800::editing::kSelButton:
+    case tw4800::editing::kSelPageBody:
+    case tw4800::editing::kSelPageCaption:
+    case tw4800::editing::kSelTreePage:
+    case tw4800::editing::kSelTreeDevice:
+    case tw4800::editing::kSelTreeHome: sel.SetSelection(kind, doc); break;
+    case tw4800::editing::kSelTreeHardkeys:
+      if (sel.Device().GetFolderDevice() && !sel.Home().GetFolderHome())
+        m_pProperties->SetSelection(sel.Device().GetFolderDevice(), doc);
+      else if (sel.Home().GetFolderHome() && !sel.Device().GetFolderDevice())
+        m_pProperties->SetSelection(sel.Home().GetFolderHome(), doc);
+      m_pProperties->SetActiveTab(tw4800::editing::kTabHardkeys);
+      break;
+    case 3: break;
+    default: m_pProperties->ClearSelection(false); break;
+  }
+}
+
+void CMainFrame::CloseProperties() {
+  auto& editing = m_app.Editing();
+  editing.SetPropertiesSheet(nullptr);
+  editing.Selection().SetPropertiesSheet(nullptr);
+  if (m_pProperties && m_pProperties->isVisible()) m_pProperties->OwnMessageHandler(kPropsClosed);
+}
+
+void CMainFrame::OnViewProperties() {
+  Trace("CMainFrame::OnViewProperties", 10);
+  if (IsPropertiesOpen()) CloseProperties();
+  else OpenProperties();
+}
+
+void CMainFrame::ShowPropertiesTab(int tab) {
+  if (!IsPropertiesOpen()) OpenProperties();
+  m_pProperties->SetActiveTab(tab);
+}
+
 int CMainFrame::OnModelessProperties(int code) {
   Trace("CMainFrame::OnModelessProperties", 50);
+  if (code == kPropsClosed) {
+    // The sheet was closed by its close box: it no longer follows the selection.
+    m_app.Editing().SetPropertiesSheet(nullptr);
+    m_app.Editing().Selection().SetPropertiesSheet(nullptr);
+    return 1;
+  }
   if (code >= kPropsBitmaps && code <= kPropsColors) {
     if (CDocBase* doc = m_app.Editing().Selection().GetDocument()) {
       doc->SetModified(true);
@@ -612,6 +680,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     return;
   }
   auto& reg = tw4800::editor::Registry();
+  if (IsPropertiesOpen()) CloseProperties();
   reg.SaveRegistryValue(setting::kPropertiesOpenOnStart, 0);
   reg.SaveRegistryValue(setting::kGalleryOpenOnStart, 0);
   reg.SaveRegistryValue(setting::kGridBorderOpenOnStart, 0);

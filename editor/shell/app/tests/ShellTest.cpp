@@ -20,6 +20,8 @@
 #include "editing/ViewPage.h"
 #include "app/CommandTable.h"
 #include "app/MainFrame.h"
+#include "editing/EditingContext.h"
+#include "sheet/PropShtProperties.h"
 #include "app/WndSplash.h"
 #include "documents/DocTW4800.h"
 #include "editing/CeSelection.h"
@@ -99,9 +101,17 @@ TEST_F(ShellTest, StartWithSettingsShowsTheFrameWithoutDocument) {
   EXPECT_NE(Frame().TimePane()->text(), "Time");
   EXPECT_LE(Frame().DatePane()->width(), Frame().DatePane()->fontMetrics().horizontalAdvance(Frame().DatePane()->text()) + 16);
   // No handler: disabled; the dialogs' commands are present and disabled.
-  for (unsigned id : {kCmdFileSave, kCmdViewProperties, kCmdOptionsGridBorder, kCmdAppAbout, kCmdCtrlUp})
+  for (unsigned id : {kCmdFileSave, kCmdOptionsGridBorder, kCmdAppAbout, kCmdCtrlUp})
     EXPECT_FALSE(Frame().Commands().Query(id).IsEnabled()) << id;
   EXPECT_TRUE(Frame().Commands().Query(kCmdOptionsConnection).IsEnabled());
+  // The properties command toggles the sheet, which then follows the selection.
+  ASSERT_TRUE(Frame().Commands().Query(kCmdViewProperties).IsEnabled());
+  EXPECT_TRUE(Frame().OnCommand(kCmdViewProperties));
+  ASSERT_TRUE(Frame().IsPropertiesOpen());
+  EXPECT_EQ(CPanelsmithApp::Instance()->Editing().PropertiesSheet(), static_cast<tw4800::editing::IPropertiesSheet*>(Frame().PropertiesSheet()));
+  EXPECT_TRUE(Frame().OnCommand(kCmdViewProperties));
+  EXPECT_FALSE(Frame().IsPropertiesOpen());
+  EXPECT_EQ(CPanelsmithApp::Instance()->Editing().PropertiesSheet(), nullptr);
   EXPECT_TRUE(Frame().Commands().Query(kCmdFileNew).IsEnabled());
 }
 
@@ -384,6 +394,8 @@ TEST_F(ShellTest, DragsWithinAndBetweenPagesAndDocuments) {
   EXPECT_EQ(buttonCount(other), 1);
   EXPECT_EQ(buttonCount(far), 2);
   EXPECT_TRUE(a->GetModified());
+  // The source canvas no longer draws the moved button.
+  EXPECT_EQ(ca->Canvas().IsPageOpen(other)->GetNrOfWidgets(), 1);
 
   // The source page closed during the drag: the drop takes nothing from it.
   CWidgetButton* last = ButtonOf(far, 0);

@@ -28,6 +28,10 @@ class QMenu;
 class QShortcut;
 class QToolBar;
 
+namespace tw4800::props {
+class CPropShtProperties;
+}
+
 class CMainFrame : public QMainWindow, public CFrameHost, public CCmdTarget {
   Q_OBJECT
  public:
@@ -65,6 +69,12 @@ class CMainFrame : public QMainWindow, public CFrameHost, public CCmdTarget {
   void OnToolsGrid();
   void OnToolsBorder();
   void OnToolsGridSnap();
+  // The properties sheet: Alt+Enter opens it when closed and closes it when open.
+  void OnViewProperties();
+  // Opens the sheet (when closed), fills it from the selection and brings the tab forward.
+  void ShowPropertiesTab(int tab);
+  tw4800::props::CPropShtProperties* PropertiesSheet() const { return m_pProperties.get(); }
+  bool IsPropertiesOpen() const;
   void OnEditUndo();
   void OnEditRedo();
   void OnHelpContents();
@@ -137,4 +147,7 @@ class CMainFrame : public QMainWindow, public CFrameHost, public CCmdTarget {
   QTimer m_clock;
   QTimer m_idle;
   std::map<const CDocBase*, std::unique_ptr<CDocCommands>> m_docCommands;
+  std::unique_ptr<tw4800::props::CPropShtProperties> m_pProperties;
+  void OpenProperties();
+  void CloseProperties();
 };

@@ -44,6 +44,17 @@ CActionAlias* AddButtonLink(CWidgetButton* holder, CFolder* device, CFolderPage*
 CActionAlias* AddButtonLink(CHardkey* holder, CFolder* device, CFolderPage* page, CWidgetButton* target);
 CActionAlias* AddKeyLink(CWidgetButton* holder, CFolder* device, CHardkey* target);
 
+// An alias of any type with the targets given (each may be null), as a read file may hold
+// one; with `counted` the count of each target set is raised, as a creator does.
+struct AliasTargets {
+  CFolder* device = nullptr;
+  CFolderPage* page = nullptr;
+  CWidgetButton* button = nullptr;
+  CHardkey* key = nullptr;
+};
+CActionAlias* AddAlias(CWidgetButton* holder, int type, AliasTargets targets, bool counted);
+CActionAlias* AddAlias(CHardkey* holder, int type, AliasTargets targets, bool counted);
+
 // Every live alias of the document (buttons of every page, hard keys of every folder).
 std::vector<CActionAlias*> AllAliases(CDocBase& doc);
 // True when some alias of the document holds `target` in any of its four pointers.

@@ -1,0 +1,382 @@
+// The action-list editing of the Actions and Hard buttons pages, with the beep, delay, jump,
+// link and label dialogs.
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QSlider>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+
+#include <deque>
+#include <functional>
+
+#include "PropsFixture.h"
+#include "dialogs/DeviceKeyboard.h"
+#include "dialogs/DlgAddBeep.h"
+#include "dialogs/DlgCreateJump.h"
+#include "dialogs/DlgCreateLink.h"
+#include "dialogs/DlgLabel.h"
+#include "editing/IPropertiesSheet.h"
+#include "model/Action.h"
+#include "model/Folder.h"
+#include "model/Hardkey.h"
+#include "model/Widget.h"
+#include "pages/ActionListEditor.h"
+#include "pages/PropPgeButtonActions.h"
+#include "pages/PropPgeHardkeys.h"
+#include "tw4800/ui.h"
+
+namespace tw4800::props::test {
+
+using namespace tw4800::editing;
+
+namespace {
+
+// Finds the tree item whose text starts with `text` and makes it current.
+QTreeWidgetItem* Choose(QTreeWidget* tree, const QString& text) {
+  for (QTreeWidgetItemIterator it(tree); *it; ++it)
+    if ((*it)->text(0).startsWith(text)) {
+      tree->setCurrentItem(*it);
+      return *it;
+    }
+  return nullptr;
+}
+
+// The item texts, joined with "|".
+std::string Items(QTreeWidget* tree) {
+  QStringList texts;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) texts << tree->topLevelItem(i)->text(0);
+  return texts.join("|").toStdString();
+}
+std::string Join(const QStringList& texts) { return texts.join("|").toStdString(); }
+
+}  // namespace
+
+class ActionsTest : public PropsTest {
+ protected:
+  ActionsTest() {
+    CActionListEditor::SetDialogRunner([this](QDialog& dialog) {
+      if (script.empty()) return false;
+      auto step = std::move(script.front());
+      script.pop_front();
+      dialog.show();
+      const bool ok = step(dialog);
+      dialog.hide();
+      return ok;
+    });
+    device = AddDevice("TV", 2);
+    other = AddDevice("Amp", 1);
+    button = AddButton(Page(device, 0), "Power", 10, 10);
+    target = AddButton(Page(other, 0), "Quiet", 10, 10);
+  }
+  ~ActionsTest() override { CActionListEditor::SetDialogRunner({}); }
+
+  // Scripted dialogs: each step fills the dialog and answers OK (true) or Cancel.
+  template <class D>
+  void Then(std::function<bool(D&)> step) {
+    script.push_back([step](QDialog& d) {
+      auto* typed = dynamic_cast<D*>(&d);
+      EXPECT_NE(typed, nullptr) << "unexpected dialog " << d.metaObject()->className();
+      return typed && step(*typed);
+    });
+  }
+  void ThenBeep(const char* hz, const char* seconds) {
+    Then<CDlgAddBeep>([=](CDlgAddBeep& d) {
+      d.FrequencyEdit()->setText(hz);
+      d.DurationEdit()->setText(seconds);
+      d.accept();
+      return d.result() == QDialog::Accepted;
+    });
+  }
+  void ThenDelay(const char* seconds) {
+    Then<CDlgAddDelay>([=](CDlgAddDelay& d) {
+      d.DelayEdit()->setText(seconds);
+      d.accept();
+      return d.result() == QDialog::Accepted;
+    });
+  }
+  template <class D>
+  void ThenPick(const QString& item) {
+    Then<D>([=](D& d) {
+      EXPECT_NE(Choose(d.Tree(), item), nullptr) << item.toStdString();
+      d.accept();
+      return d.result() == QDialog::Accepted;
+    });
+  }
+  CActionListEditor* Editor() { return sheet->ActionsPage()->Editor(); }
+  void Open() {
+    SelectButton(Page(device, 0), button);
+    sheet->SetActiveTab(kTabActions);
+  }
+
+  std::deque<std::function<bool(QDialog&)>> script;
+  CFolderDevice* device = nullptr;
+  CFolderDevice* other = nullptr;
+  CWidgetButton* button = nullptr;
+  CWidgetButton* target = nullptr;
+};
+
+TEST_F(ActionsTest, EveryKindIsAddedShownReorderedAndDeleted) {
+  Open();
+  ThenBeep("450", "0.3");
+  Editor()->OnAddBeep();
+  ThenDelay("1.5");
+  Editor()->OnAddDelay();
+  ThenPick<CDlgCreateJump>("P2");
+  Editor()->OnCreateJump();
+  ThenPick<CDlgCreateLink>("Quiet");
+  Editor()->OnCreateLink();
+  ThenPick<CDlgCreateLink>("Volume +");
+  Editor()->OnCreateLink();
+  EXPECT_EQ(Items(Editor()->Tree()), Join(QStringList{"Freq: 400 Hz", "Delay 1.5 sec", "Jump to TV - P2",
+                                                  "Link to Amp - P1 - Quiet", "Link to TV - Volume +"}));
+  ASSERT_EQ(button->GetNrOfActions(), 5);
+  auto* beep = dynamic_cast<CActionBeep*>(button->GetAction(0));
+  ASSERT_NE(beep, nullptr);
+  EXPECT_EQ(beep->GetFrequency(), 400);
+  EXPECT_EQ(beep->GetDuration(), 3.0f);  // 0.3 s is three tenths, not two
+  EXPECT_EQ(Page(device, 1)->IncreaseLink(), 2);  // one jump, plus this probe
+  EXPECT_EQ(target->IncreaseLink(), 2);
+  EXPECT_TRUE(doc->GetModified());
+
+  // Move the delay down twice and the last link up once.
+  Choose(Editor()->Tree(), "Delay");
+  Editor()->OnMoveDown();
+  Editor()->OnMoveDown();
+  EXPECT_EQ(button->GetAction(3)->GetActionType(), kActionDelay);
+  Choose(Editor()->Tree(), "Link to TV");
+  Editor()->OnMoveUp();
+  EXPECT_EQ(Items(Editor()->Tree()), Join(QStringList{"Freq: 400 Hz", "Jump to TV - P2", "Link to Amp - P1 - Quiet",
+                                                  "Link to TV - Volume +", "Delay 1.5 sec"}));
+  // The first item cannot go up, the last not down.
+  Choose(Editor()->Tree(), "Freq");
+  Editor()->OnMoveUp();
+  Choose(Editor()->Tree(), "Delay");
+  Editor()->OnMoveDown();
+  EXPECT_EQ(button->GetAction(0)->GetActionType(), kActionBeep);
+  // Deleting the button link gives its targets' counts back.
+  Choose(Editor()->Tree(), "Link to Amp");
+  Editor()->OnDelete();
+  EXPECT_EQ(target->IncreaseLink(), 2);  // the probe above plus this one
+  EXPECT_EQ(button->GetNrOfActions(), 4);
+  // The page reloads the same list from the model.
+  sheet->ActionsPage()->UpdatePage();
+  EXPECT_EQ(Items(Editor()->Tree()),
+            Join(QStringList{"Freq: 400 Hz", "Jump to TV - P2", "Link to TV - Volume +", "Delay 1.5 sec"}));
+  Editor()->Tree()->setCurrentItem(nullptr);
+  Editor()->OnDelete();
+  EXPECT_EQ(button->GetNrOfActions(), 4);
+}
+
+TEST_F(ActionsTest, ItemsNameTheirActionsWhenAnActionHasNoItem) {
+  // An alias without its targets shows no item; the items after it must still reach their own
+  // actions when edited, moved and deleted.
+  auto* broken = new CActionAlias();
+  broken->SetActionType(kActionAlias);
+  broken->SetAliasType(kAliasJump);
+  button->AddAction(broken);
+  auto* delay = new CActionDelay();
+  delay->SetActionType(kActionDelay);
+  delay->SetDelay(2.0f);
+  button->AddAction(delay);
+  auto* beep = new CActionBeep();
+  beep->SetActionType(kActionBeep);
+  beep->SetFrequency(1000);
+  button->AddAction(beep);
+  Open();
+  EXPECT_EQ(Items(Editor()->Tree()), Join(QStringList{"Delay 2.0 sec", "Freq: 1000 Hz"}));
+  ThenDelay("4");
+  Editor()->OnEdit(Choose(Editor()->Tree(), "Delay"));
+  EXPECT_EQ(delay->GetDelay(), 4.0f);
+  EXPECT_EQ(beep->GetFrequency(), 1000);
+  Choose(Editor()->Tree(), "Freq");
+  Editor()->OnDelete();
+  ASSERT_EQ(button->GetNrOfActions(), 2);
+  EXPECT_EQ(button->GetAction(0), broken);
+  EXPECT_EQ(button->GetAction(1), delay);
+}
+
+TEST_F(ActionsTest, EditingALinkFromAButtonToAHardKeyMovesTheCounts) {
+  Open();
+  ThenPick<CDlgCreateLink>("Quiet");
+  Editor()->OnCreateLink();
+  CHardkey* key = other->GetHardkey(7);
+  ASSERT_NE(key, nullptr);
+  Then<CDlgCreateLink>([](CDlgCreateLink& d) {
+    // The current target is preselected.
+    EXPECT_TRUE(d.Tree()->currentItem() && d.Tree()->currentItem()->text(0) == "Quiet");
+    return Choose(d.Tree(), "Volume +") && (d.accept(), d.result() == QDialog::Accepted);
+  });
+  Editor()->OnEdit(Choose(Editor()->Tree(), "Link"));
+  // The first "Volume +" in the tree is that of the first device (TV).
+  EXPECT_EQ(Items(Editor()->Tree()), "Link to TV - Volume +");
+  EXPECT_EQ(target->DecreaseLink(), -1);
+  EXPECT_EQ(Page(other, 0)->DecreaseLink(), -1);
+  EXPECT_EQ(device->GetHardkey(7)->DecreaseLink(), 0);
+  (void)key;
+}
+
+TEST_F(ActionsTest, JumpAndLinkDialogsRefuseTheItemBeingConfigured) {
+  CDlgCreateJump jump;
+  jump.SetDocument(doc.get());
+  jump.SetCurrentFolder(Page(device, 0));
+  jump.SetFolderDevice(other);
+  jump.SetFolderPage(Page(other, 0));
+  jump.show();
+  // Only device folders, never the home folder; the current target is preselected.
+  EXPECT_EQ(jump.Tree()->topLevelItemCount(), 2);
+  EXPECT_EQ(jump.Tree()->currentItem()->text(0), "P1");
+  EXPECT_TRUE(jump.Tree()->topLevelItem(1)->isExpanded());
+  tw4800::ui::clearShown();
+  for (const char* refused : {"P1 (Currently selected)", "TV"}) {
+    Choose(jump.Tree(), refused);
+    jump.accept();
+    EXPECT_EQ(jump.result(), 0) << refused;
+  }
+  ASSERT_EQ(tw4800::ui::shownMessages().size(), 2u);
+  EXPECT_EQ(tw4800::ui::shownMessages()[0].text, "Please select a page. Do not select a disabled page.");
+
+  CDlgCreateLink link;
+  link.SetDocument(doc.get());
+  link.SetCurrentWidget(button);
+  link.show();
+  tw4800::ui::clearShown();
+  for (const char* refused : {"Power (Currently selected)", "P1", "Amp"}) {
+    ASSERT_NE(Choose(link.Tree(), refused), nullptr) << refused;
+    link.accept();
+    EXPECT_EQ(link.GetLinkType(), CDlgCreateLink::kLinkNone);
+  }
+  ASSERT_EQ(tw4800::ui::shownMessages().size(), 3u);
+  EXPECT_EQ(tw4800::ui::shownMessages()[0].text, "Please select a valid button or hard button.");
+  // Hard keys come before the pages under their device and only programmable ones are listed.
+  QTreeWidgetItem* tv = link.Tree()->topLevelItem(0);
+  EXPECT_EQ(tv->child(0)->text(0), "Hard button midleft");
+  for (int i = 0; i < tv->childCount(); ++i) EXPECT_NE(tv->child(i)->text(0), "Backlight");
+}
+
+TEST_F(ActionsTest, BeepAndDelayDialogsCheckTheirRangesAlsoOnOk) {
+  struct Case {
+    const char* hz;
+    const char* seconds;
+    bool accepted;
+    int frequency;
+    int tenths;
+  };
+  const Case cases[] = {
+      {"250", "0.1", true, 200, 1},  {"8000", "32", true, 8000, 320}, {"150", "1", false, 200, 1},
+      {"8001", "1", false, 200, 1},  {"400", "0.09", false, 400, 1},   {"400", "32.1", false, 400, 1},
+      {"abc", "1", false, 200, 1},   {"700", "0.7", true, 700, 7},
+  };
+  for (const Case& c : cases) {
+    CDlgAddBeep d;
+    d.show();
+    tw4800::ui::clearShown();
+    d.FrequencyEdit()->setText(c.hz);
+    d.DurationEdit()->setText(c.seconds);
+    d.accept();
+    EXPECT_EQ(d.result() == QDialog::Accepted, c.accepted) << c.hz << " " << c.seconds;
+    EXPECT_EQ(tw4800::ui::shownMessages().empty(), c.accepted) << c.hz << " " << c.seconds;
+    EXPECT_EQ(d.GetFrequency(), c.frequency) << c.hz;
+    if (c.accepted) {
+      EXPECT_EQ(d.GetDurationTenths(), c.tenths) << c.seconds;
+      EXPECT_EQ(d.FrequencySlider()->value(), 8000 - c.frequency);
+    }
+  }
+  // A refused duration restores the old value in the field.
+  CDlgAddBeep d;
+  d.SetDuration(5);
+  d.show();
+  EXPECT_EQ(d.DurationEdit()->text(), "0.5");
+  d.DurationEdit()->setText("40");
+  EXPECT_FALSE(d.OnChangeDuration());
+  EXPECT_EQ(d.DurationEdit()->text(), "0.5");
+  EXPECT_EQ(d.GetDuration(), 5.0f);
+  // The volume slider at its top gives 126.
+  d.VolumeSlider()->setSliderPosition(0);
+  d.OnVScroll(d.VolumeSlider());
+  EXPECT_EQ(d.GetVolume(), 126);
+
+  for (const auto& [text, ok] : std::vector<std::pair<const char*, bool>>{{"0.1", true}, {"0.05", false}, {"33", false}}) {
+    CDlgAddDelay delay;
+    delay.show();
+    delay.DelayEdit()->setText(text);
+    delay.accept();
+    EXPECT_EQ(delay.result() == QDialog::Accepted, ok) << text;
+  }
+}
+
+TEST_F(ActionsTest, SelectingAButtonDoesNotMarkTheDocumentModified) {
+  button->SetGID(1);
+  doc->SetModified(false);
+  Open();
+  SelectButton(Page(other, 0), target);
+  SelectButton(Page(device, 0), button);
+  EXPECT_FALSE(doc->GetModified());
+  EXPECT_EQ(button->GetGID(), 1);
+  EXPECT_TRUE(Editor()->NormalRadio()->isChecked());
+  // A feature chosen by the user is stored and marks the document modified.
+  Editor()->SpecialRadio()->click();
+  EXPECT_EQ(button->GetGID(), 1);  // choosing "Special Action" alone changes nothing
+  QComboBox* combo = Editor()->Features();
+  EXPECT_EQ(combo->itemText(0), "(NONE)");
+  combo->setCurrentIndex(combo->findText("Home"));
+  Editor()->OnSelchangeGid();
+  EXPECT_EQ(button->GetGID(), 1025);
+  EXPECT_TRUE(doc->GetModified());
+  sheet->ActionsPage()->UpdatePage();
+  EXPECT_TRUE(Editor()->SpecialRadio()->isChecked());
+  EXPECT_EQ(combo->currentText(), "Home");
+  EXPECT_FALSE(Editor()->Tree()->isEnabled());
+  Editor()->NormalRadio()->click();
+  EXPECT_EQ(button->GetGID(), -1);
+  // The TW4800 edition adds no IR codes on this page.
+  EXPECT_FALSE(Editor()->AddIRCodeButton()->isVisible());
+}
+
+TEST_F(ActionsTest, HardKeysGetActionsLabelsAndFeatures) {
+  SelectFolder(device, kSelTreeDevice);
+  sheet->SetActiveTab(kTabHardkeys);
+  CPropPgeHardkeys* page = sheet->HardkeysPage();
+  EXPECT_EQ(page->CurrentKey(), device->GetHardkey(7));  // Volume Up first
+  QTest::mouseClick(page->KeyButton(1030), Qt::LeftButton);  // Mute
+  ASSERT_EQ(page->CurrentKey(), device->GetHardkey(16));
+  EXPECT_EQ(page->CurrentKey()->GetHardkeyName(), "Mute");
+  ThenBeep("1000", "0.2");
+  page->Editor()->OnAddBeep();
+  ThenPick<CDlgCreateJump>("P2");
+  page->Editor()->OnCreateJump();
+  EXPECT_EQ(device->GetHardkey(16)->GetNrOfActions(), 2);
+  EXPECT_EQ(Items(page->Editor()->Tree()), Join(QStringList{"Freq: 1000 Hz", "Jump to TV - P2"}));
+  // Another key shows its own, empty list.
+  QTest::mouseClick(page->KeyButton(1021), Qt::LeftButton);
+  EXPECT_EQ(page->Editor()->Tree()->topLevelItemCount(), 0);
+
+  // "Normal Actions" after a feature stores -1 and marks the document modified.
+  device->GetHardkey(7)->SetGID(1029);
+  page->UpdatePage();
+  EXPECT_TRUE(page->Editor()->SpecialRadio()->isChecked());
+  doc->SetModified(false);
+  page->Editor()->NormalRadio()->click();
+  EXPECT_EQ(device->GetHardkey(7)->GetGID(), -1);
+  EXPECT_TRUE(doc->GetModified());
+
+  // A firm key's label through the label dialog with the keyboard.
+  Then<CDlgLabel>([](CDlgLabel& d) {
+    d.LabelEdit()->clear();
+    d.Keyboard()->SetMode(2);
+    QTest::mouseClick(d.Keyboard()->Key(1186), Qt::LeftButton);
+    d.LabelEdit()->insert("TV");
+    d.accept();
+    return true;
+  });
+  page->EditLabel(4);
+  EXPECT_EQ(device->GetHardkey(4)->GetHardkeyLabel(), std::string("\x80TV"));
+  // Home folder keys are reached the same way.
+  SelectFolder(Home(), kSelTreeHome);
+  Activate(page);
+  EXPECT_EQ(page->CurrentKey(), Home()->GetHardkey(page->CurrentIndex()));
+}
+
+}  // namespace tw4800::props::test

@@ -1,0 +1,152 @@
+#include "PropsFixture.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTabWidget>
+
+#include <filesystem>
+#include <fstream>
+
+#include "dialogs/DeviceKeyboard.h"
+#include "editing/ViewButton.h"
+#include "model/Folder.h"
+#include "model/Widget.h"
+#include "pages/PropPage.h"
+#include "shell/Registry.h"
+#include "tw4800/ui.h"
+
+namespace tw4800::props::test {
+
+namespace fs = std::filesystem;
+
+PropsTest::PropsTest() {
+  setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+  const fs::path settings = tw4800::editor::Registry().GetSettingsFile();
+  fs::create_directories(settings.parent_path());
+  std::ofstream(settings) << "";
+  tw4800::ui::setHeadlessEcho(false);
+  tw4800::ui::clearShown();
+  context.ApplyStartupDepths();
+  doc = std::make_unique<CDocTW4800>();
+  doc->AddView(&tree);
+  doc->AddView(&host);
+  if (!doc->OnNewDocument()) throw std::runtime_error("new document failed");
+  canvas = std::make_unique<tw4800::editing::CPageCanvas>(context, doc.get(), &host);
+  host.canvas = canvas.get();
+  canvas->OnSize(800, 600);
+  context.AddDocument(doc.get());
+  sheet = std::make_unique<CPropShtProperties>(context, [this](int code) { return MainFrame(code); });
+  context.SetPropertiesSheet(sheet.get());
+  context.Selection().SetPropertiesSheet(sheet.get());
+  sheet->show();
+  doc->SetModified(false);
+}
+
+PropsTest::~PropsTest() {
+  context.Selection().SetPropertiesSheet(nullptr);
+  context.SetPropertiesSheet(nullptr);
+  sheet.reset();
+  context.RemoveDocument(doc.get());
+  host.canvas = nullptr;
+  canvas.reset();
+  doc->RemoveView(&host);
+  doc->RemoveView(&tree);
+  doc.reset();
+  tw4800::ui::scriptAnswers({});
+}
+
+int PropsTest::MainFrame(int code) {
+  reports.push_back(code);
+  if (code >= 2 && code <= 6) {
+    doc->SetModified(true);
+    doc->UpdateAllViews(nullptr, 99 + code, nullptr);
+  }
+  return 1;
+}
+
+CFolderDevice* PropsTest::AddDevice(const std::string& name, int pages) {
+  auto* device = new CFolderDevice();
+  device->SetFolderType(kFolderDevice);
+  device->SetFolderName(name);
+  device->SetDimension(100, 129);
+  doc->AddFolder(device);
+  for (int i = 0; i < pages; ++i) {
+    auto* page = new CFolderPage();
+    page->SetFolderType(kFolderPage);
+    page->SetFolderName("P" + std::to_string(i + 1));
+    page->SetDimension(100, 129);
+    page->SetMaxNrOfWidgets(50);
+    device->AddFolder(page);
+  }
+  return device;
+}
+
+CFolderPage* PropsTest::Page(CFolder* device, int index) { return dynamic_cast<CFolderPage*>(device->GetFolder(index)); }
+
+CWidgetButton* PropsTest::AddButton(CFolderPage* page, const std::string& label, int x, int y, int w, int h) {
+  auto* b = new CWidgetButton();
+  b->SetWidgetType(kWidgetButton);
+  b->SetButtonType(1);
+  b->SetLabel(label);
+  b->SetFontSize(8);
+  b->SetPosition(x, y);
+  b->SetDimension(w, h);
+  page->AddWidget(b);
+  return b;
+}
+
+void PropsTest::SelectButton(CFolderPage* page, CWidgetButton* button) {
+  canvas->OpenPage(page);
+  auto* view = canvas->FindViewButton(button);
+  ASSERT_NE(view, nullptr);
+  const auto r = canvas->RecalculateRect(view->GetScrnCoordinates());
+  ASSERT_EQ(canvas->SetSelection((r.left + r.right) / 2, (r.top + r.bottom) / 2), tw4800::editing::kSelButton);
+  ASSERT_EQ(context.Selection().Button().GetWidgetButton(), button);
+}
+
+void PropsTest::SelectFolder(CFolder* folder, int kind) {
+  auto& sel = context.Selection();
+  if (kind == tw4800::editing::kSelTreePage) sel.Page().SetFolderPage(static_cast<CFolderPage*>(folder));
+  if (kind == tw4800::editing::kSelTreeDevice) sel.Device().SetFolderDevice(static_cast<CFolderDevice*>(folder));
+  if (kind == tw4800::editing::kSelTreeHome) sel.Home().SetFolderHome(static_cast<CFolderHome*>(folder));
+  sel.SetSelection(kind, doc.get());
+}
+
+CFolderHome* PropsTest::Home() const { return dynamic_cast<CFolderHome*>(doc->GetFolder(0)); }
+
+std::string PropsTest::WriteBmp(const std::string& name, int width, int height, unsigned char grey) {
+  const int rowBytes = (width * 3 + 3) & ~3;
+  const unsigned imageSize = static_cast<unsigned>(rowBytes * height);
+  std::string out(54 + imageSize, '\0');
+  auto put16 = [&](size_t at, unsigned v) {
+    out[at] = char(v & 0xFF);
+    out[at + 1] = char((v >> 8) & 0xFF);
+  };
+  auto put32 = [&](size_t at, unsigned v) {
+    put16(at, v & 0xFFFF);
+    put16(at + 2, v >> 16);
+  };
+  out[0] = 'B';
+  out[1] = 'M';
+  put32(2, static_cast<unsigned>(out.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<unsigned>(width));
+  put32(22, static_cast<unsigned>(height));
+  put16(26, 1);
+  put16(28, 24);
+  put32(34, imageSize);
+  for (size_t i = 54; i < out.size(); ++i) out[i] = static_cast<char>(grey);
+  const fs::path path = dir.path() / name;
+  std::ofstream(path, std::ios::binary) << out;
+  return path.string();
+}
+
+void PropsTest::Activate(CPropPage* page) {
+  const int index = sheet->Tabs()->indexOf(page);
+  ASSERT_GE(index, 0);
+  sheet->Tabs()->setCurrentIndex(index);
+}
+
+std::string Bytes(const QString& text) { return QStringToBytes(text); }
+
+}  // namespace tw4800::props::test

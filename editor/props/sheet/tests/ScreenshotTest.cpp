@@ -1,0 +1,63 @@
+// Pictures of the sheet's pages for the documentation (written into the docs folder).
+#include <QtWidgets/QTabWidget>
+
+#include "PropsFixture.h"
+#include "dialogs/DeviceKeyboard.h"
+#include "editing/IPropertiesSheet.h"
+#include "model/Action.h"
+#include "model/Folder.h"
+#include "model/Widget.h"
+#include "pages/PropPgeHardkeys.h"
+#include "pages/PropPgeLabel.h"
+
+namespace tw4800::props::test {
+
+using namespace tw4800::editing;
+
+namespace {
+void Save(QWidget* w, const char* name) {
+  w->resize(w->sizeHint().expandedTo(QSize(440, 440)));
+  const QString path = QString(TW4800_DOCS_DIR) + "/" + name;
+  EXPECT_TRUE(w->grab().save(path)) << path.toStdString();
+}
+}  // namespace
+
+TEST_F(PropsTest, ScreenshotsOfThePages) {
+  CFolderDevice* device = AddDevice("TV", 1);
+  CWidgetButton* button = AddButton(Page(device, 0), "Vol \x85", 10, 10, 40, 20);
+  auto* beep = new CActionBeep();
+  beep->SetActionType(kActionBeep);
+  beep->SetFrequency(1200);
+  button->AddAction(beep);
+  auto* jump = new CActionAlias();
+  jump->SetActionType(kActionAlias);
+  jump->SetAliasType(kAliasJump);
+  jump->SetFolderDevice(device);
+  jump->SetFolderPage(Page(device, 0));
+  button->AddAction(jump);
+  auto* delay = new CActionDelay();
+  delay->SetActionType(kActionDelay);
+  delay->SetDelay(0.5f);
+  button->AddAction(delay);
+  SelectButton(Page(device, 0), button);
+  Save(sheet.get(), "actions_page.png");
+  sheet->SetActiveTab(kTabLabel);
+  sheet->LabelPage()->Keyboard()->SetMode(2);
+  Save(sheet.get(), "label_page.png");
+  sheet->SetActiveTab(kTabColors);
+  Save(sheet.get(), "colors_page.png");
+  sheet->SetActiveTab(kTabDimensions);
+  Save(sheet.get(), "dimensions_page.png");
+  sheet->SetActiveTab(kTabBitmaps);
+  Save(sheet.get(), "bitmaps_page.png");
+  SelectFolder(device, kSelTreeDevice);
+  sheet->SetActiveTab(kTabHardkeys);
+  sheet->HardkeysPage()->SelectKey(16);
+  Save(sheet.get(), "hardkeys_page.png");
+  SelectFolder(Home(), kSelTreeHome);
+  Save(sheet.get(), "general_page.png");
+  sheet->Tabs()->setCurrentIndex(1);
+  Save(sheet.get(), "settings_page.png");
+}
+
+}  // namespace tw4800::props::test
