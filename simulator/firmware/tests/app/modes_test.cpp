@@ -1,5 +1,8 @@
-// The menu and settings modes on a translator-made image, in virtual time: the mode key opens
-// the menu, its entries lead to their modes, the setup pages change the clock and the settings.
+// The modes beside the use mode on a translator-made image, in virtual time: the menu and its
+// entries, settings, two-way, factory, calibration, learn, record, label and brand.
+#include <array>
+#include <cstring>
+
 #include "app_fixture.h"
 #include "app_internal.h"
 #include "draw.h"
@@ -292,6 +295,30 @@ TEST_F(Modes, CalibrationTargetsAFailedCheckAndCancel) {
   EXPECT_FALSE(SysTouchSampling());
 }
 
+TEST_F(Modes, AFullAppendAreaRefusesTheWritingModesWithTheMemoryMessage) {
+  touch(sample::kJump);
+  advance(300);
+  touch(sample::kDev2);
+  advance(300);
+  onTask([] {
+    for (int i = 0; i < 64 && CfAppendSpaceAvailable(); ++i) CfAllocAppend(0, 60000);
+  });
+  ASSERT_FALSE(CfAppendSpaceAvailable());
+  openMenu();
+  const CfAddress menuPage = GuiGetShownPage();
+  for (sample::Place entry : {kLabel, kLearn, kMacro}) {
+    touch(entry);
+    EXPECT_EQ(ControllerGetModeType(), kModeMenu);
+    EXPECT_EQ(GuiGetShownModule(), sysModule(1));
+    EXPECT_EQ(shownIndex(), 2u);  // the memory message
+    key(5);                       // its OK shows the menu again
+    EXPECT_EQ(GuiGetShownPage(), menuPage);
+  }
+  touch(kSetup);  // the settings need no room
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeSettings);
+}
+
 class Learn : public Modes {
  protected:
   // From the device module's page through the menu into the learn mode.
@@ -369,6 +396,29 @@ TEST_F(Learn, AnInvalidCodeFailsAndLeavesTheListAlone) {
   advance(500);
   ASSERT_FALSE(irSends().empty());
   EXPECT_TRUE(irSends()[0].code != (std::vector<std::uint8_t>{0x00, 0x00, 0x0F, 0x44}));
+}
+
+TEST_F(Learn, ALongLearnedCodeGetsItsWholeReservation) {
+  openLearn();
+  touch(sample::kDevicePower);
+  // A learned block of 250 bytes (repeat byte and 249 code bytes): length + 10 exceeds 8 bits.
+  auto* block = static_cast<std::uint8_t*>(MemAlloc(250));
+  ASSERT_NE(block, nullptr);
+  std::vector<std::uint8_t> code(249);
+  for (std::size_t i = 0; i < code.size(); ++i) code[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  block[0] = 0x70;
+  std::memcpy(block + 1, code.data(), code.size());
+  const tw4800::firmware::MainMail mail{tw4800::firmware::EvLearnCode, reinterpret_cast<std::uintptr_t>(block), 250, 0};
+  ASSERT_EQ(OS_PutMailCond(SysMainMailbox(), &mail), 0);
+  advance(5200);  // taken once the learner's own 5 s are over
+  key(4);         // "Done"
+  advance(300);
+  ASSERT_EQ(ControllerGetModeType(), kModeUse);
+  tw4800::firmware::hooks::Reset();
+  press(sample::kDevicePower);
+  ASSERT_EQ(irSends().size(), 1u);
+  EXPECT_EQ(irSends()[0].code, code);
+  lift();
 }
 
 class Record : public Modes {
