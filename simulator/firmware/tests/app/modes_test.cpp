@@ -421,6 +421,33 @@ TEST_F(Learn, ALongLearnedCodeGetsItsWholeReservation) {
   lift();
 }
 
+// The learn mode and the serial interface both wait for the same learned code: each frees only
+// its own copy, so the heap holds as many free blocks afterwards as before.
+TEST_F(Learn, ACodeLearnedForBothReceiversIsFreedOnceByEach) {
+  openLearn();
+  key(4);  // "Done": the use mode on the device page
+  advance(300);
+  const auto before = tw4800::firmware::MemStats();
+  openMenu();
+  touch(kLearn);
+  advance(300);
+  ASSERT_EQ(ControllerGetModeType(), kModeLearn);
+  tw4800::firmware::hooks::ClearSerialOutput();
+  touch(sample::kDevicePower);
+  ASSERT_TRUE(tw4800::firmware::hooks::PostSerialLine("LEAR"));
+  advance(10500);  // the two learns, one after the other
+  EXPECT_NE(tw4800::firmware::hooks::SerialOutput().find("SUCCESS 4\n\r"), std::string::npos);
+  EXPECT_EQ(sounds(tw4800::firmware::SettingsSuccessValues()), 1);
+  ASSERT_TRUE(tw4800::firmware::hooks::PostSerialLine("NO"));  // no ACK: the interface lets go
+  advance(100);
+  key(4);
+  advance(300);
+  ASSERT_EQ(ControllerGetModeType(), kModeUse);
+  const auto after = tw4800::firmware::MemStats();
+  for (int i = 0; i < tw4800::firmware::kPoolCount; ++i) EXPECT_EQ(after.poolFree[i], before.poolFree[i]) << i;
+  EXPECT_EQ(after.failures, before.failures);
+}
+
 class Record : public Modes {
  protected:
   static constexpr sample::Place kMacroNext{75, 137};
