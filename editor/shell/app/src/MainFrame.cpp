@@ -355,7 +355,18 @@ bool CMainFrame::HasCommand(unsigned id) const {
 
 bool CMainFrame::OnUpdateCommand(CCmdUI& ui) {
   auto& reg = tw4800::editor::Registry();
-  switch (ui.GetID()) {
+  const unsigned id = ui.GetID();
+  if (id >= kCmdRecentFileFirst && id <= kCmdRecentFileLast) {
+    // Unused entries stay hidden, except the greyed placeholder of an empty list; the idle
+    // update and the menu's own update run this too, after the list has filled the texts.
+    const CRecentFileList& list = m_app.RecentFiles();
+    const int index = int(id - kCmdRecentFileFirst);
+    const bool used = !list.Get(index).empty();
+    if (!used && !(index == 0 && list.Entries().empty())) ui.Remove();
+    ui.Enable(used);
+    return true;
+  }
+  switch (id) {
     case kCmdToolsGrid:
       Trace("CMainFrame::OnUpdateToolsGrid", 50);
       ui.SetCheck(reg.IsOn(setting::kShowGrid));
