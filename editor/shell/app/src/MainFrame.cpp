@@ -21,12 +21,18 @@
 #include "app/PanelsmithApp.h"
 #include "app/RecentFileList.h"
 #include "app/WndSplash.h"
+#include "device/ProgressHandshake.h"
+#include "device/UploadBody.h"
 #include "dialogs/DlgConnection.h"
+#include "dialogs/DlgGridBorderSettings.h"
 #include "docview/DocTemplate.h"
 #include "docview/FrameBase.h"
 #include "documents/DocTW4800.h"
 #include "editing/EditingContext.h"
 #include "files/Factory.h"
+#include "pages/UndoEdit.h"
+#include "sheet/PropShtProperties.h"
+#include "files/WorkFolders.h"
 #include "res/Resources.h"
 #include "shell/Registry.h"
 #include "shell/TraceLog.h"
@@ -324,6 +330,7 @@ bool CMainFrame::HasCommand(unsigned id) const {
     case kCmdFileNew:
     case kCmdFileOpen:
     case kCmdFileExit:
+    case kCmdFileUpload:
     case kCmdToolsGallery:
     case kCmdToolsGrid:
     case kCmdToolsBorder:
@@ -333,6 +340,8 @@ bool CMainFrame::HasCommand(unsigned id) const {
     case kCmdHelpContents:
     case kCmdShowWelcome:
     case kCmdOptionsConnection:
+    case kCmdViewProperties:
+    case kCmdOptionsGridBorder:
     case kCmdViewToolbar:
     case kCmdViewStatusBar:
       return true;
@@ -350,7 +359,18 @@ bool CMainFrame::HasCommand(unsigned id) const {
 
 bool CMainFrame::OnUpdateCommand(CCmdUI& ui) {
   auto& reg = tw4800::editor::Registry();
-  switch (ui.GetID()) {
+  const unsigned id = ui.GetID();
+  if (id >= kCmdRecentFileFirst && id <= kCmdRecentFileLast) {
+    // Unused entries stay hidden, except the greyed placeholder of an empty list; the idle
+    // update and the menu's own update run this too, after the list has filled the texts.
+    const CRecentFileList& list = m_app.RecentFiles();
+    const int index = int(id - kCmdRecentFileFirst);
+    const bool used = !list.Get(index).empty();
+    if (!used && !(index == 0 && list.Entries().empty())) ui.Remove();
+    ui.Enable(used);
+    return true;
+  }
+  switch (id) {
     case kCmdToolsGrid:
       Trace("CMainFrame::OnUpdateToolsGrid", 50);
       ui.SetCheck(reg.IsOn(setting::kShowGrid));
@@ -381,6 +401,10 @@ bool CMainFrame::OnUpdateCommand(CCmdUI& ui) {
       ui.Remove();
       ui.Enable(m_app.Editing().UndoRedo().GetNrOfElements(true) > 0);
       return true;
+    case kCmdViewProperties:
+      ui.SetCheck(IsPropertiesOpen());
+      ui.Enable(true);
+      return true;
     case kCmdViewToolbar:
       ui.SetCheck(m_pToolBar && !m_pToolBar->isHidden());
       ui.Enable(true);
@@ -400,6 +424,7 @@ bool CMainFrame::OnCommand(unsigned id) {
     case kCmdFileNew: OnFileNew(); break;
     case kCmdFileOpen: OnFileOpen(); break;
     case kCmdFileExit: OnFileExit(); break;
+    case kCmdFileUpload: OnFileUpload(); break;
     case kCmdToolsGallery: break;  // an empty handler
     case kCmdToolsGrid: OnToolsGrid(); break;
     case kCmdToolsBorder: OnToolsBorder(); break;
@@ -414,6 +439,8 @@ bool CMainFrame::OnCommand(unsigned id) {
       break;
     }
     case kCmdShowWelcome: OnShowWelcome(); break;
+    case kCmdViewProperties: OnViewProperties(); break;
+    case kCmdOptionsGridBorder: OnOptionsGridBorder(); break;
     case kCmdViewToolbar: m_pToolBar->setVisible(m_pToolBar->isHidden()); break;
     case kCmdViewStatusBar: statusBar()->setVisible(statusBar()->isHidden()); break;
     case kCmdWindowCascade: m_pBackground->cascadeSubWindows(); break;
@@ -556,12 +583,120 @@ void CMainFrame::OnEditRedo() {
 
 void CMainFrame::OnHelpContents() {
   Trace("CMainFrame::OnHelpContents", 10);
-  const fs::path help = fs::path(m_app.GetApplicationPathText()) / (std::string(tw4800::shell::kAppTitle) + ".chm");
+  // The help pages lie beside the program; the desktop's browser shows them (no shell involved).
+  const fs::path help = fs::path(m_app.GetApplicationPathText()) / "help" / "index.html";
+  std::error_code ec;
+  if (!fs::is_regular_file(help, ec)) {
+    tw4800::ui::messageBox("The help pages were not found:\n" + help.string(), {}, tw4800::ui::Buttons::Ok,
+                           tw4800::ui::Icon::Warning);
+    return;
+  }
   QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help.string())));
+}
+
+bool CMainFrame::IsPropertiesOpen() const { return m_pProperties && m_pProperties->isVisible(); }
+
+void CMainFrame::OpenProperties() {
+  auto& editing = m_app.Editing();
+  if (!m_pProperties) {
+    m_pProperties = std::make_unique<tw4800::props::CPropShtProperties>(
+        editing, [this](int code) { return OnModelessProperties(code); }, this);
+    tw4800::props::CUndoEdit::SetCommandSink([this](unsigned id) { OnCommand(id); });
+  }
+  editing.SetPropertiesSheet(m_pProperties.get());
+  editing.Selection().SetPropertiesSheet(m_pProperties.get());
+  m_pProperties->show();
+  m_pProperties->raise();
+  // The current selection fills it, as a new selection would.
+  auto& sel = editing.Selection();
+  const int kind = sel.GetSelection();
+  CDocBase* doc = sel.GetDocument();
+  switch (kind) {
+    case tw4800::editing::kSelButton:
+    case tw4800::editing::kSelPageBody:
+    case tw4800::editing::kSelPageCaption:
+    case tw4800::editing::kSelTreePage:
+    case tw4800::editing::kSelTreeDevice:
+    case tw4800::editing::kSelTreeHome: sel.SetSelection(kind, doc); break;
+    case tw4800::editing::kSelTreeHardkeys:
+      if (sel.Device().GetFolderDevice() && !sel.Home().GetFolderHome())
+        m_pProperties->SetSelection(sel.Device().GetFolderDevice(), doc);
+      else if (sel.Home().GetFolderHome() && !sel.Device().GetFolderDevice())
+        m_pProperties->SetSelection(sel.Home().GetFolderHome(), doc);
+      m_pProperties->SetActiveTab(tw4800::editing::kTabHardkeys);
+      break;
+    case 3: break;
+    default: m_pProperties->ClearSelection(false); break;
+  }
+}
+
+void CMainFrame::CloseProperties() {
+  auto& editing = m_app.Editing();
+  editing.SetPropertiesSheet(nullptr);
+  editing.Selection().SetPropertiesSheet(nullptr);
+  if (m_pProperties && m_pProperties->isVisible()) m_pProperties->OwnMessageHandler(kPropsClosed);
+}
+
+void CMainFrame::OnViewProperties() {
+  Trace("CMainFrame::OnViewProperties", 10);
+  if (IsPropertiesOpen()) CloseProperties();
+  else OpenProperties();
+}
+
+void CMainFrame::ShowPropertiesTab(int tab) {
+  if (!IsPropertiesOpen()) OpenProperties();
+  m_pProperties->SetActiveTab(tab);
+}
+
+void CMainFrame::OnFileUpload() {
+  Trace("CMainFrame::OnFileUpload", 10);
+  if (m_pMessage) {
+    m_pMessage->setText("Uploading...");
+    m_pMessage->repaint();
+  }
+  {
+    std::lock_guard lock(m_progressMutex);
+    m_uploadArchive.clear();
+  }
+  if (tw4800::device::RunProgressDialog(PROG_UPLOAD, nullptr, this)) {
+    fs::path archive;
+    {
+      std::lock_guard lock(m_progressMutex);
+      archive = m_uploadArchive;
+    }
+    if (!archive.empty()) OpenFile(archive.string(), true);
+  }
+  tw4800::config::cleanUpDir(tw4800::config::dataUploadFolder());
+  tw4800::config::cleanUpDir(tw4800::config::dataFolder());
+  if (m_pMessage) m_pMessage->setText(tw4800::shell::kIdleMessage);
+}
+
+bool CMainFrame::OnStartUpload() {
+  fs::path archive;
+  const bool ok = tw4800::device::RunUpload([this](std::string text) { SetProgressText(std::move(text)); }, archive);
+  std::lock_guard lock(m_progressMutex);
+  m_uploadArchive = ok ? archive : fs::path();
+  return ok;
+}
+
+std::string CMainFrame::GetProgressText() const {
+  std::lock_guard lock(m_progressMutex);
+  return m_strProgressText;
+}
+
+void CMainFrame::SetProgressText(std::string text) {
+  std::lock_guard lock(m_progressMutex);
+  m_strProgressText = std::move(text);
 }
 
 int CMainFrame::OnModelessProperties(int code) {
   Trace("CMainFrame::OnModelessProperties", 50);
+  if (code == kPropsClosed) {
+    // The sheet was closed by its close box: it no longer follows the selection.
+    m_app.Editing().SetPropertiesSheet(nullptr);
+    m_app.Editing().Selection().SetPropertiesSheet(nullptr);
+    return 1;
+  }
   if (code >= kPropsBitmaps && code <= kPropsColors) {
     if (CDocBase* doc = m_app.Editing().Selection().GetDocument()) {
       doc->SetModified(true);
@@ -569,6 +704,18 @@ int CMainFrame::OnModelessProperties(int code) {
     }
   }
   return 1;
+}
+
+void CMainFrame::OnOptionsGridBorder() {
+  Trace("CMainFrame::OnOptionsGridBorder", 10);
+  if (m_pGridBorder && m_pGridBorder->isVisible()) {
+    m_pGridBorder->OwnMessageHandler(kGridBorderClosed);
+    return;
+  }
+  if (!m_pGridBorder)
+    m_pGridBorder = std::make_unique<tw4800::props::CDlgGridBorderSettings>(
+        [this](int code) { return OnModelessGridBorderSettings(code); }, this);
+  m_pGridBorder->show();
 }
 
 int CMainFrame::OnModelessGridBorderSettings(int code) {
@@ -612,6 +759,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     return;
   }
   auto& reg = tw4800::editor::Registry();
+  if (IsPropertiesOpen()) CloseProperties();
   reg.SaveRegistryValue(setting::kPropertiesOpenOnStart, 0);
   reg.SaveRegistryValue(setting::kGalleryOpenOnStart, 0);
   reg.SaveRegistryValue(setting::kGridBorderOpenOnStart, 0);

@@ -17,6 +17,10 @@
 #include "docview/CmdTarget.h"
 #include "docview/CommandManager.h"
 #include "docview/FrameHost.h"
+#include "device/WorkerThread.h"
+
+#include <filesystem>
+#include <mutex>
 
 class CDocBase;
 class CDocCommands;
@@ -28,7 +32,12 @@ class QMenu;
 class QShortcut;
 class QToolBar;
 
-class CMainFrame : public QMainWindow, public CFrameHost, public CCmdTarget {
+namespace tw4800::props {
+class CDlgGridBorderSettings;
+class CPropShtProperties;
+}
+
+class CMainFrame : public QMainWindow, public CFrameHost, public CCmdTarget, public IUploadHost {
   Q_OBJECT
  public:
   explicit CMainFrame(CPanelsmithApp& app);
@@ -65,9 +74,25 @@ class CMainFrame : public QMainWindow, public CFrameHost, public CCmdTarget {
   void OnToolsGrid();
   void OnToolsBorder();
   void OnToolsGridSnap();
+  // The properties sheet: Alt+Enter opens it when closed and closes it when open.
+  void OnViewProperties();
+  // Opens the sheet (when closed), fills it from the selection and brings the tab forward.
+  void ShowPropertiesTab(int tab);
+  tw4800::props::CPropShtProperties* PropertiesSheet() const { return m_pProperties.get(); }
+  bool IsPropertiesOpen() const;
+  // The grid-and-border window: its command opens it when closed and closes it when open.
+  void OnOptionsGridBorder();
+  tw4800::props::CDlgGridBorderSettings* GridBorderWindow() const { return m_pGridBorder.get(); }
   void OnEditUndo();
   void OnEditRedo();
   void OnHelpContents();
+  // Upload: the command (GUI thread) runs the progress dialog, whose worker calls the work; a
+  // complete upload opens as a new, modified, untitled document; the working folders are
+  // emptied whatever the outcome.
+  void OnFileUpload();
+  bool OnStartUpload() override;
+  std::string GetProgressText() const override;
+  void SetProgressText(std::string text);
   // Brings the window to the front (a second instance asked for it).
   void ActivateFromInstance();
 
@@ -137,4 +162,11 @@ class CMainFrame : public QMainWindow, public CFrameHost, public CCmdTarget {
   QTimer m_clock;
   QTimer m_idle;
   std::map<const CDocBase*, std::unique_ptr<CDocCommands>> m_docCommands;
+  std::unique_ptr<tw4800::props::CPropShtProperties> m_pProperties;
+  std::unique_ptr<tw4800::props::CDlgGridBorderSettings> m_pGridBorder;
+  void OpenProperties();
+  void CloseProperties();
+  mutable std::mutex m_progressMutex;  // the progress text and the upload archive
+  std::string m_strProgressText;
+  std::filesystem::path m_uploadArchive;
 };
