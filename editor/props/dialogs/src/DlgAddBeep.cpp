@@ -68,6 +68,7 @@ CDlgAddBeep::CDlgAddBeep(QWidget* parent) : QDialog(parent) {
   m_pFreqSlider = new QSlider(Qt::Vertical, freq);
   m_pFreqSlider->setObjectName("1061");
   m_pFreqSlider->setRange(0, kFreqMax - kFreqMin);
+  m_pFreqSlider->setInvertedAppearance(true);  // position 0 (8000 Hz) at the top
   m_pFreqSlider->setTickInterval(1000);
   m_pFreqSlider->setSingleStep(1000);
   m_pFreqSlider->setTickPosition(QSlider::TicksRight);
@@ -85,6 +86,7 @@ CDlgAddBeep::CDlgAddBeep(QWidget* parent) : QDialog(parent) {
   m_pVolSlider = new QSlider(Qt::Vertical, vol);
   m_pVolSlider->setObjectName("1065");
   m_pVolSlider->setRange(0, kVolMax);
+  m_pVolSlider->setInvertedAppearance(true);  // position 0 (loudest) at the top
   m_pVolSlider->setTickInterval(kVolStep);
   m_pVolSlider->setSingleStep(kVolStep);
   m_pVolSlider->setPageStep(kVolStep);

@@ -93,6 +93,12 @@ QRect CPropPgeButtonBitmap::FitRect(QSize bitmap, QRect area) {
 
 void CPropPgeButtonBitmap::UpdatePage() {
   if (!HasWindow()) return;
+  ShowPreviews();
+}
+
+void CPropPgeButtonBitmap::ShowPreviews() {
+  CWidgetButton* button = m_pDlgOwner ? m_pDlgOwner->GetWidgetButton() : nullptr;
+  for (int state = 0; state < 2; ++state) m_pNoBitmap[state]->setVisible(!button || button->GetBitmap(state) < 0);
   update();
 }
 
@@ -102,7 +108,6 @@ void CPropPgeButtonBitmap::paintEvent(QPaintEvent* event) {
   CDocBase* doc = m_pDlgOwner ? m_pDlgOwner->GetDocument() : nullptr;
   for (int state = 0; state < 2; ++state) {
     const int index = button ? button->GetBitmap(state) : -1;
-    m_pNoBitmap[state]->setVisible(index < 0);
     if (index < 0 || !doc) continue;
     const CCeBitmap* bitmap = doc->GetBitmap(index);
     if (!bitmap) continue;
@@ -130,7 +135,7 @@ void CPropPgeButtonBitmap::OnImport(int state) {
   if (!m_pDlgOwner || !m_pDlgOwner->GetWidgetButton()) return;
   const std::optional<std::string> path = m_chooser ? m_chooser(this) : std::nullopt;
   if (!path) {
-    update();
+    ShowPreviews();
     return;
   }
   RecordUndo(state);
@@ -141,7 +146,7 @@ void CPropPgeButtonBitmap::OnImport(int state) {
     case kOutsidePage: tw4800::ui::messageBox(std::string(tw4800::res::ResourceString(kStrBitmapOutsidePage))); break;
     default: break;
   }
-  update();
+  ShowPreviews();
 }
 
 int CPropPgeButtonBitmap::SetBitmap(const std::string& path, int state) {
@@ -183,7 +188,7 @@ void CPropPgeButtonBitmap::OnRemove(int state) {
   RecordUndo(state);
   RemoveBitmap(state);
   SendToMainFrame(tw4800::editing::kPropsBitmaps);
-  update();
+  ShowPreviews();
 }
 
 bool CPropPgeButtonBitmap::RemoveBitmap(int state) {

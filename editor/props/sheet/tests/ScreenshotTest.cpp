@@ -3,6 +3,10 @@
 
 #include "PropsFixture.h"
 #include "dialogs/DeviceKeyboard.h"
+#include "dialogs/DlgAddBeep.h"
+#include "dialogs/DlgCreateLink.h"
+#include "dialogs/DlgGridBorderSettings.h"
+#include "dialogs/DlgLabel.h"
 #include "editing/IPropertiesSheet.h"
 #include "model/Action.h"
 #include "model/Folder.h"
@@ -58,6 +62,29 @@ TEST_F(PropsTest, ScreenshotsOfThePages) {
   Save(sheet.get(), "general_page.png");
   sheet->Tabs()->setCurrentIndex(1);
   Save(sheet.get(), "settings_page.png");
+
+  // The dialogs, at their own sizes.
+  auto grab = [](QWidget& w, const char* name) {
+    w.show();
+    w.adjustSize();
+    EXPECT_TRUE(w.grab().save(QString(TW4800_DOCS_DIR) + "/" + name));
+    w.hide();
+  };
+  CDlgAddBeep beepDialog;
+  grab(beepDialog, "beep_dialog.png");
+  CDlgAddDelay delayDialog;
+  grab(delayDialog, "delay_dialog.png");
+  CDlgCreateLink link;
+  link.SetDocument(doc.get());
+  link.SetCurrentWidget(button);
+  link.SetFolderDevice(device);
+  link.SetFolderPage(Page(device, 0));
+  grab(link, "link_dialog.png");
+  CDlgLabel label;
+  label.m_strLabel = "Vol \x85";
+  grab(label, "label_dialog.png");
+  CDlgGridBorderSettings gridBorder({});
+  grab(gridBorder, "grid_border.png");
 }
 
 }  // namespace tw4800::props::test

@@ -24,11 +24,14 @@
 #include "device/ProgressHandshake.h"
 #include "device/UploadBody.h"
 #include "dialogs/DlgConnection.h"
+#include "dialogs/DlgGridBorderSettings.h"
 #include "docview/DocTemplate.h"
 #include "docview/FrameBase.h"
 #include "documents/DocTW4800.h"
 #include "editing/EditingContext.h"
 #include "files/Factory.h"
+#include "pages/UndoEdit.h"
+#include "sheet/PropShtProperties.h"
 #include "files/WorkFolders.h"
 #include "gallery/PropShtGallery.h"
 #include "res/Resources.h"
@@ -338,6 +341,8 @@ bool CMainFrame::HasCommand(unsigned id) const {
     case kCmdHelpContents:
     case kCmdShowWelcome:
     case kCmdOptionsConnection:
+    case kCmdViewProperties:
+    case kCmdOptionsGridBorder:
     case kCmdViewToolbar:
     case kCmdViewStatusBar:
       return true;
@@ -355,7 +360,18 @@ bool CMainFrame::HasCommand(unsigned id) const {
 
 bool CMainFrame::OnUpdateCommand(CCmdUI& ui) {
   auto& reg = tw4800::editor::Registry();
-  switch (ui.GetID()) {
+  const unsigned id = ui.GetID();
+  if (id >= kCmdRecentFileFirst && id <= kCmdRecentFileLast) {
+    // Unused entries stay hidden, except the greyed placeholder of an empty list; the idle
+    // update and the menu's own update run this too, after the list has filled the texts.
+    const CRecentFileList& list = m_app.RecentFiles();
+    const int index = int(id - kCmdRecentFileFirst);
+    const bool used = !list.Get(index).empty();
+    if (!used && !(index == 0 && list.Entries().empty())) ui.Remove();
+    ui.Enable(used);
+    return true;
+  }
+  switch (id) {
     case kCmdToolsGrid:
       Trace("CMainFrame::OnUpdateToolsGrid", 50);
       ui.SetCheck(reg.IsOn(setting::kShowGrid));
@@ -385,6 +401,10 @@ bool CMainFrame::OnUpdateCommand(CCmdUI& ui) {
       Trace("CMainFrame::OnUpdateEditRedo", 50);
       ui.Remove();
       ui.Enable(m_app.Editing().UndoRedo().GetNrOfElements(true) > 0);
+      return true;
+    case kCmdViewProperties:
+      ui.SetCheck(IsPropertiesOpen());
+      ui.Enable(true);
       return true;
     case kCmdViewToolbar:
       ui.SetCheck(m_pToolBar && !m_pToolBar->isHidden());
@@ -420,6 +440,8 @@ bool CMainFrame::OnCommand(unsigned id) {
       break;
     }
     case kCmdShowWelcome: OnShowWelcome(); break;
+    case kCmdViewProperties: OnViewProperties(); break;
+    case kCmdOptionsGridBorder: OnOptionsGridBorder(); break;
     case kCmdViewToolbar: m_pToolBar->setVisible(m_pToolBar->isHidden()); break;
     case kCmdViewStatusBar: statusBar()->setVisible(statusBar()->isHidden()); break;
     case kCmdWindowCascade: m_pBackground->cascadeSubWindows(); break;
@@ -573,6 +595,60 @@ void CMainFrame::OnHelpContents() {
   QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help.string())));
 }
 
+bool CMainFrame::IsPropertiesOpen() const { return m_pProperties && m_pProperties->isVisible(); }
+
+void CMainFrame::OpenProperties() {
+  auto& editing = m_app.Editing();
+  if (!m_pProperties) {
+    m_pProperties = std::make_unique<tw4800::props::CPropShtProperties>(
+        editing, [this](int code) { return OnModelessProperties(code); }, this);
+    tw4800::props::CUndoEdit::SetCommandSink([this](unsigned id) { OnCommand(id); });
+  }
+  editing.SetPropertiesSheet(m_pProperties.get());
+  editing.Selection().SetPropertiesSheet(m_pProperties.get());
+  m_pProperties->show();
+  m_pProperties->raise();
+  // The current selection fills it, as a new selection would.
+  auto& sel = editing.Selection();
+  const int kind = sel.GetSelection();
+  CDocBase* doc = sel.GetDocument();
+  switch (kind) {
+    case tw4800::editing::kSelButton:
+    case tw4800::editing::kSelPageBody:
+    case tw4800::editing::kSelPageCaption:
+    case tw4800::editing::kSelTreePage:
+    case tw4800::editing::kSelTreeDevice:
+    case tw4800::editing::kSelTreeHome: sel.SetSelection(kind, doc); break;
+    case tw4800::editing::kSelTreeHardkeys:
+      if (sel.Device().GetFolderDevice() && !sel.Home().GetFolderHome())
+        m_pProperties->SetSelection(sel.Device().GetFolderDevice(), doc);
+      else if (sel.Home().GetFolderHome() && !sel.Device().GetFolderDevice())
+        m_pProperties->SetSelection(sel.Home().GetFolderHome(), doc);
+      m_pProperties->SetActiveTab(tw4800::editing::kTabHardkeys);
+      break;
+    case 3: break;
+    default: m_pProperties->ClearSelection(false); break;
+  }
+}
+
+void CMainFrame::CloseProperties() {
+  auto& editing = m_app.Editing();
+  editing.SetPropertiesSheet(nullptr);
+  editing.Selection().SetPropertiesSheet(nullptr);
+  if (m_pProperties && m_pProperties->isVisible()) m_pProperties->OwnMessageHandler(kPropsClosed);
+}
+
+void CMainFrame::OnViewProperties() {
+  Trace("CMainFrame::OnViewProperties", 10);
+  if (IsPropertiesOpen()) CloseProperties();
+  else OpenProperties();
+}
+
+void CMainFrame::ShowPropertiesTab(int tab) {
+  if (!IsPropertiesOpen()) OpenProperties();
+  m_pProperties->SetActiveTab(tab);
+}
+
 void CMainFrame::OnFileUpload() {
   Trace("CMainFrame::OnFileUpload", 10);
   if (m_pMessage) {
@@ -616,6 +692,12 @@ void CMainFrame::SetProgressText(std::string text) {
 
 int CMainFrame::OnModelessProperties(int code) {
   Trace("CMainFrame::OnModelessProperties", 50);
+  if (code == kPropsClosed) {
+    // The sheet was closed by its close box: it no longer follows the selection.
+    m_app.Editing().SetPropertiesSheet(nullptr);
+    m_app.Editing().Selection().SetPropertiesSheet(nullptr);
+    return 1;
+  }
   if (code >= kPropsBitmaps && code <= kPropsColors) {
     if (CDocBase* doc = m_app.Editing().Selection().GetDocument()) {
       doc->SetModified(true);
@@ -623,6 +705,18 @@ int CMainFrame::OnModelessProperties(int code) {
     }
   }
   return 1;
+}
+
+void CMainFrame::OnOptionsGridBorder() {
+  Trace("CMainFrame::OnOptionsGridBorder", 10);
+  if (m_pGridBorder && m_pGridBorder->isVisible()) {
+    m_pGridBorder->OwnMessageHandler(kGridBorderClosed);
+    return;
+  }
+  if (!m_pGridBorder)
+    m_pGridBorder = std::make_unique<tw4800::props::CDlgGridBorderSettings>(
+        [this](int code) { return OnModelessGridBorderSettings(code); }, this);
+  m_pGridBorder->show();
 }
 
 int CMainFrame::OnModelessGridBorderSettings(int code) {
@@ -686,6 +780,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     return;
   }
   auto& reg = tw4800::editor::Registry();
+  if (IsPropertiesOpen()) CloseProperties();
   reg.SaveRegistryValue(setting::kPropertiesOpenOnStart, 0);
   reg.SaveRegistryValue(setting::kGalleryOpenOnStart, 0);
   reg.SaveRegistryValue(setting::kGridBorderOpenOnStart, 0);

@@ -288,8 +288,8 @@ std::optional<std::string> CPanelsmithApp::PromptOpenFileName() {
   return dialog.selectedFiles().front().toStdString();
 }
 
-void CPanelsmithApp::ShowPropertiesTab(int) {
-  // The properties sheet comes with the dialogs; its commands stay disabled until then.
+void CPanelsmithApp::ShowPropertiesTab(int tab) {
+  if (m_mainFrame) m_mainFrame->ShowPropertiesTab(tab);
 }
 
 void CPanelsmithApp::OnDocumentDestroyed(CDocBase* document) {

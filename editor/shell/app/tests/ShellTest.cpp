@@ -20,6 +20,8 @@
 #include "editing/ViewPage.h"
 #include "app/CommandTable.h"
 #include "app/MainFrame.h"
+#include "editing/EditingContext.h"
+#include "sheet/PropShtProperties.h"
 #include "app/WndSplash.h"
 #include "documents/DocTW4800.h"
 #include "editing/CeSelection.h"
@@ -99,9 +101,17 @@ TEST_F(ShellTest, StartWithSettingsShowsTheFrameWithoutDocument) {
   EXPECT_NE(Frame().TimePane()->text(), "Time");
   EXPECT_LE(Frame().DatePane()->width(), Frame().DatePane()->fontMetrics().horizontalAdvance(Frame().DatePane()->text()) + 16);
   // No handler: disabled; the dialogs' commands are present and disabled.
-  for (unsigned id : {kCmdFileSave, kCmdViewProperties, kCmdOptionsGridBorder, kCmdAppAbout, kCmdCtrlUp})
+  for (unsigned id : {kCmdFileSave, kCmdAppAbout, kCmdCtrlUp})
     EXPECT_FALSE(Frame().Commands().Query(id).IsEnabled()) << id;
   EXPECT_TRUE(Frame().Commands().Query(kCmdOptionsConnection).IsEnabled());
+  // The properties command toggles the sheet, which then follows the selection.
+  ASSERT_TRUE(Frame().Commands().Query(kCmdViewProperties).IsEnabled());
+  EXPECT_TRUE(Frame().OnCommand(kCmdViewProperties));
+  ASSERT_TRUE(Frame().IsPropertiesOpen());
+  EXPECT_EQ(CPanelsmithApp::Instance()->Editing().PropertiesSheet(), static_cast<tw4800::editing::IPropertiesSheet*>(Frame().PropertiesSheet()));
+  EXPECT_TRUE(Frame().OnCommand(kCmdViewProperties));
+  EXPECT_FALSE(Frame().IsPropertiesOpen());
+  EXPECT_EQ(CPanelsmithApp::Instance()->Editing().PropertiesSheet(), nullptr);
   EXPECT_TRUE(Frame().Commands().Query(kCmdFileNew).IsEnabled());
 }
 
@@ -535,6 +545,39 @@ TEST_F(ShellTest, RecentFilesOpenAndAFileErrorKeepsTheEntry) {
   EXPECT_TRUE(Documents().empty());
   EXPECT_EQ(tw4800::ui::shownMessages().size(), 1u);
   EXPECT_EQ(m_app->GetRecentFile(kCmdRecentFileFirst), kept.string());
+}
+
+// The recent-file entries of the open File menu, as the user sees them: visible texts and
+// whether each can be chosen.
+std::vector<std::pair<QString, bool>> shownRecentEntries(QMenuBar* bar) {
+  std::vector<std::pair<QString, bool>> out;
+  QMenu* file = bar->actions().front()->menu();
+  emit file->aboutToShow();
+  for (QAction* a : file->actions()) {
+    const unsigned id = a->data().isValid() ? a->data().toUInt() : 0;
+    if (id >= kCmdRecentFileFirst && id <= kCmdRecentFileLast && a->isVisible()) out.emplace_back(a->text(), a->isEnabled());
+  }
+  return out;
+}
+
+TEST_F(ShellTest, RecentFileMenuShowsOnlyUsedEntriesOrOnePlaceholder) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  using Entries = std::vector<std::pair<QString, bool>>;
+  EXPECT_EQ(shownRecentEntries(Frame().menuBar()), (Entries{{"Recent File", false}}));
+  CDocTW4800* doc = MakeConfiguration(1, 1, 0);
+  const fs::path kept = m_root / "kept.zcf";
+  ASSERT_TRUE(SaveAs(doc, kept));
+  Run(kCmdFileClose);
+  Settle(20);
+  const Entries one{{QStringLiteral("&1 %1").arg(QString::fromStdString(kept.string())), true}};
+  EXPECT_EQ(shownRecentEntries(Frame().menuBar()), one);
+  // The idle update of every command keeps it so.
+  Frame().Commands().UpdateAll();
+  std::vector<QString> visible;
+  for (QAction* a : Frame().menuBar()->actions().front()->menu()->actions())
+    if (a->isVisible() && a->text() == "Recent File") visible.push_back(a->text());
+  EXPECT_TRUE(visible.empty());
 }
 
 // ---- tree selection, menus, background ----

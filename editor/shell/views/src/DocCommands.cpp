@@ -3,6 +3,7 @@
 #include "app/CommandTable.h"
 #include "documents/DocTW4800.h"
 #include "editing/EditingContext.h"
+#include "model/DocHost.h"
 
 
 bool CDocCommands::HasCommand(unsigned id) const {
@@ -16,6 +17,8 @@ bool CDocCommands::HasCommand(unsigned id) const {
     case kCmdToolsDownload:
     case kCmdToolsEmulator:
     case kCmdToolsRevert:
+    case kCmdEditLabel:
+    case kCmdInsertActionIrcode:
       return true;
     default:
       return false;
@@ -34,6 +37,13 @@ bool CDocCommands::OnCommand(unsigned id) {
     case kCmdToolsDownload: m_pDocument->OnToolsDownload(); break;
     case kCmdToolsEmulator: m_pDocument->OnToolsEmulator(); break;
     case kCmdToolsRevert: m_pDocument->OnToolsRevert(); break;
+    case kCmdEditLabel: m_pDocument->OnEditLabel(); break;
+    case kCmdInsertActionIrcode: {
+      // The Actions tab of the properties sheet.
+      auto& host = tw4800::editor::DocHost();
+      if (host.HasMainFrame()) host.ShowPropertiesTab(2);
+      break;
+    }
     default: break;
   }
   return true;
@@ -42,9 +52,7 @@ bool CDocCommands::OnCommand(unsigned id) {
 bool CDocCommands::OnUpdateCommand(CCmdUI& ui) {
   if (!m_pDocument) return false;
   switch (ui.GetID()) {
-    // They open the properties sheet, which comes with the dialogs: present and disabled.
-    case kCmdEditLabel:
-    case kCmdInsertActionIrcode:
+    // The device settings page lives with the other edition's databases.
     case kCmdToolsDefBrand:
       ui.Enable(false);
       return true;

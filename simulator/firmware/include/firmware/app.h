@@ -31,6 +31,9 @@ CfAddress ControllerGetUsePage();
 CfAddress ControllerGetUseModule();
 CfAddress ControllerGetLastModule();
 int ControllerGetModeType();
+// Ends the running mode with `state` as the next application state (tests, and modes that no
+// button of the built-in pages reaches).
+void ControllerRequestState(int state);
 int ControllerGetPreviousModeType();
 
 // ---- GUI facade ---------------------------------------------------------------------------------

@@ -25,6 +25,16 @@ const ModeFunctions kUse = {UseModeCreate, UseModeDestroy, UseModeRun, UseModeSt
 const ModeFunctions kIdle = {IdleModeCreate, IdleModeDestroy, IdleModeRun, IdleModeStop, nullptr, nullptr};
 const ModeFunctions kLearn = {LearnModeCreate, LearnModeDestroy, LearnModeRun, LearnModeStop, LearnModeGetPage,
                               LearnModeGetModule};
+const ModeFunctions kRecord = {RecordModeCreate, RecordModeDestroy, RecordModeRun, RecordModeStop, nullptr, nullptr};
+const ModeFunctions kLabel = {LabelModeCreate, LabelModeDestroy, LabelModeRun, LabelModeStop, LabelModeGetPage,
+                              LabelModeGetModule};
+const ModeFunctions kBrand = {BrandModeCreate, BrandModeDestroy, BrandModeRun, BrandModeStop, nullptr, nullptr};
+const ModeFunctions kTwoWay = {TwoWayModeCreate, TwoWayModeDestroy, TwoWayModeRun, TwoWayModeStop, TwoWayModeGetPage,
+                               TwoWayModeGetModule};
+const ModeFunctions kFactory = {FactoryModeCreate, FactoryModeDestroy, FactoryModeRun, FactoryModeStop, nullptr,
+                                nullptr};
+const ModeFunctions kCalibration = {CalibrationModeCreate, CalibrationModeDestroy, CalibrationModeRun,
+                                    CalibrationModeStop, nullptr, nullptr};
 const ModeFunctions kMenu = {MenuModeCreate, MenuModeDestroy, MenuModeRun, MenuModeStop, nullptr, nullptr};
 const ModeFunctions kSettings = {SettingsModeCreate, SettingsModeDestroy, SettingsModeRun, SettingsModeStop, nullptr,
                                  nullptr};
@@ -35,6 +45,12 @@ const ModeFunctions& modeFunctions(int type) {
     case kModeIdle: return kIdle;
     case kModeMenu: return kMenu;
     case kModeLearn: return kLearn;
+    case kModeRecord: return kRecord;
+    case kModeLabel: return kLabel;
+    case kModeBrand: return kBrand;
+    case kModeTwoWay: return kTwoWay;
+    case kModeFactory: return kFactory;
+    case kModeCalibration: return kCalibration;
     case kModeSettings: return kSettings;
     default: return kNoMode;
   }
@@ -240,6 +256,13 @@ int ControllerDestroy() {
 
 int ControllerRun(int, int cfFailed, OS_MAILBOX* app, OS_MAILBOX* action, OS_MAILBOX* ir, OS_MAILBOX* sci) {
   return gController ? gController->vtbl->Run(gController, cfFailed, app, action, ir, sci) : kNothing;
+}
+
+void ControllerRequestState(int state) {
+  Controller* c = gController;
+  if (c == nullptr || !c->coordinatorExists) return;
+  const ModeFunctions& f = modeFunctions(c->modeType);
+  if (f.stop) f.stop(state);
 }
 
 void ControllerStop() {

@@ -2,6 +2,7 @@
 // from the player (and the serial interface) through the IR mailbox; the drivers' results come
 // back through the Dispatcher and are reported to whoever may be waiting.
 #include <atomic>
+#include <cstring>
 
 #include "app_internal.h"
 #include "firmware/sys.h"
@@ -153,8 +154,21 @@ void driverUpdate(Observer* o, Event* e, Subject*) {
       break;
     case EvTwoWayRx:
       if (m) {
+        // The application's receiver frees its block: the serial interface gets a copy of its
+        // own, so neither reads a block the other has freed.
+        std::uintptr_t copy = 0;
+        if (const auto* text = reinterpret_cast<const char*>(m->data)) {
+          const std::size_t n = strnlen(text, 64);
+          if (auto* c = static_cast<char*>(MemAlloc(n + 1))) {
+            std::memcpy(c, text, n);
+            c[n] = 0;
+            copy = reinterpret_cast<std::uintptr_t>(c);
+          }
+        }
         post(t->toApp, EvTwoWayData, m->data, m->param1 & 0xFF);
-        postToSci(EvTwoWayData, m->data, m->param1 & 0xFF);
+        Message sci;
+        Message_Init(&sci, EvTwoWayData, copy, m->param1 & 0xFF, 0);
+        if (OS_PutMailCond(SciMailbox(), &sci) != 0 && copy != 0) MemFree(reinterpret_cast<void*>(copy));
       }
       break;
     default: break;

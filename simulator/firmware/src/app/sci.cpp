@@ -491,6 +491,7 @@ void update(Observer* o, Event* e, Subject*) {
   if (h->halted) {
     // The boot loader has the device: input is taken and dropped.
     if (code == EvSerial1 || code == EvSerial2) MemFree(reinterpret_cast<void*>(code == EvSerial1 ? m->param1 : m->data));
+    if (code == EvTwoWayData) MemFree(reinterpret_cast<void*>(m->data));
     if (code == EvIrLearned) {
       auto* c = reinterpret_cast<Action*>(m->data);
       LearnedCode_Destroy(&c);
@@ -555,6 +556,7 @@ void update(Observer* o, Event* e, Subject*) {
         else writef("SUCCESS %s\n\r", text);
         setState(h, idleState());
       }
+      MemFree(reinterpret_cast<void*>(m->data));  // the interface's own copy
       break;
     default: break;
   }

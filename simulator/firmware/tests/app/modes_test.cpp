@@ -1,7 +1,11 @@
-// The menu and settings modes on a translator-made image, in virtual time: the mode key opens
-// the menu, its entries lead to their modes, the setup pages change the clock and the settings.
+// The modes beside the use mode on a translator-made image, in virtual time: the menu and its
+// entries, settings, two-way, factory, calibration, learn, record, label and brand.
+#include <array>
+#include <cstring>
+
 #include "app_fixture.h"
 #include "app_internal.h"
+#include "draw.h"
 #include "firmware/settings.h"
 #include "png_writer.h"
 
@@ -74,9 +78,9 @@ TEST_F(Modes, MenuFromADeviceModuleOffersItsModes) {
   openMenu();
   EXPECT_EQ(shownIndex(), extended ? 1u : 3u);
   picture("menu-device.png");
-  touch(kLabel);  // room in the append area: the label mode (not built: back to use)
+  touch(kLabel);  // room in the append area: the label mode
   advance(300);
-  EXPECT_EQ(ControllerGetPreviousModeType(), kModeLabel);
+  EXPECT_EQ(ControllerGetModeType(), kModeLabel);
 }
 
 TEST_F(Modes, SetupOpensTheSettingsAndTheModeKeyReturnsToTheMenu) {
@@ -171,6 +175,150 @@ TEST_F(Modes, RevertAsksFirstCancelKeepsAndOkErasesTheDeviceChanges) {
 }
 
 
+TEST_F(Modes, TwoWayPagesTakeTheirChannelsValuesAndLeaveByRtnOrTheMenu) {
+  ControllerRequestState(9);
+  advance(300);
+  ASSERT_EQ(ControllerGetModeType(), kModeTwoWay);
+  EXPECT_EQ(GuiGetShownModule(), sysModule(13));
+  auto report = [](const char* text, unsigned channel) {
+    auto* block = static_cast<char*>(MemAlloc(17));
+    ASSERT_NE(block, nullptr);
+    std::snprintf(block, 17, "%s", text);
+    const tw4800::firmware::MainMail mail{tw4800::firmware::EvTwoWayRx, reinterpret_cast<std::uintptr_t>(block), channel, 0};
+    ASSERT_EQ(OS_PutMailCond(SysMainMailbox(), &mail), 0);
+    advance(100);
+  };
+  report("ON", 1);
+  const auto* power = GuiFindFieldByGid(0x201);
+  ASSERT_NE(power, nullptr);
+  EXPECT_STREQ(power->text, "ON");
+  report("Dolby", 0x11);  // a channel of the other page: dropped
+  picture("two-way-main.png");
+  key(6);  // Multi
+  EXPECT_EQ(GuiGetShownModule(), sysModule(14));
+  key(6);  // Main
+  EXPECT_EQ(GuiGetShownModule(), sysModule(13));
+  keyDown(4);  // the mode key held two seconds: the menu
+  advance(2300);
+  keyUp(4);
+  ASSERT_EQ(ControllerGetModeType(), kModeMenu);
+  EXPECT_EQ(shownIndex(), 2u);
+  touch(kUse);  // back to the two-way mode it came from
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeTwoWay);
+  key(5);  // RTN: the use mode
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeUse);
+}
+
+// The production test, driven over the serial command interface as a test station does.
+TEST_F(Modes, FactoryTestFollowsTheSerialCommands) {
+  namespace hooks = tw4800::firmware::hooks;
+  auto command = [](const char* line, long long ms = 200) {
+    hooks::ClearSerialOutput();
+    EXPECT_TRUE(hooks::PostSerialLine(line));
+    advance(ms);
+    return hooks::SerialOutput();
+  };
+  EXPECT_EQ(command("STDM"), "ACK\n\r");
+  ASSERT_EQ(ControllerGetModeType(), kModeFactory);
+  EXPECT_EQ(GuiGetShownModule(), sysModule(9));
+  picture("factory.png");
+  hooks::ClearSerialOutput();
+  key(8);  // key reports are off
+  EXPECT_EQ(hooks::SerialOutput(), "");
+  EXPECT_EQ(command("SKPD ON"), "ACK\n\r");
+  hooks::ClearSerialOutput();
+  key(8);
+  EXPECT_EQ(hooks::SerialOutput(), "KeyDown 8 \n\rKeyUp 8 \n\r");
+  EXPECT_EQ(command("GPOW"), "ACK\n\rPowerValue 4 \n\r");
+  EXPECT_EQ(command("CBPR"), "ACK\n\rOK\n\r");
+  EXPECT_EQ(command("COLE"), "ACK\n\rCOLE Not Yet implemented\n\r");
+  EXPECT_EQ(command("SCON 9"), "ACK\n\r");
+  EXPECT_EQ(command("GCON"), "ACK\n\rContrastLevel 9 \n\r");
+  EXPECT_EQ(command("STPN 7"), "ACK\n\r");
+  const auto f = frame();
+  const auto at = [&](int x, int y) { return f[static_cast<std::size_t>(y) * tw4800::gui::kWidth + x]; };
+  EXPECT_NE(at(0, 0), at(10, 0));  // a checkerboard: black square, white square
+  EXPECT_EQ(at(0, 0), at(10, 10));
+  picture("factory-pattern-7.png");
+  EXPECT_EQ(command("STPN 9"), "ACK\n\r");
+  EXPECT_EQ(frame(), f);
+  EXPECT_EQ(command("SLEE", 2300), "ACK\n\r");
+  EXPECT_FALSE(SysLcdIsOn());
+  hooks::ClearSerialOutput();
+  key(8);  // wakes the display (the keypad proxy takes the press that wakes it)
+  EXPECT_TRUE(SysLcdIsOn());
+  EXPECT_EQ(hooks::SerialOutput(), "KeyUp 8 \n\r");
+  hooks::ClearSerialOutput();
+  key(8);
+  EXPECT_EQ(hooks::SerialOutput(), "KeyDown 8 \n\rKeyUp 8 \n\r");
+  EXPECT_EQ(command("STRT", 300), "ACK\n\r");
+  EXPECT_EQ(ControllerGetModeType(), kModeUse);
+  EXPECT_EQ(SysDisplayLockCount(), 0);
+}
+
+// The simulated touch driver is always calibrated and never samples: the tests enter the mode
+// through the controller and post the driver's two sample events themselves.
+TEST_F(Modes, CalibrationTargetsAFailedCheckAndCancel) {
+  auto sample = [](std::uint32_t code) {
+    const tw4800::firmware::MainMail mail{code, 0, 0, 0};
+    ASSERT_EQ(OS_PutMailCond(SysMainMailbox(), &mail), 0);
+    advance(100);
+  };
+  ControllerRequestState(13);
+  advance(300);
+  ASSERT_EQ(ControllerGetModeType(), kModeCalibration);
+  EXPECT_EQ(GuiGetShownModule(), sysModule(12));
+  auto f = frame();
+  const auto at = [&](int x, int y) { return f[static_cast<std::size_t>(y) * tw4800::gui::kWidth + x]; };
+  EXPECT_NE(at(0, 0), at(10, 10));  // the first target's frame and its white square
+  picture("calibration-first.png");
+  sample(tw4800::firmware::EvCalibrationPoint1);
+  f = frame();
+  EXPECT_NE(at(75, 135), at(85, 145));  // the second target's top left corner at (75, 135)
+  EXPECT_NE(at(74, 134), at(75, 135));
+  sample(tw4800::firmware::EvCalibrationPoint2);  // no samples: the check fails
+  EXPECT_EQ(shownIndex(), 4u);
+  EXPECT_EQ(SysDisplayLockCount(), 1);
+  advance(3100);  // a calibration exists: back to the settings on their page 3
+  EXPECT_EQ(ControllerGetModeType(), kModeSettings);
+  EXPECT_EQ(shownIndex(), 3u);
+  EXPECT_EQ(SysDisplayLockCount(), 0);
+
+  ControllerRequestState(13);
+  advance(300);
+  ASSERT_EQ(ControllerGetModeType(), kModeCalibration);
+  key(5);  // Cancel with a calibration: the settings again
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeSettings);
+  EXPECT_FALSE(SysTouchSampling());
+}
+
+TEST_F(Modes, AFullAppendAreaRefusesTheWritingModesWithTheMemoryMessage) {
+  touch(sample::kJump);
+  advance(300);
+  touch(sample::kDev2);
+  advance(300);
+  onTask([] {
+    for (int i = 0; i < 64 && CfAppendSpaceAvailable(); ++i) CfAllocAppend(0, 60000);
+  });
+  ASSERT_FALSE(CfAppendSpaceAvailable());
+  openMenu();
+  const CfAddress menuPage = GuiGetShownPage();
+  for (sample::Place entry : {kLabel, kLearn, kMacro}) {
+    touch(entry);
+    EXPECT_EQ(ControllerGetModeType(), kModeMenu);
+    EXPECT_EQ(GuiGetShownModule(), sysModule(1));
+    EXPECT_EQ(shownIndex(), 2u);  // the memory message
+    key(5);                       // its OK shows the menu again
+    EXPECT_EQ(GuiGetShownPage(), menuPage);
+  }
+  touch(kSetup);  // the settings need no room
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeSettings);
+}
+
 class Learn : public Modes {
  protected:
   // From the device module's page through the menu into the learn mode.
@@ -248,6 +396,256 @@ TEST_F(Learn, AnInvalidCodeFailsAndLeavesTheListAlone) {
   advance(500);
   ASSERT_FALSE(irSends().empty());
   EXPECT_TRUE(irSends()[0].code != (std::vector<std::uint8_t>{0x00, 0x00, 0x0F, 0x44}));
+}
+
+TEST_F(Learn, ALongLearnedCodeGetsItsWholeReservation) {
+  openLearn();
+  touch(sample::kDevicePower);
+  // A learned block of 250 bytes (repeat byte and 249 code bytes): length + 10 exceeds 8 bits.
+  auto* block = static_cast<std::uint8_t*>(MemAlloc(250));
+  ASSERT_NE(block, nullptr);
+  std::vector<std::uint8_t> code(249);
+  for (std::size_t i = 0; i < code.size(); ++i) code[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  block[0] = 0x70;
+  std::memcpy(block + 1, code.data(), code.size());
+  const tw4800::firmware::MainMail mail{tw4800::firmware::EvLearnCode, reinterpret_cast<std::uintptr_t>(block), 250, 0};
+  ASSERT_EQ(OS_PutMailCond(SysMainMailbox(), &mail), 0);
+  advance(5200);  // taken once the learner's own 5 s are over
+  key(4);         // "Done"
+  advance(300);
+  ASSERT_EQ(ControllerGetModeType(), kModeUse);
+  tw4800::firmware::hooks::Reset();
+  press(sample::kDevicePower);
+  ASSERT_EQ(irSends().size(), 1u);
+  EXPECT_EQ(irSends()[0].code, code);
+  lift();
+}
+
+// The learn mode and the serial interface both wait for the same learned code: each frees only
+// its own copy, so the heap holds as many free blocks afterwards as before.
+TEST_F(Learn, ACodeLearnedForBothReceiversIsFreedOnceByEach) {
+  openLearn();
+  key(4);  // "Done": the use mode on the device page
+  advance(300);
+  const auto before = tw4800::firmware::MemStats();
+  openMenu();
+  touch(kLearn);
+  advance(300);
+  ASSERT_EQ(ControllerGetModeType(), kModeLearn);
+  tw4800::firmware::hooks::ClearSerialOutput();
+  touch(sample::kDevicePower);
+  ASSERT_TRUE(tw4800::firmware::hooks::PostSerialLine("LEAR"));
+  advance(10500);  // the two learns, one after the other
+  EXPECT_NE(tw4800::firmware::hooks::SerialOutput().find("SUCCESS 4\n\r"), std::string::npos);
+  EXPECT_EQ(sounds(tw4800::firmware::SettingsSuccessValues()), 1);
+  ASSERT_TRUE(tw4800::firmware::hooks::PostSerialLine("NO"));  // no ACK: the interface lets go
+  advance(100);
+  key(4);
+  advance(300);
+  ASSERT_EQ(ControllerGetModeType(), kModeUse);
+  const auto after = tw4800::firmware::MemStats();
+  for (int i = 0; i < tw4800::firmware::kPoolCount; ++i) EXPECT_EQ(after.poolFree[i], before.poolFree[i]) << i;
+  EXPECT_EQ(after.failures, before.failures);
+}
+
+class Record : public Modes {
+ protected:
+  static constexpr sample::Place kMacroNext{75, 137};
+  // Device page → menu → Macro; the device's Power button becomes the target; recording
+  // starts on the home module's second page (through the "Pg 2" jump).
+  void startRecording() {
+    touch(sample::kJump);
+    advance(300);
+    touch(sample::kDev2);
+    advance(300);
+    openMenu();
+    touch(kMacro);
+    advance(300);
+    ASSERT_EQ(ControllerGetModeType(), kModeRecord);
+    picture("record-info.png");
+    touch(kMacroNext);
+    target_ = GuiRecordAt(static_cast<unsigned>(sample::kDevicePower.x) | static_cast<unsigned>(sample::kDevicePower.y) << 8);
+    ASSERT_NE(target_, 0u);
+    touch(sample::kDevicePower);
+    touch(kMacroNext);  // Start
+    ASSERT_EQ(GuiGetShownModule(), tw4800::firmware::app::FirstHomeModule());
+    touch(sample::kJump);  // followed, not recorded
+    ASSERT_EQ(shownIndex(), 2u);
+    recorded_ = GuiRecordAt(static_cast<unsigned>(sample::kCodeBack2.x) | static_cast<unsigned>(sample::kCodeBack2.y) << 8);
+    ASSERT_NE(recorded_, 0u);
+  }
+  static void tap(sample::Place p) {
+    press(p);
+    lift();
+  }
+  CfAddress target_ = 0, recorded_ = 0;
+};
+
+TEST_F(Record, OkReplacesTheTargetsListWithTheRecordedAliases) {
+  startRecording();
+  tap(sample::kCodeBack2);
+  tap(sample::kCodeBack2);
+  picture("record-recording.png");
+  key(4);  // Stop
+  picture("record-confirm.png");
+  key(5);  // OK
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeMenu);
+  ASSERT_EQ(CfActionCount(target_), 2u);
+  for (unsigned i = 1; i <= 2; ++i) EXPECT_EQ(CfGetAliasButton(CfGetAction(target_, i)), recorded_) << i;
+}
+
+TEST_F(Record, CancelAndAnEmptyStopLeaveTheListAlone) {
+  startRecording();
+  const unsigned count = CfActionCount(target_);
+  tap(sample::kCodeBack2);
+  key(4);
+  key(6);  // Cancel
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeMenu);
+  EXPECT_EQ(CfActionCount(target_), count);
+}
+
+TEST_F(Record, TheTwoHundredFiftiethActionEndsTheRecording) {
+  startRecording();
+  for (int i = 0; i < 249; ++i) tap(sample::kCodeBack2);
+  EXPECT_EQ(shownIndex(), 2u);  // still recording on the home page
+  tap(sample::kCodeBack2);
+  EXPECT_EQ(GuiGetShownModule(), sysModule(7));  // the confirmation page
+  tap(sample::kCodeBack2);                        // nothing more is recorded
+  key(5);
+  advance(300);
+  EXPECT_EQ(CfActionCount(target_), 250u);
+}
+
+class Label : public Modes {
+ protected:
+  static constexpr sample::Place kNextButton{75, 137};
+  // The centre of keyboard cell `i` (6 x 6 cells on 100 x 100 pixels from y 50).
+  static sample::Place cell(int i) { return {(i % 6) * 100 / 6 + 8, 50 + (i / 6) * 100 / 6 + 8}; }
+  void openLabel() {
+    touch(sample::kJump);
+    advance(300);
+    touch(sample::kDev2);
+    advance(300);
+    device_ = GuiGetShownModule();
+    openMenu();
+    touch(kLabel);
+    advance(300);
+    ASSERT_EQ(ControllerGetModeType(), kModeLabel);
+    picture("label-info.png");
+    touch(sample::kDevicePower);  // touches on the information page press nothing
+    touch(kNextButton);
+    ASSERT_EQ(GuiGetShownModule(), device_);
+    power_ = GuiRecordAt(static_cast<unsigned>(sample::kDevicePower.x) | static_cast<unsigned>(sample::kDevicePower.y) << 8);
+    ASSERT_NE(power_, 0u);
+  }
+  static std::string labelOf(CfAddress record) {
+    char text[256] = {};
+    tw4800::firmware::app::LabelText(CfGetLabel(record), text);
+    return text;
+  }
+  static int failures() {
+    const auto f = tw4800::firmware::SettingsFailureValues();
+    int n = 0;
+    for (const auto& b : beeps()) n += b.frequency == f.frequency && b.duration == f.duration;
+    return n;
+  }
+  CfAddress device_ = 0, power_ = 0;
+};
+
+TEST_F(Label, ANewLabelIsTypedStoredAndShown) {
+  openLabel();
+  touch(sample::kDevicePower);
+  EXPECT_EQ(GuiGetShownModule(), sysModule(5));  // the keyboard
+  picture("label-edit.png");
+  tw4800::firmware::hooks::Reset();
+  for (int i = 0; i < 5; ++i) key(7);  // Del: "Power" is gone
+  EXPECT_EQ(failures(), 0);
+  key(7);  // Del on an empty text
+  EXPECT_EQ(failures(), 1);
+  touch(cell(19));  // t
+  touch(cell(21));  // v
+  key(4);           // Space
+  key(3);           // the capitals
+  touch(cell(0));   // A
+  picture("label-keyboard-2.png");
+  key(5);  // OK: stored, choose the next button
+  EXPECT_EQ(labelOf(power_), "tv A");
+  EXPECT_EQ(GuiGetShownModule(), device_);
+  picture("label-choose.png");
+  key(4);  // Done
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeUse);
+  EXPECT_EQ(labelOf(power_), "tv A");
+}
+
+TEST_F(Label, CancelKeepsTheLabelAndTooWideTextsAreRefused) {
+  openLabel();
+  touch(sample::kDevicePower);
+  tw4800::firmware::hooks::Reset();
+  key(3);
+  for (int i = 0; i < 30; ++i) touch(cell(22));  // W until the button is full
+  EXPECT_GE(failures(), 1);
+  key(6);  // Cancel: nothing stored
+  EXPECT_EQ(labelOf(power_), "Power");
+  EXPECT_EQ(GuiGetShownModule(), device_);
+  touch({50, 145});  // an empty spot does nothing
+  EXPECT_EQ(GuiGetShownModule(), device_);
+}
+
+class Brand : public Modes {
+ protected:
+  static sample::Place digit(int d) {
+    if (d == 0) return {17, 136};
+    return {17 + ((d - 1) % 3) * 33, 58 + ((d - 1) / 3) * 26};
+  }
+  // No button of the built-in menu leads here: the tests ask the controller directly.
+  void openBrand() {
+    touch(sample::kJump);
+    advance(300);
+    touch(sample::kDev2);
+    advance(300);
+    device_ = GuiGetShownModule();
+    ControllerRequestState(8);
+    advance(300);
+    ASSERT_EQ(ControllerGetModeType(), kModeBrand);
+  }
+  static std::string field(std::uint16_t gid) {
+    const auto* f = GuiFindFieldByGid(gid);
+    return f && f->text ? f->text : "";
+  }
+  CfAddress device_ = 0;
+};
+
+TEST_F(Brand, TheKeypadShowsTheCodeAndStoresAKnownOne) {
+  openBrand();
+  EXPECT_EQ(field(0xA10), "TV");
+  picture("brand-info.png");
+  touch({75, 137});  // Next
+  EXPECT_EQ(field(0xA0B), "0087");  // the module's code set 60, + 27
+  for (int d : {1, 2, 3, 4, 5}) touch(digit(d));
+  EXPECT_EQ(field(0xA0B), "5...");  // a fifth digit starts a new code
+  picture("brand-keypad.png");
+  key(5);  // OK with one digit: nothing
+  EXPECT_EQ(ControllerGetModeType(), kModeBrand);
+  touch({75, 136});  // Del
+  EXPECT_EQ(field(0xA0B), "....");
+  for (int d : {9, 9, 9, 9}) touch(digit(d));
+  key(5);  // not a TV code set: the message, its OK back to the keypad
+  EXPECT_EQ(GuiGetShownModule(), sysModule(1));
+  key(5);
+  EXPECT_EQ(field(0xA0B), "0087");
+  key(5);  // the module's own set 60 is not in the built-in database either
+  EXPECT_EQ(GuiGetShownModule(), sysModule(1));
+  key(5);
+  for (int d : {0, 0, 8, 1}) touch(digit(d));  // TV code set 54
+  const long before = CfAppendFree();
+  key(5);  // known: stored, back to the menu
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeMenu);
+  EXPECT_LT(CfAppendFree(), before);
+  EXPECT_EQ(CfExtendedDataWord2(device_), 54);
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ class CPropPgeButtonBitmap : public CPropPage {
 
  private:
   void RecordUndo(int state);
+  // The "No bitmap" texts follow the button's bitmaps; the previews are repainted.
+  void ShowPreviews();
 
   Chooser m_chooser;
   QLabel* m_pNoBitmap[2] = {};

@@ -35,6 +35,11 @@ class QMenu;
 class QShortcut;
 class QToolBar;
 
+namespace tw4800::props {
+class CDlgGridBorderSettings;
+class CPropShtProperties;
+}
+
 class CMainFrame : public QMainWindow, public CFrameHost, public CCmdTarget, public IUploadHost {
   Q_OBJECT
  public:
@@ -72,6 +77,15 @@ class CMainFrame : public QMainWindow, public CFrameHost, public CCmdTarget, pub
   void OnToolsGrid();
   void OnToolsBorder();
   void OnToolsGridSnap();
+  // The properties sheet: Alt+Enter opens it when closed and closes it when open.
+  void OnViewProperties();
+  // Opens the sheet (when closed), fills it from the selection and brings the tab forward.
+  void ShowPropertiesTab(int tab);
+  tw4800::props::CPropShtProperties* PropertiesSheet() const { return m_pProperties.get(); }
+  bool IsPropertiesOpen() const;
+  // The grid-and-border window: its command opens it when closed and closes it when open.
+  void OnOptionsGridBorder();
+  tw4800::props::CDlgGridBorderSettings* GridBorderWindow() const { return m_pGridBorder.get(); }
   void OnEditUndo();
   void OnEditRedo();
   void OnHelpContents();
@@ -155,6 +169,10 @@ class CMainFrame : public QMainWindow, public CFrameHost, public CCmdTarget, pub
   QTimer m_idle;
   std::map<const CDocBase*, std::unique_ptr<CDocCommands>> m_docCommands;
   QPointer<CPropShtGallery> m_pGallery;
+  std::unique_ptr<tw4800::props::CPropShtProperties> m_pProperties;
+  std::unique_ptr<tw4800::props::CDlgGridBorderSettings> m_pGridBorder;
+  void OpenProperties();
+  void CloseProperties();
   mutable std::mutex m_progressMutex;  // the progress text and the upload archive
   std::string m_strProgressText;
   std::filesystem::path m_uploadArchive;
