@@ -19,3 +19,9 @@ fi
 if [ -x "$bin/tw4800-install-db" ]; then
   "$bin/tw4800-install-db" "$bin"
 fi
+# Where everything went, one line each.
+config_home=${XDG_CONFIG_HOME:-$HOME/.config}
+settings=$(ls -d "$config_home/Delvian/TW4800 Setup"/*/Settings.ini 2>/dev/null | head -n 1 || true)
+echo "install-step: settings: ${settings:-$config_home/Delvian/TW4800 Setup/<version>/Settings.ini (not written)}"
+echo "install-step: data sources: ${ODBCINI:-$HOME/.odbc.ini} (TW4800DAT, LXA720DAT, TW4800_EDIT_GALLERY)"
+echo "install-step: gallery: $bin/Gallery/Bitmaps"

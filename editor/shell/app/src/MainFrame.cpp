@@ -33,6 +33,7 @@
 #include "pages/UndoEdit.h"
 #include "sheet/PropShtProperties.h"
 #include "files/WorkFolders.h"
+#include "gallery/PropShtGallery.h"
 #include "res/Resources.h"
 #include "shell/Registry.h"
 #include "shell/TraceLog.h"
@@ -425,7 +426,7 @@ bool CMainFrame::OnCommand(unsigned id) {
     case kCmdFileOpen: OnFileOpen(); break;
     case kCmdFileExit: OnFileExit(); break;
     case kCmdFileUpload: OnFileUpload(); break;
-    case kCmdToolsGallery: break;  // an empty handler
+    case kCmdToolsGallery: OnToolsGallery(); break;
     case kCmdToolsGrid: OnToolsGrid(); break;
     case kCmdToolsBorder: OnToolsBorder(); break;
     case kCmdToolsGridSnap: OnToolsGridSnap(); break;
@@ -725,9 +726,29 @@ int CMainFrame::OnModelessGridBorderSettings(int code) {
   return 1;
 }
 
-int CMainFrame::OnModelessGallery(int) {
+int CMainFrame::OnModelessGallery(int code) {
   Trace("CMainFrame::OnModelessGallery", 50);
+  if (code == CPropShtGallery::kCloseGallery) m_pGallery.clear();
   return 1;
+}
+
+void CMainFrame::OnToolsGallery() {
+  Trace("CMainFrame::OnToolsGallery", 10);
+  if (m_pGallery) {
+    m_pGallery->show();
+    m_pGallery->raise();
+    m_pGallery->activateWindow();
+    return;
+  }
+  // The sheet opens the gallery connection itself; without its data source it says so and
+  // the editor goes on.
+  auto* sheet = new CPropShtGallery("Gallery", this);
+  QPointer<CMainFrame> self(this);
+  sheet->onModelessClosed = [self](int code) {
+    if (self) self->OnModelessGallery(code);
+  };
+  sheet->Create();
+  m_pGallery = sheet;
 }
 
 void CMainFrame::ActivateFromInstance() {

@@ -9,6 +9,8 @@
 
 #include "app/CommandTable.h"
 #include "db/Database.h"
+#include "db/GalleryStore.h"
+#include "gallery/GalleryDrag.h"
 #include "dialogs/DlgProgress.h"
 #include "dialogs/EmulatorProcess.h"
 #include "app/InstanceGuard.h"
@@ -62,6 +64,7 @@ CPanelsmithApp::~CPanelsmithApp() {
     tw4800::editor::SetDocHost(nullptr);
     tw4800::device::SetEmulatorLauncher(nullptr);
     tw4800::db::SetConnections(nullptr);
+    tw4800::gallery::SetDragClipboard(nullptr);
     tw4800::editor::SetRegistry(nullptr);
     tw4800::editor::SetTraceLog(nullptr);
     tw4800::model::SetBitmapResourceLoader(nullptr);
@@ -137,7 +140,12 @@ bool CPanelsmithApp::InitInstance(const QStringList& arguments, const Options& o
   tw4800::device::SetEmulatorLauncher(m_emulator.get());
   // Download and revert run their workers behind the modal progress dialog.
   CDlgProgress::Install();
+  // The two database connections are the application's; each opens when its feature is first
+  // used, and a missing data source is reported then while the editor goes on without it.
   tw4800::db::SetConnections(m_connections.get());
+  tw4800::db::CGalleryStore::SetDefaultFolder(fs::path(m_strApplicationPath) / "Gallery" / "Bitmaps");
+  // A picture dragged from the gallery lands in the editing layer's drag state.
+  tw4800::gallery::SetDragClipboard(&m_editing->DragState().clipboard);
   tw4800::model::SetBitmapResourceLoader([](int id) -> std::optional<std::string> {
     if (auto bytes = CResources::BitmapFile(id)) return bytes;
     return tw4800::config::OverviewBitmapResource(id);

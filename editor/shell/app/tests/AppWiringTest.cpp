@@ -11,6 +11,10 @@
 #include <fstream>
 
 #include "app/MainFrame.h"
+#include "db/GalleryStore.h"
+#include "editing/EditingContext.h"
+#include "gallery/GalleryDrag.h"
+#include "gallery/PropShtGallery.h"
 #include "documents/DocTW4800.h"
 #include "model/Folder.h"
 #include "model/Widget.h"
@@ -186,6 +190,37 @@ TEST_F(AppWiringTest, HelpWithoutItsPagesSaysSoAndOpensNothing) {
   EXPECT_TRUE(recorder.urls.empty());
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_NE(Boxes()[0].find("help pages were not found"), std::string::npos);
+}
+
+TEST_F(AppWiringTest, GalleryUsesTheApplicationFolderAndTheEditingDragState) {
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(tw4800::db::CGalleryStore::DefaultFolder(), m_appDir / "Gallery" / "Bitmaps");
+  EXPECT_EQ(CPropShtGallery::GetPathBitmaps(), (m_appDir / "Gallery" / "Bitmaps").string() + "/");
+  EXPECT_EQ(&tw4800::gallery::DragClipboard(), &m_app->Editing().DragState().clipboard);
+}
+
+TEST_F(AppWiringTest, GalleryWithoutItsDataSourceSaysSoAndTheEditorGoesOn) {
+  // A private data-source list that names no gallery.
+  { std::ofstream(m_root / "odbc.ini") << "[Other]\nDriver=none\n"; }
+  ::setenv("ODBCINI", (m_root / "odbc.ini").c_str(), 1);
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Run(kCmdToolsGallery));
+  Settle(20);
+  const auto boxes = Boxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_NE(boxes[0].find("Could not open the database."), std::string::npos) << boxes[0];
+  // The same sheet comes to the front on a second command; the editor still edits.
+  CPropShtGallery* sheet = Frame().GallerySheet();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(Run(kCmdToolsGallery));
+  EXPECT_EQ(Frame().GallerySheet(), sheet);
+  fs::create_directories(TW4800_SCREENSHOT_DIR);
+  EXPECT_TRUE(sheet->grab().save(QStringLiteral(TW4800_SCREENSHOT_DIR "/gallery-without-source.png")));
+  EXPECT_NE(MakeConfiguration(1, 1, 1), nullptr);
+  sheet->close();
+  Settle(20);
+  EXPECT_EQ(Frame().GallerySheet(), nullptr);
+  ::unsetenv("ODBCINI");
 }
 
 #include "AppWiringTest.moc"

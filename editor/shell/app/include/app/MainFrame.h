@@ -5,6 +5,7 @@
 // steps and the orderly close.
 #pragma once
 
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMainWindow>
@@ -17,6 +18,7 @@
 #include "docview/CmdTarget.h"
 #include "docview/CommandManager.h"
 #include "docview/FrameHost.h"
+#include "gallery/PropShtGallery.h"
 #include "device/WorkerThread.h"
 
 #include <filesystem>
@@ -27,6 +29,7 @@ class CDocCommands;
 class CFrameBase;
 class CMDIBackground;
 class CPanelsmithApp;
+
 class QMdiSubWindow;
 class QMenu;
 class QShortcut;
@@ -86,6 +89,9 @@ class CMainFrame : public QMainWindow, public CFrameHost, public CCmdTarget, pub
   void OnEditUndo();
   void OnEditRedo();
   void OnHelpContents();
+  // Tools > Gallery: the modeless gallery sheet (brought to the front when it is open).
+  void OnToolsGallery();
+  CPropShtGallery* GallerySheet() const { return m_pGallery.data(); }
   // Upload: the command (GUI thread) runs the progress dialog, whose worker calls the work; a
   // complete upload opens as a new, modified, untitled document; the working folders are
   // emptied whatever the outcome.
@@ -162,6 +168,7 @@ class CMainFrame : public QMainWindow, public CFrameHost, public CCmdTarget, pub
   QTimer m_clock;
   QTimer m_idle;
   std::map<const CDocBase*, std::unique_ptr<CDocCommands>> m_docCommands;
+  QPointer<CPropShtGallery> m_pGallery;
   std::unique_ptr<tw4800::props::CPropShtProperties> m_pProperties;
   std::unique_ptr<tw4800::props::CDlgGridBorderSettings> m_pGridBorder;
   void OpenProperties();
