@@ -7,7 +7,7 @@
 #include "device/ConnectionPorts.h"
 #include "device/EmulatorLaunch.h"
 #include "model/DocHost.h"
-#include "pty_remote.h"
+#include "RemoteOnCom3.h"
 #include "shell/Registry.h"
 #include "tw4800/settings_store.h"
 #include "tw4800/testing/TempFolder.h"
@@ -16,7 +16,6 @@
 namespace {
 
 using tw4800::testdouble::Faults;
-using tw4800::testdouble::PtyRemote;
 using tw4800::testdouble::RemoteDouble;
 
 TEST(OemId, ComparesAsManyCharactersAsTheIdentifierHas) {
@@ -36,10 +35,8 @@ TEST(OemId, ComparesAsManyCharactersAsTheIdentifierHas) {
 }
 
 // The remote double on a pseudo-terminal as COM3, and a settings file of the test's own.
-struct EditionCheck : ::testing::Test {
+struct EditionCheck : RemoteOnCom3 {
   tw4800::testing::TempFolder dir{"device"};
-  std::unique_ptr<RemoteDouble> remote;
-  std::unique_ptr<PtyRemote> pty;
 
   void SetUp() override {
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
@@ -47,23 +44,9 @@ struct EditionCheck : ::testing::Test {
     tw4800::ui::setHeadlessEcho(false);
     tw4800::ui::clearShown();
   }
-  void TearDown() override {
-    pty.reset();
-    unsetenv("TW4800_COM3");
-  }
   void connect(int port, Faults f = {}) {
     tw4800::SettingsStore().writeDword("Connection", static_cast<std::uint32_t>(port), true);
-    pty.reset();  // before the remote it serves
-    remote = std::make_unique<RemoteDouble>(std::move(f));
-    remote->setLinePacing();
-    pty = std::make_unique<PtyRemote>(*remote);
-    ASSERT_TRUE(pty->ok());
-    setenv("TW4800_COM3", pty->slavePath().c_str(), 1);
-  }
-  std::vector<std::string> boxes() {
-    std::vector<std::string> t;
-    for (const auto& m : tw4800::ui::shownMessages()) t.push_back(m.text);
-    return t;
+    start(std::move(f));
   }
 };
 

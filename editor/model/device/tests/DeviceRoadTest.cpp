@@ -10,12 +10,12 @@
 
 #include <fstream>
 
+#include "RemoteOnCom3.h"
 #include "TW4800_Translate.h"
 #include "device/ProgressHandshake.h"
 #include "device/UploadBody.h"
 #include "documents/testing/DocumentFixtures.h"
 #include "files/WorkFolders.h"
-#include "pty_remote.h"
 #include "tw4800/cf_format.h"
 #include "tw4800/settings_store.h"
 #include "tw4800/ui.h"
@@ -27,7 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tw4800::config::test;
 using tw4800::testdouble::Faults;
-using tw4800::testdouble::PtyRemote;
 using tw4800::testdouble::RemoteDouble;
 
 constexpr std::uint32_t kCf = RemoteDouble::kCfStart;
@@ -90,10 +89,8 @@ std::vector<std::string> outline(CDocTW4800& doc) {
   return lines;
 }
 
-struct DeviceRoad : ::testing::Test {
+struct DeviceRoad : RemoteOnCom3 {
   Env env;
-  std::unique_ptr<RemoteDouble> remote;
-  std::unique_ptr<PtyRemote> pty;
 
   void SetUp() override {
     setenv("XDG_CONFIG_HOME", (env / "config").c_str(), 1);
@@ -102,23 +99,6 @@ struct DeviceRoad : ::testing::Test {
     tw4800::ui::setHeadlessProgressPeriod(20);
     fs::create_directories(env.data());
     start({});
-  }
-  void TearDown() override {
-    pty.reset();
-    unsetenv("TW4800_COM3");
-  }
-  void start(Faults f) {
-    pty.reset();
-    remote = std::make_unique<RemoteDouble>(std::move(f));
-    remote->setLinePacing();
-    pty = std::make_unique<PtyRemote>(*remote);
-    ASSERT_TRUE(pty->ok());
-    setenv("TW4800_COM3", pty->slavePath().c_str(), 1);
-  }
-  std::vector<std::string> boxes() {
-    std::vector<std::string> t;
-    for (const auto& m : tw4800::ui::shownMessages()) t.push_back(m.text);
-    return t;
   }
   std::vector<std::uint8_t> flash() { return remote->flash(kCf, kArea); }
 

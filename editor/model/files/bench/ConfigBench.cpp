@@ -14,36 +14,8 @@ using namespace tw4800::config::test;
 
 namespace {
 
-std::unique_ptr<Doc> largeDocument(const Env& env) {
-  auto d = newDocument();
-  std::vector<int> pool;
-  for (int i = 0; i < 500; ++i) {
-    const fs::path p = env / "src" / ("b" + std::to_string(i) + ".bmp");
-    writeText(p, makeBmp(20 + i % 7, 12, static_cast<unsigned char>(i / 7), static_cast<unsigned char>(i)));
-    pool.push_back(d->doc->SetBitmap(p.string()));
-  }
-  int n = 0;
-  for (int dev = 0; dev < 50; ++dev) {
-    CFolderDevice* device = addDevice(**d, "Device" + std::to_string(dev), 20);
-    for (int p = 0; p < 20; ++p) {
-      for (int b = 0; b < 30; ++b, ++n) {
-        CWidgetButton* button = addButton(device->GetFolder(p), "B" + std::to_string(b), b % 3 * 30, b / 3 * 12);
-        const int idx = pool[static_cast<size_t>(n % 500)];
-        d->doc->GetBitmap(idx)->IncreaseRef();
-        button->SetBitmap(0, idx, d->doc->GetBitmapDimension(idx));
-        auto* beep = new CActionBeep();
-        beep->SetActionType(kActionBeep);
-        beep->SetFrequency(1000);
-        beep->SetDuration(5);
-        button->AddAction(beep);
-      }
-    }
-  }
-  return d;
-}
-
 struct World {
-  World() : doc(largeDocument(env)) { doc->doc->SetFileName((env / "large.zcf").string()); }
+  World() : doc(largeDocument(env, 50)) { doc->doc->SetFileName((env / "large.zcf").string()); }
   Env env;
   std::unique_ptr<Doc> doc;
 };

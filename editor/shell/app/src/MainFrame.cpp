@@ -21,6 +21,8 @@
 #include "app/PanelsmithApp.h"
 #include "app/RecentFileList.h"
 #include "app/WndSplash.h"
+#include "device/ProgressHandshake.h"
+#include "device/UploadBody.h"
 #include "dialogs/DlgConnection.h"
 #include "dialogs/DlgGridBorderSettings.h"
 #include "docview/DocTemplate.h"
@@ -30,6 +32,7 @@
 #include "files/Factory.h"
 #include "pages/UndoEdit.h"
 #include "sheet/PropShtProperties.h"
+#include "files/WorkFolders.h"
 #include "res/Resources.h"
 #include "shell/Registry.h"
 #include "shell/TraceLog.h"
@@ -327,6 +330,7 @@ bool CMainFrame::HasCommand(unsigned id) const {
     case kCmdFileNew:
     case kCmdFileOpen:
     case kCmdFileExit:
+    case kCmdFileUpload:
     case kCmdToolsGallery:
     case kCmdToolsGrid:
     case kCmdToolsBorder:
@@ -355,7 +359,18 @@ bool CMainFrame::HasCommand(unsigned id) const {
 
 bool CMainFrame::OnUpdateCommand(CCmdUI& ui) {
   auto& reg = tw4800::editor::Registry();
-  switch (ui.GetID()) {
+  const unsigned id = ui.GetID();
+  if (id >= kCmdRecentFileFirst && id <= kCmdRecentFileLast) {
+    // Unused entries stay hidden, except the greyed placeholder of an empty list; the idle
+    // update and the menu's own update run this too, after the list has filled the texts.
+    const CRecentFileList& list = m_app.RecentFiles();
+    const int index = int(id - kCmdRecentFileFirst);
+    const bool used = !list.Get(index).empty();
+    if (!used && !(index == 0 && list.Entries().empty())) ui.Remove();
+    ui.Enable(used);
+    return true;
+  }
+  switch (id) {
     case kCmdToolsGrid:
       Trace("CMainFrame::OnUpdateToolsGrid", 50);
       ui.SetCheck(reg.IsOn(setting::kShowGrid));
@@ -409,6 +424,7 @@ bool CMainFrame::OnCommand(unsigned id) {
     case kCmdFileNew: OnFileNew(); break;
     case kCmdFileOpen: OnFileOpen(); break;
     case kCmdFileExit: OnFileExit(); break;
+    case kCmdFileUpload: OnFileUpload(); break;
     case kCmdToolsGallery: break;  // an empty handler
     case kCmdToolsGrid: OnToolsGrid(); break;
     case kCmdToolsBorder: OnToolsBorder(); break;
@@ -567,7 +583,14 @@ void CMainFrame::OnEditRedo() {
 
 void CMainFrame::OnHelpContents() {
   Trace("CMainFrame::OnHelpContents", 10);
-  const fs::path help = fs::path(m_app.GetApplicationPathText()) / (std::string(tw4800::shell::kAppTitle) + ".chm");
+  // The help pages lie beside the program; the desktop's browser shows them (no shell involved).
+  const fs::path help = fs::path(m_app.GetApplicationPathText()) / "help" / "index.html";
+  std::error_code ec;
+  if (!fs::is_regular_file(help, ec)) {
+    tw4800::ui::messageBox("The help pages were not found:\n" + help.string(), {}, tw4800::ui::Buttons::Ok,
+                           tw4800::ui::Icon::Warning);
+    return;
+  }
   QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help.string())));
 }
 
@@ -623,6 +646,47 @@ void CMainFrame::OnViewProperties() {
 void CMainFrame::ShowPropertiesTab(int tab) {
   if (!IsPropertiesOpen()) OpenProperties();
   m_pProperties->SetActiveTab(tab);
+}
+
+void CMainFrame::OnFileUpload() {
+  Trace("CMainFrame::OnFileUpload", 10);
+  if (m_pMessage) {
+    m_pMessage->setText("Uploading...");
+    m_pMessage->repaint();
+  }
+  {
+    std::lock_guard lock(m_progressMutex);
+    m_uploadArchive.clear();
+  }
+  if (tw4800::device::RunProgressDialog(PROG_UPLOAD, nullptr, this)) {
+    fs::path archive;
+    {
+      std::lock_guard lock(m_progressMutex);
+      archive = m_uploadArchive;
+    }
+    if (!archive.empty()) OpenFile(archive.string(), true);
+  }
+  tw4800::config::cleanUpDir(tw4800::config::dataUploadFolder());
+  tw4800::config::cleanUpDir(tw4800::config::dataFolder());
+  if (m_pMessage) m_pMessage->setText(tw4800::shell::kIdleMessage);
+}
+
+bool CMainFrame::OnStartUpload() {
+  fs::path archive;
+  const bool ok = tw4800::device::RunUpload([this](std::string text) { SetProgressText(std::move(text)); }, archive);
+  std::lock_guard lock(m_progressMutex);
+  m_uploadArchive = ok ? archive : fs::path();
+  return ok;
+}
+
+std::string CMainFrame::GetProgressText() const {
+  std::lock_guard lock(m_progressMutex);
+  return m_strProgressText;
+}
+
+void CMainFrame::SetProgressText(std::string text) {
+  std::lock_guard lock(m_progressMutex);
+  m_strProgressText = std::move(text);
 }
 
 int CMainFrame::OnModelessProperties(int code) {

@@ -547,6 +547,39 @@ TEST_F(ShellTest, RecentFilesOpenAndAFileErrorKeepsTheEntry) {
   EXPECT_EQ(m_app->GetRecentFile(kCmdRecentFileFirst), kept.string());
 }
 
+// The recent-file entries of the open File menu, as the user sees them: visible texts and
+// whether each can be chosen.
+std::vector<std::pair<QString, bool>> shownRecentEntries(QMenuBar* bar) {
+  std::vector<std::pair<QString, bool>> out;
+  QMenu* file = bar->actions().front()->menu();
+  emit file->aboutToShow();
+  for (QAction* a : file->actions()) {
+    const unsigned id = a->data().isValid() ? a->data().toUInt() : 0;
+    if (id >= kCmdRecentFileFirst && id <= kCmdRecentFileLast && a->isVisible()) out.emplace_back(a->text(), a->isEnabled());
+  }
+  return out;
+}
+
+TEST_F(ShellTest, RecentFileMenuShowsOnlyUsedEntriesOrOnePlaceholder) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  using Entries = std::vector<std::pair<QString, bool>>;
+  EXPECT_EQ(shownRecentEntries(Frame().menuBar()), (Entries{{"Recent File", false}}));
+  CDocTW4800* doc = MakeConfiguration(1, 1, 0);
+  const fs::path kept = m_root / "kept.zcf";
+  ASSERT_TRUE(SaveAs(doc, kept));
+  Run(kCmdFileClose);
+  Settle(20);
+  const Entries one{{QStringLiteral("&1 %1").arg(QString::fromStdString(kept.string())), true}};
+  EXPECT_EQ(shownRecentEntries(Frame().menuBar()), one);
+  // The idle update of every command keeps it so.
+  Frame().Commands().UpdateAll();
+  std::vector<QString> visible;
+  for (QAction* a : Frame().menuBar()->actions().front()->menu()->actions())
+    if (a->isVisible() && a->text() == "Recent File") visible.push_back(a->text());
+  EXPECT_TRUE(visible.empty());
+}
+
 // ---- tree selection, menus, background ----
 
 TEST_F(ShellTest, TreeItemsSetTheSelectionKindAndSlots) {

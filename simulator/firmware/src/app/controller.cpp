@@ -31,6 +31,10 @@ const ModeFunctions kLabel = {LabelModeCreate, LabelModeDestroy, LabelModeRun, L
 const ModeFunctions kBrand = {BrandModeCreate, BrandModeDestroy, BrandModeRun, BrandModeStop, nullptr, nullptr};
 const ModeFunctions kTwoWay = {TwoWayModeCreate, TwoWayModeDestroy, TwoWayModeRun, TwoWayModeStop, TwoWayModeGetPage,
                                TwoWayModeGetModule};
+const ModeFunctions kFactory = {FactoryModeCreate, FactoryModeDestroy, FactoryModeRun, FactoryModeStop, nullptr,
+                                nullptr};
+const ModeFunctions kCalibration = {CalibrationModeCreate, CalibrationModeDestroy, CalibrationModeRun,
+                                    CalibrationModeStop, nullptr, nullptr};
 const ModeFunctions kMenu = {MenuModeCreate, MenuModeDestroy, MenuModeRun, MenuModeStop, nullptr, nullptr};
 const ModeFunctions kSettings = {SettingsModeCreate, SettingsModeDestroy, SettingsModeRun, SettingsModeStop, nullptr,
                                  nullptr};
@@ -45,6 +49,8 @@ const ModeFunctions& modeFunctions(int type) {
     case kModeLabel: return kLabel;
     case kModeBrand: return kBrand;
     case kModeTwoWay: return kTwoWay;
+    case kModeFactory: return kFactory;
+    case kModeCalibration: return kCalibration;
     case kModeSettings: return kSettings;
     default: return kNoMode;
   }

@@ -1,5 +1,8 @@
-// The menu and settings modes on a translator-made image, in virtual time: the mode key opens
-// the menu, its entries lead to their modes, the setup pages change the clock and the settings.
+// The modes beside the use mode on a translator-made image, in virtual time: the menu and its
+// entries, settings, two-way, factory, calibration, learn, record, label and brand.
+#include <array>
+#include <cstring>
+
 #include "app_fixture.h"
 #include "app_internal.h"
 #include "draw.h"
@@ -75,9 +78,9 @@ TEST_F(Modes, MenuFromADeviceModuleOffersItsModes) {
   openMenu();
   EXPECT_EQ(shownIndex(), extended ? 1u : 3u);
   picture("menu-device.png");
-  touch(kLabel);  // room in the append area: the label mode (not built: back to use)
+  touch(kLabel);  // room in the append area: the label mode
   advance(300);
-  EXPECT_EQ(ControllerGetPreviousModeType(), kModeLabel);
+  EXPECT_EQ(ControllerGetModeType(), kModeLabel);
 }
 
 TEST_F(Modes, SetupOpensTheSettingsAndTheModeKeyReturnsToTheMenu) {
@@ -208,6 +211,114 @@ TEST_F(Modes, TwoWayPagesTakeTheirChannelsValuesAndLeaveByRtnOrTheMenu) {
   EXPECT_EQ(ControllerGetModeType(), kModeUse);
 }
 
+// The production test, driven over the serial command interface as a test station does.
+TEST_F(Modes, FactoryTestFollowsTheSerialCommands) {
+  namespace hooks = tw4800::firmware::hooks;
+  auto command = [](const char* line, long long ms = 200) {
+    hooks::ClearSerialOutput();
+    EXPECT_TRUE(hooks::PostSerialLine(line));
+    advance(ms);
+    return hooks::SerialOutput();
+  };
+  EXPECT_EQ(command("STDM"), "ACK\n\r");
+  ASSERT_EQ(ControllerGetModeType(), kModeFactory);
+  EXPECT_EQ(GuiGetShownModule(), sysModule(9));
+  picture("factory.png");
+  hooks::ClearSerialOutput();
+  key(8);  // key reports are off
+  EXPECT_EQ(hooks::SerialOutput(), "");
+  EXPECT_EQ(command("SKPD ON"), "ACK\n\r");
+  hooks::ClearSerialOutput();
+  key(8);
+  EXPECT_EQ(hooks::SerialOutput(), "KeyDown 8 \n\rKeyUp 8 \n\r");
+  EXPECT_EQ(command("GPOW"), "ACK\n\rPowerValue 4 \n\r");
+  EXPECT_EQ(command("CBPR"), "ACK\n\rOK\n\r");
+  EXPECT_EQ(command("COLE"), "ACK\n\rCOLE Not Yet implemented\n\r");
+  EXPECT_EQ(command("SCON 9"), "ACK\n\r");
+  EXPECT_EQ(command("GCON"), "ACK\n\rContrastLevel 9 \n\r");
+  EXPECT_EQ(command("STPN 7"), "ACK\n\r");
+  const auto f = frame();
+  const auto at = [&](int x, int y) { return f[static_cast<std::size_t>(y) * tw4800::gui::kWidth + x]; };
+  EXPECT_NE(at(0, 0), at(10, 0));  // a checkerboard: black square, white square
+  EXPECT_EQ(at(0, 0), at(10, 10));
+  picture("factory-pattern-7.png");
+  EXPECT_EQ(command("STPN 9"), "ACK\n\r");
+  EXPECT_EQ(frame(), f);
+  EXPECT_EQ(command("SLEE", 2300), "ACK\n\r");
+  EXPECT_FALSE(SysLcdIsOn());
+  hooks::ClearSerialOutput();
+  key(8);  // wakes the display (the keypad proxy takes the press that wakes it)
+  EXPECT_TRUE(SysLcdIsOn());
+  EXPECT_EQ(hooks::SerialOutput(), "KeyUp 8 \n\r");
+  hooks::ClearSerialOutput();
+  key(8);
+  EXPECT_EQ(hooks::SerialOutput(), "KeyDown 8 \n\rKeyUp 8 \n\r");
+  EXPECT_EQ(command("STRT", 300), "ACK\n\r");
+  EXPECT_EQ(ControllerGetModeType(), kModeUse);
+  EXPECT_EQ(SysDisplayLockCount(), 0);
+}
+
+// The simulated touch driver is always calibrated and never samples: the tests enter the mode
+// through the controller and post the driver's two sample events themselves.
+TEST_F(Modes, CalibrationTargetsAFailedCheckAndCancel) {
+  auto sample = [](std::uint32_t code) {
+    const tw4800::firmware::MainMail mail{code, 0, 0, 0};
+    ASSERT_EQ(OS_PutMailCond(SysMainMailbox(), &mail), 0);
+    advance(100);
+  };
+  ControllerRequestState(13);
+  advance(300);
+  ASSERT_EQ(ControllerGetModeType(), kModeCalibration);
+  EXPECT_EQ(GuiGetShownModule(), sysModule(12));
+  auto f = frame();
+  const auto at = [&](int x, int y) { return f[static_cast<std::size_t>(y) * tw4800::gui::kWidth + x]; };
+  EXPECT_NE(at(0, 0), at(10, 10));  // the first target's frame and its white square
+  picture("calibration-first.png");
+  sample(tw4800::firmware::EvCalibrationPoint1);
+  f = frame();
+  EXPECT_NE(at(75, 135), at(85, 145));  // the second target's top left corner at (75, 135)
+  EXPECT_NE(at(74, 134), at(75, 135));
+  sample(tw4800::firmware::EvCalibrationPoint2);  // no samples: the check fails
+  EXPECT_EQ(shownIndex(), 4u);
+  EXPECT_EQ(SysDisplayLockCount(), 1);
+  advance(3100);  // a calibration exists: back to the settings on their page 3
+  EXPECT_EQ(ControllerGetModeType(), kModeSettings);
+  EXPECT_EQ(shownIndex(), 3u);
+  EXPECT_EQ(SysDisplayLockCount(), 0);
+
+  ControllerRequestState(13);
+  advance(300);
+  ASSERT_EQ(ControllerGetModeType(), kModeCalibration);
+  key(5);  // Cancel with a calibration: the settings again
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeSettings);
+  EXPECT_FALSE(SysTouchSampling());
+}
+
+TEST_F(Modes, AFullAppendAreaRefusesTheWritingModesWithTheMemoryMessage) {
+  touch(sample::kJump);
+  advance(300);
+  touch(sample::kDev2);
+  advance(300);
+  onTask([] {
+    for (int i = 0; i < 64 && CfAppendSpaceAvailable(); ++i) CfAllocAppend(0, 60000);
+  });
+  ASSERT_FALSE(CfAppendSpaceAvailable());
+  openMenu();
+  const CfAddress menuPage = GuiGetShownPage();
+  for (sample::Place entry : {kLabel, kLearn, kMacro}) {
+    touch(entry);
+    EXPECT_EQ(ControllerGetModeType(), kModeMenu);
+    EXPECT_EQ(GuiGetShownModule(), sysModule(1));
+    EXPECT_EQ(shownIndex(), 2u);  // the memory message
+    key(5);                       // its OK shows the menu again
+    EXPECT_EQ(GuiGetShownPage(), menuPage);
+  }
+  touch(kSetup);  // the settings need no room
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeSettings);
+}
+
 class Learn : public Modes {
  protected:
   // From the device module's page through the menu into the learn mode.
@@ -285,6 +396,56 @@ TEST_F(Learn, AnInvalidCodeFailsAndLeavesTheListAlone) {
   advance(500);
   ASSERT_FALSE(irSends().empty());
   EXPECT_TRUE(irSends()[0].code != (std::vector<std::uint8_t>{0x00, 0x00, 0x0F, 0x44}));
+}
+
+TEST_F(Learn, ALongLearnedCodeGetsItsWholeReservation) {
+  openLearn();
+  touch(sample::kDevicePower);
+  // A learned block of 250 bytes (repeat byte and 249 code bytes): length + 10 exceeds 8 bits.
+  auto* block = static_cast<std::uint8_t*>(MemAlloc(250));
+  ASSERT_NE(block, nullptr);
+  std::vector<std::uint8_t> code(249);
+  for (std::size_t i = 0; i < code.size(); ++i) code[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  block[0] = 0x70;
+  std::memcpy(block + 1, code.data(), code.size());
+  const tw4800::firmware::MainMail mail{tw4800::firmware::EvLearnCode, reinterpret_cast<std::uintptr_t>(block), 250, 0};
+  ASSERT_EQ(OS_PutMailCond(SysMainMailbox(), &mail), 0);
+  advance(5200);  // taken once the learner's own 5 s are over
+  key(4);         // "Done"
+  advance(300);
+  ASSERT_EQ(ControllerGetModeType(), kModeUse);
+  tw4800::firmware::hooks::Reset();
+  press(sample::kDevicePower);
+  ASSERT_EQ(irSends().size(), 1u);
+  EXPECT_EQ(irSends()[0].code, code);
+  lift();
+}
+
+// The learn mode and the serial interface both wait for the same learned code: each frees only
+// its own copy, so the heap holds as many free blocks afterwards as before.
+TEST_F(Learn, ACodeLearnedForBothReceiversIsFreedOnceByEach) {
+  openLearn();
+  key(4);  // "Done": the use mode on the device page
+  advance(300);
+  const auto before = tw4800::firmware::MemStats();
+  openMenu();
+  touch(kLearn);
+  advance(300);
+  ASSERT_EQ(ControllerGetModeType(), kModeLearn);
+  tw4800::firmware::hooks::ClearSerialOutput();
+  touch(sample::kDevicePower);
+  ASSERT_TRUE(tw4800::firmware::hooks::PostSerialLine("LEAR"));
+  advance(10500);  // the two learns, one after the other
+  EXPECT_NE(tw4800::firmware::hooks::SerialOutput().find("SUCCESS 4\n\r"), std::string::npos);
+  EXPECT_EQ(sounds(tw4800::firmware::SettingsSuccessValues()), 1);
+  ASSERT_TRUE(tw4800::firmware::hooks::PostSerialLine("NO"));  // no ACK: the interface lets go
+  advance(100);
+  key(4);
+  advance(300);
+  ASSERT_EQ(ControllerGetModeType(), kModeUse);
+  const auto after = tw4800::firmware::MemStats();
+  for (int i = 0; i < tw4800::firmware::kPoolCount; ++i) EXPECT_EQ(after.poolFree[i], before.poolFree[i]) << i;
+  EXPECT_EQ(after.failures, before.failures);
 }
 
 class Record : public Modes {

@@ -1,11 +1,8 @@
 #include "dbui/DlgSelectBrand.h"
 
-#include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QLabel>
-#include <QVBoxLayout>
 
+#include "CascadeLayout.h"
 #include "DbUiTrace.h"
 #include "db/Database.h"
 #include "model/DocBase.h"
@@ -26,23 +23,11 @@ CDlgSelectBrand::CDlgSelectBrand(QWidget* parent)
       m_cascade("CDlgSelectBrand", &m_devices, &m_brands, &m_codeSets) {
   Trace("CDlgSelectBrand::CDlgSelectBrand");
   setWindowTitle(QStringLiteral("Device Settings"));
-  auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("Type of device:"), m_pDevices);
-  form->addRow(QStringLiteral("Brand:"), m_pBrands);
-  form->addRow(QStringLiteral("Code set: "), m_pCodeSets);
-  for (QComboBox* c : {m_pDevices, m_pBrands, m_pCodeSets}) c->setMinimumWidth(200);
-  m_pNote->setWordWrap(true);
-  m_pNote->hide();
+  QVBoxLayout* layout = LayOutCascade(this, m_pDevices, m_pBrands, m_pCodeSets, m_pNote);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addWidget(m_pNote);
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });
   connect(buttons, &QDialogButtonBox::rejected, this, [this] { OnCancel(); });
-  connect(m_pDevices, &QComboBox::activated, this, [this] { OnSelchangeDevice(); });
-  connect(m_pBrands, &QComboBox::activated, this, [this] { OnSelchangeBrand(); });
-  connect(m_pCodeSets, &QComboBox::activated, this, [this] { OnSelchangeCodeset(); });
 }
 
 CDlgSelectBrand::~CDlgSelectBrand() {

@@ -1,10 +1,6 @@
 #include "dbui/PropPgeLXA720DeviceSettings.h"
 
-#include <QComboBox>
-#include <QFormLayout>
-#include <QLabel>
-#include <QVBoxLayout>
-
+#include "CascadeLayout.h"
 #include "DbUiTrace.h"
 #include "db/Database.h"
 #include "model/DocBase.h"
@@ -24,20 +20,7 @@ CPropPgeLXA720DeviceSettings::CPropPgeLXA720DeviceSettings(QWidget* parent)
       m_codeSets(m_pCodeSets),
       m_cascade("CPropPgeLXA720DeviceSettings", &m_devices, &m_brands, &m_codeSets) {
   Trace("CPropPgeLXA720DeviceSettings::CPropPgeLXA720DeviceSettings");
-  auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("Type of device:"), m_pDevices);
-  form->addRow(QStringLiteral("Brand:"), m_pBrands);
-  form->addRow(QStringLiteral("Code set: "), m_pCodeSets);
-  for (QComboBox* c : {m_pDevices, m_pBrands, m_pCodeSets}) c->setMinimumWidth(200);
-  m_pNote->setWordWrap(true);
-  m_pNote->hide();
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addWidget(m_pNote);
-  layout->addStretch();
-  connect(m_pDevices, &QComboBox::activated, this, [this] { OnSelchangeDevice(); });
-  connect(m_pBrands, &QComboBox::activated, this, [this] { OnSelchangeBrand(); });
-  connect(m_pCodeSets, &QComboBox::activated, this, [this] { OnSelchangeCodeset(); });
+  LayOutCascade(this, m_pDevices, m_pBrands, m_pCodeSets, m_pNote)->addStretch();
 }
 
 CPropPgeLXA720DeviceSettings::~CPropPgeLXA720DeviceSettings() {

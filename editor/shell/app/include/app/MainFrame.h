@@ -17,6 +17,10 @@
 #include "docview/CmdTarget.h"
 #include "docview/CommandManager.h"
 #include "docview/FrameHost.h"
+#include "device/WorkerThread.h"
+
+#include <filesystem>
+#include <mutex>
 
 class CDocBase;
 class CDocCommands;
@@ -33,7 +37,7 @@ class CDlgGridBorderSettings;
 class CPropShtProperties;
 }
 
-class CMainFrame : public QMainWindow, public CFrameHost, public CCmdTarget {
+class CMainFrame : public QMainWindow, public CFrameHost, public CCmdTarget, public IUploadHost {
   Q_OBJECT
  public:
   explicit CMainFrame(CPanelsmithApp& app);
@@ -82,6 +86,13 @@ class CMainFrame : public QMainWindow, public CFrameHost, public CCmdTarget {
   void OnEditUndo();
   void OnEditRedo();
   void OnHelpContents();
+  // Upload: the command (GUI thread) runs the progress dialog, whose worker calls the work; a
+  // complete upload opens as a new, modified, untitled document; the working folders are
+  // emptied whatever the outcome.
+  void OnFileUpload();
+  bool OnStartUpload() override;
+  std::string GetProgressText() const override;
+  void SetProgressText(std::string text);
   // Brings the window to the front (a second instance asked for it).
   void ActivateFromInstance();
 
@@ -155,4 +166,7 @@ class CMainFrame : public QMainWindow, public CFrameHost, public CCmdTarget {
   std::unique_ptr<tw4800::props::CDlgGridBorderSettings> m_pGridBorder;
   void OpenProperties();
   void CloseProperties();
+  mutable std::mutex m_progressMutex;  // the progress text and the upload archive
+  std::string m_strProgressText;
+  std::filesystem::path m_uploadArchive;
 };

@@ -105,6 +105,9 @@ CWidgetButton* addButton(CFolder* page, const std::string& label, int x, int y);
 CActionAlias* addJump(CHardkey* key, CFolder* device, CFolderPage* page);
 // The document of the golden file "rich_document.xml".
 std::unique_ptr<Doc> richDocument(const Env& env);
+// The large benchmark configuration: `devices` devices x 20 pages x 30 buttons, 500 distinct
+// bitmaps (written under env / "src"), a beep on every button.
+std::unique_ptr<Doc> largeDocument(const Env& env, int devices);
 
 // The XML text a factory writes for the document (bitmaps go to `work`).
 std::string xmlOf(CDocTW4800& doc, const std::filesystem::path& work);
