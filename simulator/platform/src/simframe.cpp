@@ -16,6 +16,9 @@ namespace {
 std::atomic<std::uint8_t> gKeys[SIM_HARDKEY_SLOTS];
 // x, y and state packed into one word so that a poll never sees half an update.
 std::atomic<std::uint64_t> gTouch{0};
+// Counted before the load: a count taken after a store, once passed, means a read saw that store.
+std::atomic<unsigned long> gKeyReads{0};
+std::atomic<unsigned long> gTouchReads{0};
 
 std::uint64_t pack(int x, int y, std::uint8_t state) {
   return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x) & 0xFFFFFF) << 32) |
@@ -45,6 +48,7 @@ struct Init {
 }  // namespace
 
 std::uint8_t SimGetHardkeyState(int slot) {
+  ++gKeyReads;
   return slot >= 0 && slot < SIM_HARDKEY_SLOTS ? gKeys[slot].load() : 0;
 }
 
@@ -54,6 +58,7 @@ void SimSetHardkeyState(int slot, std::uint8_t state) {
 
 void SimGetTouchState(SIM_TOUCH_STATE* out) {
   if (out == nullptr) return;
+  ++gTouchReads;
   const std::uint64_t v = gTouch.load();
   out->x = unpackSigned(v >> 32);
   out->y = unpackSigned(v >> 8);
@@ -61,6 +66,9 @@ void SimGetTouchState(SIM_TOUCH_STATE* out) {
 }
 
 void SimSetTouchState(int x, int y, std::uint8_t state) { gTouch = pack(x, y, state); }
+
+unsigned long SimHardkeyReads() { return gKeyReads.load(); }
+unsigned long SimTouchReads() { return gTouchReads.load(); }
 
 void SimResetInput() {
   for (auto& k : gKeys) k = 0;

@@ -13,6 +13,12 @@ KeyWindow::KeyWindow(QWidget* device, int slot, const QRect& place, const QImage
   setGeometry(place);
   setMask(SkinRegion(pressed, place));
   setAttribute(Qt::WA_OpaquePaintEvent);
+  release_.setInterval(5);
+  connect(&release_, &QTimer::timeout, this, &KeyWindow::releaseWhenSeen);
+}
+
+KeyWindow::~KeyWindow() {
+  if (release_.isActive()) SimSetHardkeyState(slot_, 0);
 }
 
 void KeyWindow::paintEvent(QPaintEvent*) {
@@ -20,10 +26,28 @@ void KeyWindow::paintEvent(QPaintEvent*) {
   p.drawImage(QPoint(0, 0), down_ ? pressed_ : skin_, place_);
 }
 
+// A let-go before the keypad driver polled the press keeps the state byte down until a poll
+// read it; the key looks up at once.
 void KeyWindow::setDown(bool down) {
   down_ = down;
-  SimSetHardkeyState(slot_, down ? 1 : 0);
+  if (down) {
+    release_.stop();
+    SimSetHardkeyState(slot_, 1);
+    pressReads_ = SimHardkeyReads();
+  } else {
+    releaseWhenSeen();
+  }
   update();
+}
+
+void KeyWindow::releaseWhenSeen() {
+  if (down_) return;
+  if (SimHardkeyReads() == pressReads_ && SimMainThreadState() != SimThreadState::Terminated) {
+    if (!release_.isActive()) release_.start();
+    return;
+  }
+  release_.stop();
+  SimSetHardkeyState(slot_, 0);
 }
 
 // The widget keeps the mouse while a button is held, so the key stays down until the let-go,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 namespace tw4800::shell {
@@ -13,6 +14,7 @@ class KeyWindow : public QWidget {
 
  public:
   KeyWindow(QWidget* device, int slot, const QRect& place, const QImage& skin, const QImage& pressed);
+  ~KeyWindow() override;
   int slot() const { return slot_; }
   bool down() const { return down_; }
 
@@ -26,11 +28,14 @@ class KeyWindow : public QWidget {
 
  private:
   void setDown(bool down);
+  void releaseWhenSeen();
   int slot_;
   QRect place_;
   const QImage& skin_;
   const QImage& pressed_;
   bool down_ = false;
+  unsigned long pressReads_ = 0;  // the read count just after the press was stored
+  QTimer release_;                // a let-go waiting for the driver to read the press
 };
 
 }  // namespace tw4800::shell

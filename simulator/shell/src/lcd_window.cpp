@@ -55,6 +55,12 @@ LcdWindow::LcdWindow(QWidget* parent, int scale) : QWidget(parent), scale_(scale
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(scale_ == 1);
   connect(&FrameWatcher::instance(), &FrameWatcher::changed, this, qOverload<>(&QWidget::update));
+  release_.setInterval(5);
+  connect(&release_, &QTimer::timeout, this, &LcdWindow::releaseWhenSeen);
+}
+
+LcdWindow::~LcdWindow() {
+  if (release_.isActive()) SimSetTouchState(releaseAt_.x(), releaseAt_.y(), 0);
 }
 
 void LcdWindow::paintEvent(QPaintEvent*) {
@@ -75,7 +81,7 @@ void LcdWindow::touch(QMouseEvent* e) {
   if (scale_ != 1) return;
   const QPoint pos = e->position().toPoint();
   if (!rect().contains(pos)) {
-    SimSetTouchState(-1, -1, 0);  // dragged out of the display
+    setTouch(-1, -1, 0);  // dragged out of the display
     return;
   }
   std::uint8_t state = 0;
@@ -84,7 +90,30 @@ void LcdWindow::touch(QMouseEvent* e) {
   if (e->modifiers() & Qt::ShiftModifier) state |= 4;
   if (e->modifiers() & Qt::ControlModifier) state |= 8;
   if (e->buttons() & Qt::MiddleButton) state |= 16;
-  SimSetTouchState(pos.x(), pos.y(), state);
+  setTouch(pos.x(), pos.y(), state);
+}
+
+// A release before the touch driver polled the touch is held back until a poll read it.
+void LcdWindow::setTouch(int x, int y, std::uint8_t state) {
+  if (state == 0) {
+    releaseAt_ = QPoint(x, y);
+    releaseWhenSeen();
+    return;
+  }
+  release_.stop();
+  SimSetTouchState(x, y, state);
+  if (stored_ == 0) pressReads_ = SimTouchReads();
+  stored_ = state;
+}
+
+void LcdWindow::releaseWhenSeen() {
+  if (stored_ != 0 && SimTouchReads() == pressReads_ && SimMainThreadState() != SimThreadState::Terminated) {
+    if (!release_.isActive()) release_.start();
+    return;
+  }
+  release_.stop();
+  SimSetTouchState(releaseAt_.x(), releaseAt_.y(), 0);
+  stored_ = 0;
 }
 
 void LcdWindow::mousePressEvent(QMouseEvent* e) { touch(e); }
@@ -92,7 +121,7 @@ void LcdWindow::mouseMoveEvent(QMouseEvent* e) { touch(e); }
 void LcdWindow::mouseReleaseEvent(QMouseEvent* e) { touch(e); }
 
 void LcdWindow::leaveEvent(QEvent*) {
-  if (scale_ == 1) SimSetTouchState(-1, -1, 0);
+  if (scale_ == 1) setTouch(-1, -1, 0);
 }
 
 }  // namespace tw4800::shell

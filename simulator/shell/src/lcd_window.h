@@ -3,7 +3,10 @@
 #pragma once
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
+
+#include <cstdint>
 
 namespace tw4800::shell {
 
@@ -31,6 +34,7 @@ class LcdWindow : public QWidget {
  public:
   // `scale` > 1 shows each pixel as a square (the LCD view); only scale 1 takes the mouse.
   explicit LcdWindow(QWidget* parent, int scale = 1);
+  ~LcdWindow() override;
   unsigned long shownGeneration() const { return shown_; }
 
  signals:
@@ -46,7 +50,13 @@ class LcdWindow : public QWidget {
 
  private:
   void touch(QMouseEvent* e);
+  void setTouch(int x, int y, std::uint8_t state);
+  void releaseWhenSeen();
   int scale_;
+  std::uint8_t stored_ = 0;       // the state byte last given to the touch driver
+  unsigned long pressReads_ = 0;  // the read count just after a touch began
+  QPoint releaseAt_;
+  QTimer release_;                // a release waiting for the driver to read the touch
   unsigned long shown_ = 0;
 };
 

@@ -301,6 +301,39 @@ class ShellTest : public QObject {
     QCOMPARE(ev[3].code, std::uint32_t(firmware::EvScreenRelease));
   }
 
+  // A press and a release with no time between them (a scripted click) still reach the drivers:
+  // the let-go waits for the poll that read the press.
+  void backToBackClickReachesTheKeypadAndTouchDrivers() {
+    Shell& s = boot();
+    KeyWindow* ok = nullptr;
+    for (KeyWindow* k : s.device()->keys())
+      if (k->slot() == 13) ok = k;
+    QVERIFY(ok);
+    LcdWindow* lcd = s.device()->lcd();
+    using Ev = std::vector<std::uintptr_t>;  // code, param1, param2
+    const std::uintptr_t code = firmware::kHardKeyCodeTable[13];
+    for (int round = 0; round < 2; ++round) {
+      firmware::ClearAppEvents();
+      mouse(ok, QEvent::MouseButtonPress, insideKey(ok), Qt::LeftButton, Qt::LeftButton);
+      mouse(ok, QEvent::MouseButtonRelease, insideKey(ok), Qt::LeftButton, Qt::NoButton);
+      QVERIFY(!ok->down());
+      mouse(lcd, QEvent::MouseButtonPress, QPoint(30, 40), Qt::LeftButton, Qt::LeftButton);
+      mouse(lcd, QEvent::MouseButtonRelease, QPoint(30, 40), Qt::LeftButton, Qt::NoButton);
+      kernel::Advance(150);  // one poll of each driver
+      QTest::qWait(50);      // the held let-goes follow it
+      kernel::Advance(150);
+      std::vector<Ev> keys, touches;
+      for (const auto& e : appEvents()) {
+        if (e.code == firmware::EvKeyDown || e.code == firmware::EvKeyUp) keys.push_back({e.code, e.param1, e.param2});
+        if (e.code == firmware::EvScreenTouch || e.code == firmware::EvScreenRelease)
+          touches.push_back({e.code, e.param1, e.param2});
+      }
+      QCOMPARE(keys, (std::vector<Ev>{{firmware::EvKeyDown, code, 0}, {firmware::EvKeyUp, code, 0}}));
+      QCOMPARE(touches, (std::vector<Ev>{{firmware::EvScreenTouch, 30, 40}, {firmware::EvScreenRelease, 0, 0}}));
+      QCOMPARE(SimGetHardkeyState(13), std::uint8_t(0));
+    }
+  }
+
   void draggingTheBodyMovesTheDeviceAndAKeyDoesNot() {
     Shell& s = boot();
     DeviceWindow* d = s.device();

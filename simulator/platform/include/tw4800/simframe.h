@@ -19,6 +19,10 @@ void SimSetHardkeyState(int slot, std::uint8_t state);
 void SimGetTouchState(SIM_TOUCH_STATE* out);
 void SimSetTouchState(int x, int y, std::uint8_t state);
 void SimResetInput();  // all keys up, mouse outside the LCD
+// How often the states were read so far: a window holds a press until a read after it, so that
+// a click quicker than the drivers' poll is not lost.
+unsigned long SimHardkeyReads();
+unsigned long SimTouchReads();
 
 // The simulation frame's log, which its "Log" window shows: lines of text, the newest last; at
 // most SIM_LOG_LINES are kept, older ones are dropped. Any thread.
