@@ -23,7 +23,9 @@
 #include "app/WndSplash.h"
 #include "device/ProgressHandshake.h"
 #include "device/UploadBody.h"
+#include "dialogs/DlgAbout.h"
 #include "dialogs/DlgConnection.h"
+#include "dialogs/DlgWelcome.h"
 #include "dialogs/DlgGridBorderSettings.h"
 #include "docview/DocTemplate.h"
 #include "docview/FrameBase.h"
@@ -340,6 +342,7 @@ bool CMainFrame::HasCommand(unsigned id) const {
     case kCmdEditRedo:
     case kCmdHelpContents:
     case kCmdShowWelcome:
+    case kCmdAppAbout:
     case kCmdOptionsConnection:
     case kCmdViewProperties:
     case kCmdOptionsGridBorder:
@@ -440,6 +443,12 @@ bool CMainFrame::OnCommand(unsigned id) {
       break;
     }
     case kCmdShowWelcome: OnShowWelcome(); break;
+    case kCmdAppAbout: {
+      Trace("CMainFrame::OnAppAbout", 10);
+      tw4800::props::CDlgAbout dialog(this);
+      dialog.exec();
+      break;
+    }
     case kCmdViewProperties: OnViewProperties(); break;
     case kCmdOptionsGridBorder: OnOptionsGridBorder(); break;
     case kCmdViewToolbar: m_pToolBar->setVisible(m_pToolBar->isHidden()); break;
@@ -545,8 +554,12 @@ void CMainFrame::OnShowWelcome() {
   if (!file.empty()) {
     OpenFile(file, false);
   } else if (tw4800::editor::Registry().IsOn(setting::kWelcome)) {
-    // The welcome dialog comes with the dialogs; until then the editor starts empty.
-    Trace("CMainFrame::OnShowWelcome - the welcome dialog is not available", 10);
+    tw4800::props::CDlgWelcome dialog([this](unsigned id) { return m_app.GetRecentFile(id); }, this);
+    if (dialog.exec() == QDialog::Accepted) {
+      if (dialog.m_nChoice == 1) m_app.OpenNewDocument("TW4800");
+      else if (dialog.m_nChoice == 0) m_app.OpenNewDocument("TaveloZEM");
+      else if (!dialog.m_strFile.empty()) OpenFile(dialog.m_strFile, false);
+    }
   }
   // The properties sheet and the grid-and-border dialog reopen here once they exist.
 }

@@ -13,7 +13,13 @@
 #include <fstream>
 
 #include "ShellFixture.h"
+#include "dialogs/DlgAbout.h"
+#include "dialogs/DlgWelcome.h"
 #include "dialogs/EmulatorProcess.h"
+#include "tw4800/settings_store.h"
+#include <QtCore/QTimer>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QRadioButton>
 #include "app/CommandTable.h"
 #include "app/MDIBackground.h"
 #include "app/RecentFileList.h"
@@ -101,7 +107,7 @@ TEST_F(ShellTest, StartWithSettingsShowsTheFrameWithoutDocument) {
   EXPECT_NE(Frame().TimePane()->text(), "Time");
   EXPECT_LE(Frame().DatePane()->width(), Frame().DatePane()->fontMetrics().horizontalAdvance(Frame().DatePane()->text()) + 16);
   // No handler: disabled; the dialogs' commands are present and disabled.
-  for (unsigned id : {kCmdFileSave, kCmdAppAbout, kCmdCtrlUp})
+  for (unsigned id : {kCmdFileSave, kCmdCtrlUp})
     EXPECT_FALSE(Frame().Commands().Query(id).IsEnabled()) << id;
   EXPECT_TRUE(Frame().Commands().Query(kCmdOptionsConnection).IsEnabled());
   // The properties command toggles the sheet, which then follows the selection.
@@ -113,6 +119,61 @@ TEST_F(ShellTest, StartWithSettingsShowsTheFrameWithoutDocument) {
   EXPECT_FALSE(Frame().IsPropertiesOpen());
   EXPECT_EQ(CPanelsmithApp::Instance()->Editing().PropertiesSheet(), nullptr);
   EXPECT_TRUE(Frame().Commands().Query(kCmdFileNew).IsEnabled());
+}
+
+namespace {
+// Polls for a modal dialog of type D and hands it to `act` once.
+template <typename D>
+QTimer* WhenModal(std::function<void(D*)> act) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      act(d);
+    }
+  });
+  timer->start(10);
+  return timer;
+}
+}  // namespace
+
+TEST_F(ShellTest, WelcomeAtFirstStartOpensTheChosenRecentFileOrANewConfiguration) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* doc = MakeConfiguration(1, 1, 0);
+  const fs::path file = m_root / "welcome.zcf";
+  ASSERT_TRUE(SaveAs(doc, file));
+  Stop();
+  tw4800::SettingsStore().writeDword("Welcome", 1);
+  std::unique_ptr<QTimer> open(WhenModal<tw4800::props::CDlgWelcome>([](tw4800::props::CDlgWelcome* d) {
+    d->OpenRadio()->setChecked(true);
+    d->OpenList()->setCurrentRow(1);
+    d->accept();
+  }));
+  ASSERT_TRUE(Start());
+  for (int i = 0; i < 200 && Documents().empty(); ++i) QTest::qWait(10);
+  ASSERT_EQ(Documents().size(), 1u);
+  EXPECT_EQ(fs::path(Documents()[0]->GetFileName()), file);
+  Stop();
+  // The edition's entry gives a new document; an untouched box keeps the dialog coming.
+  std::unique_ptr<QTimer> create(WhenModal<tw4800::props::CDlgWelcome>([](tw4800::props::CDlgWelcome* d) { d->accept(); }));
+  ASSERT_TRUE(Start());
+  for (int i = 0; i < 200 && Documents().empty(); ++i) QTest::qWait(10);
+  EXPECT_EQ(Documents().size(), 1u);
+  EXPECT_EQ(tw4800::SettingsStore().readDword("Welcome"), std::optional<std::uint32_t>(1));
+}
+
+TEST_F(ShellTest, HelpAboutShowsTheAboutBox) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Frame().Commands().Query(kCmdAppAbout).IsEnabled());
+  QString title;
+  std::unique_ptr<QTimer> t(WhenModal<tw4800::props::CDlgAbout>([&](tw4800::props::CDlgAbout* d) {
+    title = d->windowTitle() + "|" + d->ProductName();
+    d->accept();
+  }));
+  EXPECT_TRUE(Frame().OnCommand(kCmdAppAbout));
+  EXPECT_EQ(title, QString("About TW4800 Setup|TW4800 Setup"));
 }
 
 TEST_F(ShellTest, WithoutSplashTheFirstStartStepsDoNotRun) {
