@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bmp_builder.h"
 #include "dialogs/DeviceKeyboard.h"
 #include "editing/ViewButton.h"
 #include "model/Folder.h"
@@ -114,28 +115,15 @@ void PropsTest::SelectFolder(CFolder* folder, int kind) {
 CFolderHome* PropsTest::Home() const { return dynamic_cast<CFolderHome*>(doc->GetFolder(0)); }
 
 std::string PropsTest::WriteBmp(const std::string& name, int width, int height, unsigned char grey) {
-  const int rowBytes = (width * 3 + 3) & ~3;
-  const unsigned imageSize = static_cast<unsigned>(rowBytes * height);
-  std::string out(54 + imageSize, '\0');
-  auto put16 = [&](size_t at, unsigned v) {
-    out[at] = char(v & 0xFF);
-    out[at + 1] = char((v >> 8) & 0xFF);
-  };
-  auto put32 = [&](size_t at, unsigned v) {
-    put16(at, v & 0xFFFF);
-    put16(at + 2, v >> 16);
-  };
-  out[0] = 'B';
-  out[1] = 'M';
-  put32(2, static_cast<unsigned>(out.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<unsigned>(width));
-  put32(22, static_cast<unsigned>(height));
-  put16(26, 1);
-  put16(28, 24);
-  put32(34, imageSize);
-  for (size_t i = 54; i < out.size(); ++i) out[i] = static_cast<char>(grey);
+  namespace bt = tw4800::bitmap::testing;
+  bt::BmpSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.data = bt::packRows(width, height, 24, false,
+                           std::vector<std::uint32_t>(static_cast<size_t>(width) * height,
+                                                      grey * 0x010101u));
+  const std::vector<std::uint8_t> bytes = bt::makeBmp(spec);
+  const std::string out(bytes.begin(), bytes.end());
   const fs::path path = dir.path() / name;
   std::ofstream(path, std::ios::binary) << out;
   return path.string();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "bmp_builder.h"
 #include "editing/ViewButton.h"
 #include "editing/ViewPage.h"
 #include "model/Bitmap.h"
@@ -142,35 +143,14 @@ void EditingTest::Select(TestDoc& d, CWidgetButton* button) {
 }
 
 std::string MakeBmp(int width, int height, unsigned rgb) {
-  const int rowBytes = (width * 3 + 3) & ~3;
-  const unsigned imageSize = static_cast<unsigned>(rowBytes * height);
-  std::string out(54 + imageSize, '\0');
-  auto put16 = [&](size_t at, unsigned v) {
-    out[at] = char(v & 0xFF);
-    out[at + 1] = char((v >> 8) & 0xFF);
-  };
-  auto put32 = [&](size_t at, unsigned v) {
-    put16(at, v & 0xFFFF);
-    put16(at + 2, v >> 16);
-  };
-  out[0] = 'B';
-  out[1] = 'M';
-  put32(2, static_cast<unsigned>(out.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<unsigned>(width));
-  put32(22, static_cast<unsigned>(height));
-  put16(26, 1);
-  put16(28, 24);
-  put32(34, imageSize);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const size_t at = 54 + static_cast<size_t>(y * rowBytes + x * 3);
-      out[at] = char(rgb & 0xFF);
-      out[at + 1] = char((rgb >> 8) & 0xFF);
-      out[at + 2] = char((rgb >> 16) & 0xFF);
-    }
-  return out;
+  namespace bt = tw4800::bitmap::testing;
+  bt::BmpSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.data = bt::packRows(width, height, 24, false,
+                           std::vector<std::uint32_t>(static_cast<size_t>(width) * height, rgb));
+  const std::vector<std::uint8_t> file = bt::makeBmp(spec);
+  return std::string(file.begin(), file.end());
 }
 
 void InstallTestResources() {
