@@ -198,7 +198,9 @@ void CPropShtProperties::SetSelection(CFolderDevice* device, CDocBase* document)
   setWindowTitle(tr("Device Properties"));
 }
 
-void CPropShtProperties::SetSelection(CFolderHome* home, CDocBase* document) {
+void CPropShtProperties::SetSelection(CFolderHome* home, CDocBase* document) { SetHomeSelection(home, document); }
+
+void CPropShtProperties::SetHomeSelection(CFolder* home, CDocBase* document) {
   Trace("CPropShtProperties::SetSelection", 40);
   if (!home) {
     ClearSelection(false);
@@ -236,7 +238,7 @@ void CPropShtProperties::SetSelection(CFolder* folder, CDocBase* document) {
   switch (folder->GetFolderType()) {
     case 5: SetSelection(static_cast<CFolderPage*>(folder), document); break;
     case 2: SetSelection(static_cast<CFolderDevice*>(folder), document); break;
-    case 0: SetSelection(static_cast<CFolderHome*>(folder), document); break;
+    case 0: SetHomeSelection(folder, document); break;
     default: ClearSelection(false); break;
   }
 }

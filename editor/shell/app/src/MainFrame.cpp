@@ -557,11 +557,14 @@ void CMainFrame::OnShowWelcome() {
     tw4800::props::CDlgWelcome dialog([this](unsigned id) { return m_app.GetRecentFile(id); }, this);
     if (dialog.exec() == QDialog::Accepted) {
       if (dialog.m_nChoice == 1) m_app.OpenNewDocument("TW4800");
-      else if (dialog.m_nChoice == 0) m_app.OpenNewDocument("TaveloZEM");
+      else if (dialog.m_nChoice == 0) m_app.OpenNewDocument("LXA720");  // no template: nothing opens
       else if (!dialog.m_strFile.empty()) OpenFile(dialog.m_strFile, false);
     }
   }
-  // The properties sheet and the grid-and-border dialog reopen here once they exist.
+  // The tool windows that were open when the last run ended open again.
+  auto& reg = tw4800::editor::Registry();
+  if (reg.IsOn(setting::kPropertiesOpenOnStart) && !IsPropertiesOpen()) OnViewProperties();
+  if (reg.IsOn(setting::kGridBorderOpenOnStart) && !IsGridBorderOpen()) OnOptionsGridBorder();
 }
 
 void CMainFrame::UpdateAllDocuments(long hint) {
@@ -720,9 +723,11 @@ int CMainFrame::OnModelessProperties(int code) {
   return 1;
 }
 
+bool CMainFrame::IsGridBorderOpen() const { return m_pGridBorder && m_pGridBorder->isVisible(); }
+
 void CMainFrame::OnOptionsGridBorder() {
   Trace("CMainFrame::OnOptionsGridBorder", 10);
-  if (m_pGridBorder && m_pGridBorder->isVisible()) {
+  if (IsGridBorderOpen()) {
     m_pGridBorder->OwnMessageHandler(kGridBorderClosed);
     return;
   }
@@ -782,7 +787,9 @@ bool CMainFrame::CloseAllDocuments() {
 
 void CMainFrame::OnFileExit() {
   Trace("CMainFrame::OnFileExit", 10);
-  // The properties sheet closes here once it exists, so that Exit stores it as closed.
+  // The sheet closes first, so that Exit stores it as not open; the grid-and-border window
+  // is left to the close, as with the close box.
+  if (IsPropertiesOpen()) CloseProperties();
   close();
 }
 
@@ -792,10 +799,14 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // The tool windows close; what was open opens again at the next start.
   auto& reg = tw4800::editor::Registry();
-  if (IsPropertiesOpen()) CloseProperties();
-  reg.SaveRegistryValue(setting::kPropertiesOpenOnStart, 0);
+  const bool properties = IsPropertiesOpen();
+  if (properties) CloseProperties();
+  reg.SaveRegistryValue(setting::kPropertiesOpenOnStart, properties ? 1 : 0);
   reg.SaveRegistryValue(setting::kGalleryOpenOnStart, 0);
-  reg.SaveRegistryValue(setting::kGridBorderOpenOnStart, 0);
+  const bool gridBorder = IsGridBorderOpen();
+  if (gridBorder) m_pGridBorder->OwnMessageHandler(kGridBorderClosed);
+  reg.SaveRegistryValue(setting::kGridBorderOpenOnStart, gridBorder ? 1 : 0);
   event->accept();
 }

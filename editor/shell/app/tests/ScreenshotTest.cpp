@@ -1,5 +1,7 @@
 // Pictures of the editor's windows for the documentation and for looking at: the main window
 // with a configuration of two devices, the splash window, the window without a document.
+#include <QtCore/QTimer>
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMdiSubWindow>
@@ -13,6 +15,7 @@
 #include "editing/ViewPage.h"
 #include "app/MainFrame.h"
 #include "app/WndSplash.h"
+#include "dialogs/DlgWarningDO.h"
 #include "documents/DocTW4800.h"
 #include "model/Folder.h"
 #include "shell/Registry.h"
@@ -100,4 +103,35 @@ TEST_F(ShellTest, PictureOfTheSplash) {
   CWndSplash::Current()->HideSplashScreen();
   Settle(20);
   EXPECT_EQ(CWndSplash::Current(), nullptr);
+}
+
+TEST_F(ShellTest, PictureOfTheOverviewWarning) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* doc = MakeConfiguration(1, 1, 0);
+  ASSERT_NE(doc, nullptr);
+  FrameOf(doc)->showMaximized();
+  TreeOf(doc)->expandAll();
+  Settle(50);
+  QTreeWidgetItem* overview = TreeOf(doc)->topLevelItem(0)->child(1);
+  ASSERT_NE(overview, nullptr);
+  ClickTreeItem(doc, overview);
+  // The dialog over the main window, as the user sees it.
+  bool saved = false;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<tw4800::props::CDlgWarningDO*>(QApplication::activeModalWidget());
+    if (!d) return;
+    timer.stop();
+    QTest::qWait(50);
+    QImage shot = Frame().grab().toImage();
+    QPainter painter(&shot);
+    painter.drawPixmap(d->frameGeometry().topLeft() - Frame().frameGeometry().topLeft(), d->grab());
+    painter.end();
+    saved = shot.save(QString::fromStdString((shots() / "overview-warning.png").string()));
+    d->accept();
+  });
+  timer.start(10);
+  Run(kCmdViewOpenPage);
+  EXPECT_TRUE(saved);
 }

@@ -4,6 +4,7 @@
 #include <QtGui/QShortcut>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QToolBar>
@@ -14,6 +15,7 @@
 
 #include "ShellFixture.h"
 #include "dialogs/DlgAbout.h"
+#include "dialogs/DlgWarningDO.h"
 #include "dialogs/DlgWelcome.h"
 #include "dialogs/EmulatorProcess.h"
 #include "tw4800/settings_store.h"
@@ -753,4 +755,162 @@ TEST_F(ShellTest, NewDocumentsByEditionWordAndTheSimulatorEndsWithTheEditor) {
   Documents()[0]->SetModified(false);
   Stop();  // the exit ends it
   EXPECT_NE(::kill(pid, 0), 0);
+}
+
+// ---- tool windows across restarts ----
+
+TEST_F(ShellTest, ToolWindowsOpenAtTheNextStartAsTheLastRunLeftThem) {
+  InstallSettings();
+  tw4800::SettingsStore store;
+  struct Case {
+    const char* name;
+    bool properties, gridBorder;  // open when the run ends
+    bool exitCommand;             // Exit (32809) or the close box
+    std::uint32_t propertiesOnStart, gridBorderOnStart;
+  };
+  for (const Case& c : {Case{"close box, sheet open", true, false, false, 1, 0},
+                        Case{"Exit, sheet open", true, false, true, 0, 0},
+                        Case{"close box, grid-and-border open", false, true, false, 0, 1},
+                        Case{"Exit, grid-and-border open", false, true, true, 0, 1},
+                        Case{"close box, both open", true, true, false, 1, 1},
+                        Case{"Exit, both open", true, true, true, 0, 1},
+                        Case{"close box, none open", false, false, false, 0, 0}}) {
+    SCOPED_TRACE(c.name);
+    // 2 is not "on": nothing opens at this start, and the close must write its own values.
+    for (const char* name : {"Properties open on start", "Gallery open on start", "GridBorder open on start"})
+      store.writeDword(name, 2);
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(Frame().IsPropertiesOpen());
+    EXPECT_FALSE(Frame().IsGridBorderOpen());
+    if (c.properties) Run(kCmdViewProperties);
+    if (c.gridBorder) Run(kCmdOptionsGridBorder);
+    ASSERT_EQ(Frame().IsPropertiesOpen(), c.properties);
+    ASSERT_EQ(Frame().IsGridBorderOpen(), c.gridBorder);
+    if (c.exitCommand) Run(kCmdFileExit);
+    else EXPECT_TRUE(Frame().close());
+    Settle(0);
+    EXPECT_FALSE(Frame().isVisible());
+    EXPECT_FALSE(Frame().IsPropertiesOpen());
+    EXPECT_FALSE(Frame().IsGridBorderOpen());
+    EXPECT_EQ(store.readDword("Properties open on start"), std::optional<std::uint32_t>(c.propertiesOnStart));
+    EXPECT_EQ(store.readDword("GridBorder open on start"), std::optional<std::uint32_t>(c.gridBorderOnStart));
+    EXPECT_EQ(store.readDword("Gallery open on start"), std::optional<std::uint32_t>(0));
+    Stop();
+    // The next run in the same settings folder.
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Frame().IsPropertiesOpen(), c.propertiesOnStart == 1);
+    EXPECT_EQ(Frame().IsGridBorderOpen(), c.gridBorderOnStart == 1);
+    if (Frame().IsPropertiesOpen()) {
+      // Reopened at start with nothing selected: the no-properties page.
+      EXPECT_EQ(Frame().PropertiesSheet()->windowTitle(), QString("Properties"));
+    }
+    Stop();
+  }
+}
+
+TEST_F(ShellTest, ToolWindowsReopenAfterACommandLineFileAndStayWhenTheCloseIsCancelled) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* doc = MakeConfiguration(1, 0, 0);
+  const fs::path file = m_root / "tools.zcf";
+  ASSERT_TRUE(SaveAs(doc, file));
+  Stop();
+  tw4800::SettingsStore store;
+  store.writeDword("Properties open on start", 1);
+  store.writeDword("GridBorder open on start", 1);
+  ASSERT_TRUE(Start({QString::fromStdString(file.string())}));
+  ASSERT_EQ(Documents().size(), 1u);
+  EXPECT_TRUE(Frame().IsPropertiesOpen());
+  EXPECT_TRUE(Frame().IsGridBorderOpen());
+  // The loaded document selected its home folder (a device-class folder of type 0 when read).
+  EXPECT_EQ(Frame().PropertiesSheet()->windowTitle(), QString("TW4800 Properties"));
+  // A refused close (Cancel for the modified document) closes no tool window and stores nothing.
+  store.writeDword("Properties open on start", 2);
+  store.writeDword("GridBorder open on start", 2);
+  Documents()[0]->SetModified(true);
+  tw4800::ui::scriptAnswers({tw4800::ui::kCancel});
+  EXPECT_FALSE(Frame().close());
+  Settle(0);
+  EXPECT_TRUE(Frame().isVisible());
+  EXPECT_TRUE(Frame().IsPropertiesOpen());
+  EXPECT_TRUE(Frame().IsGridBorderOpen());
+  EXPECT_EQ(store.readDword("Properties open on start"), std::optional<std::uint32_t>(2));
+  EXPECT_EQ(store.readDword("GridBorder open on start"), std::optional<std::uint32_t>(2));
+  Documents()[0]->SetModified(false);
+}
+
+// ---- the device-overview warning ----
+
+TEST_F(ShellTest, OverviewPagesOpenAfterTheWarningUntilItIsSwitchedOff) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* doc = MakeConfiguration(1, 1, 0);
+  CTreeViewTW4800* tree = TreeOf(doc);
+  tree->expandAll();
+  Settle(0);
+  QTreeWidgetItem* overview = tree->topLevelItem(0)->child(1);
+  ASSERT_NE(overview, nullptr);
+  ASSERT_EQ(CTreeViewTW4800::ImageOf(overview), 4);
+  auto* page = dynamic_cast<CFolderPage*>(doc->GetFolder(0)->GetFolder(0));
+  ASSERT_NE(page, nullptr);
+  tw4800::SettingsStore store;
+
+  enum class Open { DoubleClick, Command };
+  enum class Answer { Escape, Ok, UntickAndOk };
+  struct Step {
+    const char* name;
+    Open open;
+    Answer answer;
+    bool warned;
+    std::uint32_t settingAfter;
+  };
+  for (const Step& s : {Step{"Esc keeps the warning", Open::DoubleClick, Answer::Escape, true, 1},
+                        Step{"OK with the box ticked keeps it", Open::Command, Answer::Ok, true, 1},
+                        Step{"OK with the box unticked switches it off", Open::DoubleClick, Answer::UntickAndOk, true, 0},
+                        Step{"switched off: double-click is silent", Open::DoubleClick, Answer::Ok, false, 0},
+                        Step{"switched off: the command is silent", Open::Command, Answer::Ok, false, 0}}) {
+    SCOPED_TRACE(s.name);
+    CanvasOf(doc)->CloseAllPages();
+    Settle(0);
+    ASSERT_EQ(CanvasOf(doc)->Canvas().IsPageOpen(page), nullptr);
+    int shown = 0;
+    bool ticked = false, openBefore = true;
+    std::unique_ptr<QTimer> answer(WhenModal<tw4800::props::CDlgWarningDO>([&](tw4800::props::CDlgWarningDO* d) {
+      ++shown;
+      ticked = d->ShowAgainBox()->isChecked();
+      openBefore = CanvasOf(doc)->Canvas().IsPageOpen(page) != nullptr;
+      if (s.answer == Answer::Escape) {
+        QTest::keyClick(d, Qt::Key_Escape);
+        return;
+      }
+      if (s.answer == Answer::UntickAndOk) d->ShowAgainBox()->setChecked(false);
+      d->accept();
+    }));
+    ClickTreeItem(doc, overview);
+    if (s.open == Open::Command) {
+      EXPECT_TRUE(Run(kCmdViewOpenPage));
+    } else {
+      QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(overview).center());
+    }
+    Settle(30);
+    EXPECT_EQ(shown, s.warned ? 1 : 0);
+    if (s.warned) {
+      EXPECT_TRUE(ticked);
+      EXPECT_FALSE(openBefore);  // the warning comes before the page
+    }
+    EXPECT_NE(CanvasOf(doc)->Canvas().IsPageOpen(page), nullptr);
+    EXPECT_EQ(store.readDword("Warning DO"), std::optional<std::uint32_t>(s.settingAfter));
+  }
+  // Pages of devices never warn.
+  store.writeDword("Warning DO", 1);
+  int shown = 0;
+  std::unique_ptr<QTimer> count(WhenModal<tw4800::props::CDlgWarningDO>([&](tw4800::props::CDlgWarningDO* d) {
+    ++shown;
+    d->accept();
+  }));
+  ClickTreeItem(doc, PageItem(doc, 0, 0));
+  EXPECT_TRUE(Run(kCmdViewOpenPage));
+  Settle(30);
+  EXPECT_EQ(shown, 0);
+  EXPECT_NE(CanvasOf(doc)->Canvas().IsPageOpen(PageOf(doc, 0, 0)), nullptr);
 }

@@ -1,10 +1,12 @@
 #include "views/TreeViewTW4800.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
 
 #include <set>
 
 #include "app/CommandTable.h"
+#include "dialogs/DlgWarningDO.h"
 #include "editing/EditingContext.h"
 #include "model/Folder.h"
 #include "res/Resources.h"
@@ -257,8 +259,12 @@ void CTreeViewTW4800::OnViewOpenpage() {
   if (image == 2) {
     m_pCanvas->OpenPage(PageOf(item));
   } else if (image == 4) {
-    // The overview warning dialog belongs to the dialogs still to come; the page opens anyway.
-    m_pCanvas->OpenPage(PageOf(item));
+    // Overview pages are regenerated at every save: the warning comes first while it is wanted,
+    // and the page opens however it was closed.
+    CFolderPage* page = PageOf(item);
+    QPointer<CTreeViewTW4800> self(this);
+    tw4800::props::CDlgWarningDO::ShowIfWanted(window());
+    if (self && GetDocument() && m_pCanvas && page) m_pCanvas->OpenPage(page);
   }
 }
 

@@ -68,7 +68,8 @@ class CPropShtProperties : public QWidget, public tw4800::editing::IPropertiesSh
   CWidgetButton* GetWidgetButton() const { return m_pWidgetButton; }
   CFolderPage* GetFolderPage() const { return m_pFolderPage; }
   CFolderDevice* GetFolderDevice() const { return m_pFolderDevice; }
-  CFolderHome* GetFolderHome() const { return m_pFolderHome; }
+  // The home folder as a folder: one read from a file is a device-class folder of type 0.
+  CFolder* GetFolderHome() const { return m_pFolderHome; }
   tw4800::editing::CEditingContext& Editing() const { return m_editing; }
   // Sends a page's change report to the main frame (when there is one).
   void SendToMainFrame(int code);
@@ -96,6 +97,7 @@ class CPropShtProperties : public QWidget, public tw4800::editing::IPropertiesSh
   void showEvent(QShowEvent* event) override;
 
  private:
+  void SetHomeSelection(CFolder* home, CDocBase* document);
   void AddPage(CPropPage* page);
   void SetActivePage(CPropPage* page);
   void OnCurrentChanged(int index);
@@ -123,7 +125,7 @@ class CPropShtProperties : public QWidget, public tw4800::editing::IPropertiesSh
   CWidgetButton* m_pWidgetButton = nullptr;
   CFolderPage* m_pFolderPage = nullptr;
   CFolderDevice* m_pFolderDevice = nullptr;
-  CFolderHome* m_pFolderHome = nullptr;
+  CFolder* m_pFolderHome = nullptr;
 };
 
 }  // namespace tw4800::props

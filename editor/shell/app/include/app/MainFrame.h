@@ -86,6 +86,7 @@ class CMainFrame : public QMainWindow, public CFrameHost, public CCmdTarget, pub
   // The grid-and-border window: its command opens it when closed and closes it when open.
   void OnOptionsGridBorder();
   tw4800::props::CDlgGridBorderSettings* GridBorderWindow() const { return m_pGridBorder.get(); }
+  bool IsGridBorderOpen() const;
   void OnEditUndo();
   void OnEditRedo();
   void OnHelpContents();
