@@ -211,14 +211,18 @@ bool CIrCodeCascade::Start(bool withFunction) {
   m_problem.clear();
   const bool found = FillInternalIDs(withFunction);
   if (!found) m_nDeviceId = m_nBrandId = m_nCodeSetId = m_nFunctionId = -1;
-  if (!LoadDevices()) return found;
+  LoadAndSelect(withFunction);
+  return found;
+}
+
+void CIrCodeCascade::LoadAndSelect(bool withFunction) {
+  if (!LoadDevices()) return;
   SelectDevice(m_nDeviceId);
-  if (!LoadBrands()) return found;
+  if (!LoadBrands()) return;
   SelectBrand(m_nBrandId);
-  if (!LoadCodeSets()) return found;
+  if (!LoadCodeSets()) return;
   SelectCodeset(m_nCodeSetId);
   if (withFunction && LoadFunctions()) SelectFunction(m_nFunctionId);
-  return found;
 }
 
 bool CIrCodeCascade::DeviceChanged(bool withFunction) {

@@ -20,12 +20,14 @@
 #include "dialogs/DlgAddBeep.h"
 #include "dialogs/DlgCreateJump.h"
 #include "dialogs/DlgCreateLink.h"
+#include "dbui/DlgAddIRCode.h"
 #include "model/Action.h"
 #include "model/DocBase.h"
 #include "model/Folder.h"
 #include "model/Hardkey.h"
 #include "model/Widget.h"
 #include "shell/TraceLog.h"
+#include "tw4800/ui.h"
 
 using tw4800::editor::Trace;
 
@@ -55,6 +57,16 @@ int CActionHolder::GetGID() const { return m_pButton ? m_pButton->GetGID() : m_p
 void CActionHolder::SetGID(int gid) const {
   if (m_pButton) m_pButton->SetGID(gid);
   if (m_pKey) m_pKey->SetGID(gid);
+}
+
+int CActionHolder::GetFunctionID() const {
+  return m_pButton ? m_pButton->GetFunctionID().GetFunctionId() : m_pKey ? m_pKey->GetFunctionID().GetFunctionId() : -1;
+}
+void CActionHolder::SetFunctionID(int id) const {
+  CFunctionID function;
+  function.SetFunctionId(id);
+  if (m_pButton) m_pButton->SetFunctionID(function);
+  if (m_pKey) m_pKey->SetFunctionID(function);
 }
 
 // ---- the editor ----
@@ -250,6 +262,11 @@ CActionListEditor::CActionListEditor(Ids ids, QWidget* parent) : QWidget(parent)
   connect(m_pCombo, &QComboBox::activated, this, [this] { OnSelchangeGid(); });
 }
 
+void CActionListEditor::SetIRCodesOffered(bool offered) {
+  m_bIRCodesOffered = offered;
+  if (!offered) m_pAddIR->hide();
+}
+
 bool CActionListEditor::Ready(Context& c) const {
   if (!m_context) return false;
   c = m_context();
@@ -262,9 +279,13 @@ void CActionListEditor::Modified(CDocBase* document) {
 }
 
 void CActionListEditor::EnableList(bool enable) {
-  for (QWidget* w : std::initializer_list<QWidget*>{m_pAddIR, m_pAddLink, m_pAddDelay, m_pAddBeep, m_pAddJump,
-                                                    m_pDelete, m_pUp, m_pDown, m_pTree})
+  for (QWidget* w : std::initializer_list<QWidget*>{m_pAddLink, m_pAddDelay, m_pAddBeep, m_pAddJump, m_pDelete,
+                                                    m_pUp, m_pDown, m_pTree})
     w->setEnabled(enable);
+  // IR codes need a folder whose code set they come from (none for the home folder's keys).
+  Context c;
+  if (m_context) c = m_context();
+  m_pAddIR->setEnabled(enable && c.irFolder);
   m_pCombo->setEnabled(!enable);
 }
 
@@ -289,7 +310,7 @@ void CActionListEditor::Reload() {
   Context c;
   if (m_context) c = m_context();
   if (c.document) {
-    m_pAddIR->setVisible(c.document->GetEdition() == Edition::LXA720);
+    m_pAddIR->setVisible(m_bIRCodesOffered && c.document->GetEdition() == Edition::LXA720);
     m_pCombo->clear();
     m_pCombo->addItem(tr("(NONE)"), 0);
     std::vector<std::pair<QString, int>> gids;
@@ -377,9 +398,48 @@ void CActionListEditor::OnAddDelay() {
   Modified(c.document);
 }
 
+int CActionListEditor::ChooseFunction(const Context& c, int preselected) {
+  CDlgAddIRCode dlg(this);
+  dlg.m_pDocument = c.document;
+  if (c.irFolder && c.irFolder->GetFolderType() == kFolderDevice) {
+    const CExtendedData data = static_cast<CFolderDevice*>(c.irFolder)->GetExtendedData();
+    if (data.IsValid()) {
+      dlg.m_nDeviceId = data.GetDeviceId().GetDeviceId();
+      dlg.m_nBrandId = data.GetBrandId().GetBrandId();
+      dlg.m_nCodeSetId = data.GetCodeSetId().GetCodeSetId();
+    }
+  }
+  dlg.m_nFunctionId = preselected;
+  dlg.m_bSelectDevice = 0;
+  dlg.OnInitDialog();
+  if (!RunDialog(dlg) || dlg.result() != QDialog::Accepted) return -1;
+  if (dlg.m_nFunctionId == -1) {
+    // OK without a complete choice keeps what the owner sends.
+    tw4800::ui::messageBox("No function of the IR-code database was chosen; the actions stay as they were.",
+                           "Add IR Code", tw4800::ui::Buttons::Ok, tw4800::ui::Icon::Information);
+  }
+  return dlg.m_nFunctionId;
+}
+
 void CActionListEditor::OnAddIRCode() {
   Trace("CActionListEditor::OnAddircode", 10);
-  // The IR-code dialog of the other edition's database is not part of this editor yet.
+  Context c;
+  if (!Ready(c) || !c.irFolder) return;
+  const int function = ChooseFunction(c, -1);
+  if (function == -1) return;
+  auto* ir = new CActionIRCode();
+  ir->SetActionType(kActionIRCode);
+  ir->SetIRCodeType(kIRCodeNormal);
+  ir->SetDurationType(0);
+  ir->SetDuraration(0);
+  if (c.holder.Add(ir) < 0) {
+    delete ir;
+    return;
+  }
+  // One function id per owner: the earlier IR-code actions send the new one too.
+  c.holder.SetFunctionID(function);
+  AddItem(ir);
+  Modified(c.document);
 }
 
 void CActionListEditor::OnCreateJump() {
@@ -532,8 +592,17 @@ void CActionListEditor::OnEdit(QTreeWidgetItem* item) {
       }
       break;
     }
+    case kActionIRCode: {
+      auto* ir = static_cast<CActionIRCode*>(action);
+      // Only a normal IR code has a function of the database; a key needs its device folder.
+      if (ir->GetIRCodeType() != kIRCodeNormal || (c.holder.Hardkey() && !c.irFolder)) return;
+      const int function = ChooseFunction(c, c.holder.GetFunctionID());
+      if (function == -1 || c.holder.IndexOf(ir) < 0 || ir->GetIRCodeType() != kIRCodeNormal) return;
+      if (function == c.holder.GetFunctionID()) return;
+      c.holder.SetFunctionID(function);
+      break;
+    }
     default:
-      // IR codes are edited in the IR-code dialog of the other edition's database.
       return;
   }
   int kind = 0;

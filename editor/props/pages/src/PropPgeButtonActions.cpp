@@ -2,6 +2,7 @@
 
 #include <QtWidgets/QVBoxLayout>
 
+#include "model/Folder.h"
 #include "pages/ActionListEditor.h"
 #include "sheet/PropShtProperties.h"
 #include "shell/TraceLog.h"
@@ -18,6 +19,7 @@ CPropPgeButtonActions::CPropPgeButtonActions(QWidget* parent) : CPropPage(tr("Ac
     c.document = m_pDlgOwner->GetDocument();
     c.page = m_pDlgOwner->GetFolderPage();
     c.holder = CActionHolder(m_pDlgOwner->GetWidgetButton());
+    c.irFolder = c.page ? c.page->GetParentFolder() : nullptr;
     return c;
   });
 }

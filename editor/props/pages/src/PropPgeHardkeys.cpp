@@ -4,7 +4,6 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QVBoxLayout>
 
 #include "dialogs/DeviceKeyboard.h"
 #include "dialogs/DlgLabel.h"
@@ -43,28 +42,51 @@ class CKeyPanel : public QWidget {
 
 }  // namespace
 
-const std::array<CPropPgeHardkeys::Key, 15>& CPropPgeHardkeys::Keys() {
-  static const std::array<Key, 15> keys = {{
-      {1021, 7, "Volume Up", 0, 29},     {1022, 8, "Volume Down", 0, 55},   {1023, 9, "Channel Up", 83, 29},
-      {1024, 10, "Channel Down", 83, 55}, {1025, 11, "Menu Up", 42, 17},     {1026, 12, "Menu Down", 42, 69},
-      {1027, 13, "Menu Left", 15, 44},   {1028, 14, "Menu Right", 67, 44},  {1029, 15, "Menu OK", 32, 34},
-      {1030, 16, "Mute", 0, 80},         {1031, 17, "Exit", 21, 91},        {1032, 18, "Menu", 58, 91},
-      {1034, 4, "Firmkey 2", 24, 0},     {1042, 5, "Firmkey 3", 49, 0},     {1045, 19, "Status Button", 83, 80},
-  }};
-  return keys;
+namespace {
+
+CPropPgeHardkeys::Layout TW4800Layout() {
+  return {"CPropPgeTW4800Hardkeys",
+          {{1021, 7, "Volume Up", "V+", 0, 29},      {1022, 8, "Volume Down", "V-", 0, 55},
+           {1023, 9, "Channel Up", "C+", 83, 29},    {1024, 10, "Channel Down", "C-", 83, 55},
+           {1025, 11, "Menu Up", "\u25B2", 42, 17},  {1026, 12, "Menu Down", "\u25BC", 42, 69},
+           {1027, 13, "Menu Left", "\u25C0", 15, 44}, {1028, 14, "Menu Right", "\u25B6", 67, 44},
+           {1029, 15, "Menu OK", "OK", 32, 34},      {1030, 16, "Mute", "M", 0, 80},
+           {1031, 17, "Exit", "Ex", 21, 91},         {1032, 18, "Menu", "Me", 58, 91},
+           {1034, 4, "Firmkey 2", "F2", 24, 0},      {1042, 5, "Firmkey 3", "F3", 49, 0},
+           {1045, 19, "Status Button", "St", 83, 80}},
+          "1041",
+          "1043",
+          "1044",
+          false};
 }
 
-CPropPgeHardkeys::CPropPgeHardkeys(QWidget* parent) : CPropPage(tr("Hard buttons"), parent) {
-  auto* layout = new QVBoxLayout(this);
-  auto* top = new QHBoxLayout;
+CPropPgeHardkeys::Layout LXA720Layout() {
+  return {"CPropPgeLXA720Hardkeys",
+          {{1021, 7, "Volume Up", "V+", 0, 27},      {1022, 8, "Volume Down", "V-", 5, 64},
+           {1023, 9, "Channel Up", "C+", 85, 27},    {1024, 10, "Channel Down", "C-", 80, 64},
+           {1025, 11, "Menu Up", "\u25B2", 37, 25},  {1026, 12, "Menu Down", "\u25BC", 37, 64},
+           {1027, 13, "Menu Left", "\u25C0", 22, 41}, {1028, 14, "Menu Right", "\u25B6", 63, 41},
+           {1029, 15, "Menu OK", "OK", 37, 41},      {1030, 16, "Mute", "M", 23, 80},
+           {1031, 17, "Function", "f", 61, 80},      {1034, 4, "Firmkey 2", "F2", 25, 2},
+           {1042, 5, "Firmkey 3", "F3", 50, 2}},
+          "1032",
+          "1041",
+          "1043",
+          true};
+}
+
+}  // namespace
+
+CPropPgeTW4800Hardkeys::CPropPgeTW4800Hardkeys(QWidget* parent) : CPropPgeHardkeys(TW4800Layout(), parent) {}
+CPropPgeLXA720Hardkeys::CPropPgeLXA720Hardkeys(QWidget* parent) : CPropPgeHardkeys(LXA720Layout(), parent) {}
+
+CPropPgeHardkeys::CPropPgeHardkeys(Layout layout, QWidget* parent)
+    : CPropPage(tr("Hard buttons"), parent), m_layout(std::move(layout)) {
+  auto* top = new QHBoxLayout(this);
   m_pPanel = new CKeyPanel(this);
   m_pPanel->setObjectName("1020");
-  const QString glyphs[15] = {"V+", "V-", "C+", "C-", QString::fromUtf8("\u25B2"), QString::fromUtf8("\u25BC"),
-                              QString::fromUtf8("\u25C0"), QString::fromUtf8("\u25B6"), "OK", "M", "Ex", "Me",
-                              "F2", "F3", "St"};
-  for (size_t i = 0; i < Keys().size(); ++i) {
-    const Key& k = Keys()[i];
-    auto* b = new QPushButton(glyphs[i], m_pPanel);
+  for (const Key& k : m_layout.keys) {
+    auto* b = new QPushButton(QString::fromUtf8(k.glyph), m_pPanel);
     b->setObjectName(QString::number(k.id));
     b->setCheckable(true);
     b->setAutoExclusive(true);
@@ -74,23 +96,24 @@ CPropPgeHardkeys::CPropPgeHardkeys(QWidget* parent) : CPropPage(tr("Hard buttons
     f.setPointSize(7);
     b->setFont(f);
     connect(b, &QPushButton::clicked, this, [this, index = k.index, name = k.name] {
-      Trace(std::string("CPropPgeHardkeys::OnButton (") + name + ")", 10);
+      Trace(std::string(m_layout.className) + "::OnButton (" + name + ")", 10);
       SelectKey(index);
     });
     if (k.id == kFirmKey2 || k.id == kFirmKey3) b->installEventFilter(this);
-    m_buttons[i] = b;
+    m_buttons.push_back(b);
   }
   top->addWidget(m_pPanel, 0, Qt::AlignTop);
-  m_pEditor = new CActionListEditor({"1041", "1043", "1044"}, this);
+  m_pEditor = new CActionListEditor({m_layout.normal, m_layout.special, m_layout.features}, this);
+  if (!m_layout.offersIRCodes) m_pEditor->SetIRCodesOffered(false);
   m_pEditor->SetContextProvider([this] {
     CActionListEditor::Context c;
     if (!m_pDlgOwner || !m_pKey) return c;
     c.document = m_pDlgOwner->GetDocument();
     c.holder = CActionHolder(m_pKey);
+    if (m_pDlgOwner->GetSelection() == kStateDevice) c.irFolder = m_pDlgOwner->GetFolderDevice();
     return c;
   });
   top->addWidget(m_pEditor, 1);
-  layout->addLayout(top);
   m_buttons[0]->setChecked(true);
 }
 
@@ -114,7 +137,7 @@ void CPropPgeHardkeys::SelectKey(int index) {
 }
 
 void CPropPgeHardkeys::UpdatePage() {
-  Trace("CPropPgeHardkeys::UpdatePage", 40);
+  Trace(std::string(m_layout.className) + "::UpdatePage", 40);
   if (!HasWindow()) return;
   CFolder* folder = Folder();
   m_pKey = folder ? folder->GetHardkey(m_nIndex) : nullptr;
@@ -128,12 +151,10 @@ void CPropPgeHardkeys::UpdatePage() {
     }
   }
   m_pEditor->Reload();
-  // The home folder's keys take no IR codes.
-  if (m_pDlgOwner && m_pDlgOwner->GetSelection() == kStateHome) m_pEditor->AddIRCodeButton()->setEnabled(false);
 }
 
 void CPropPgeHardkeys::EditLabel(int index) {
-  Trace("CPropPgeHardkeys::OnDoubleclickedButton", 10);
+  Trace(std::string(m_layout.className) + "::OnDoubleclickedButton", 10);
   CFolder* folder = Folder();
   CHardkey* key = folder ? folder->GetHardkey(index) : nullptr;
   if (!key) return;

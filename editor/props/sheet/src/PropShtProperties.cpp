@@ -4,6 +4,7 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include "dbui/PropPgeLXA720DeviceSettings.h"
 #include "editing/EditingContext.h"
 #include "model/DocBase.h"
 #include "model/Folder.h"
@@ -27,6 +28,33 @@ namespace {
 Edition EditionOf(const CDocBase* document) { return document ? document->GetEdition() : Edition::None; }
 }  // namespace
 
+// The device settings page of the IR-code database as one of the sheet's pages.
+class CDeviceSettingsTab : public CPropPage, public IDeviceSettingsOwner {
+ public:
+  explicit CDeviceSettingsTab(QWidget* parent)
+      : CPropPage(QString::fromLatin1(CPropPgeLXA720DeviceSettings::kCaption), parent),
+        m_pPage(new CPropPgeLXA720DeviceSettings(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pPage);
+    m_pPage->SetDlgOwner(this);
+  }
+  // The page asks its owner on the way out (to close its connection): it goes first.
+  ~CDeviceSettingsTab() override { delete m_pPage; }
+  void UpdatePage() override {
+    if (HasWindow()) m_pPage->UpdatePage();
+  }
+  void OnSetActive() override {
+    if (HasWindow()) m_pPage->OnSetActive();
+  }
+  CDocBase* GetDocument() const override { return m_pDlgOwner ? m_pDlgOwner->GetDocument() : nullptr; }
+  CFolderDevice* GetFolderDevice() const override { return m_pDlgOwner ? m_pDlgOwner->GetFolderDevice() : nullptr; }
+  CPropPgeLXA720DeviceSettings* Page() const { return m_pPage; }
+
+ private:
+  CPropPgeLXA720DeviceSettings* m_pPage;
+};
+
 CPropShtProperties::CPropShtProperties(tw4800::editing::CEditingContext& editing, MainFrameLink toMainFrame,
                                        QWidget* parent)
     : QWidget(parent, Qt::Tool), m_editing(editing), m_toMainFrame(std::move(toMainFrame)) {
@@ -35,8 +63,7 @@ CPropShtProperties::CPropShtProperties(tw4800::editing::CEditingContext& editing
   auto* layout = new QVBoxLayout(this);
   m_pTabs = new QTabWidget(this);
   layout->addWidget(m_pTabs);
-  // The eleven pages of the family, created once for the sheet's life (the device settings page
-  // of the other edition lives with the device databases).
+  // The eleven pages of the family, created once for the sheet's life.
   m_pPgeBitmap = new CPropPgeButtonBitmap(this);
   m_pPgeActions = new CPropPgeButtonActions(this);
   m_pPgeDimension = new CPropPgeButtonDimension(this);
@@ -44,10 +71,13 @@ CPropShtProperties::CPropShtProperties(tw4800::editing::CEditingContext& editing
   m_pPgeColor = new CPropPgeButtonColor(this);
   m_pPgeSettings = new CPropPgeLXA720Settings(this);
   m_pPgeGeneral = new CPropPgeLXA720General(this);
-  m_pPgeHardkeys = new CPropPgeHardkeys(this);
+  m_pPgeLXA720Hardkeys = new CPropPgeLXA720Hardkeys(this);
+  m_pPgeDeviceSettings = new CDeviceSettingsTab(this);
+  m_pPgeTW4800Hardkeys = new CPropPgeTW4800Hardkeys(this);
   m_pPgeNoProps = new CPropPgeNoProps(this);
-  m_allPages = {m_pPgeBitmap, m_pPgeActions, m_pPgeDimension, m_pPgeLabel, m_pPgeColor,
-                m_pPgeSettings, m_pPgeGeneral, m_pPgeHardkeys, m_pPgeNoProps};
+  m_allPages = {m_pPgeBitmap,   m_pPgeActions,        m_pPgeDimension,       m_pPgeLabel,
+                m_pPgeColor,    m_pPgeSettings,       m_pPgeGeneral,         m_pPgeLXA720Hardkeys,
+                m_pPgeDeviceSettings, m_pPgeTW4800Hardkeys, m_pPgeNoProps};
   for (CPropPage* page : m_allPages) {
     page->hide();
     if (page != m_pPgeNoProps) page->SetDlgOwner(this);
@@ -61,7 +91,16 @@ CPropShtProperties::~CPropShtProperties() {
   // The tab widget must not own the pages when it goes: they are children of the sheet.
   m_bRebuilding = true;
   RemoveAllPages();
+  // The device settings page asks the sheet for its document on the way out.
+  delete m_pPgeDeviceSettings;
 }
+
+CPropPgeHardkeys* CPropShtProperties::HardkeysPage() const {
+  if (EditionOf(m_pDocument) == Edition::LXA720) return m_pPgeLXA720Hardkeys;
+  return m_pPgeTW4800Hardkeys;
+}
+
+CPropPgeLXA720DeviceSettings* CPropShtProperties::DeviceSettingsPage() const { return m_pPgeDeviceSettings->Page(); }
 
 void CPropShtProperties::AddPage(CPropPage* page) {
   page->SetInSet(true);
@@ -183,17 +222,17 @@ void CPropShtProperties::SetSelection(CFolderDevice* device, CDocBase* document)
   if (!document) return;
   const Edition edition = EditionOf(document);
   if (edition != Edition::None) {
-    if (m_nSelection != kStateDevice) {
+    std::vector<CPropPage*> set{m_pPgeLabel, m_pPgeTW4800Hardkeys};
+    if (edition == Edition::LXA720) set = {m_pPgeLabel, m_pPgeDeviceSettings, m_pPgeLXA720Hardkeys};
+    if (m_nSelection != kStateDevice || CurrentPages() != set) {
       ClearSelection(true);
       m_nSelection = kStateDevice;
       m_bRebuilding = true;
-      AddPage(m_pPgeLabel);
-      AddPage(m_pPgeHardkeys);
+      for (CPropPage* p : set) AddPage(p);
       m_pTabs->setCurrentIndex(0);
       m_bRebuilding = false;
     }
-    Refresh(m_pPgeLabel);
-    Refresh(m_pPgeHardkeys);
+    for (CPropPage* p : set) Refresh(p);
   }
   setWindowTitle(tr("Device Properties"));
 }
@@ -214,19 +253,17 @@ void CPropShtProperties::SetHomeSelection(CFolder* home, CDocBase* document) {
   if (!document) return;
   const Edition edition = EditionOf(document);
   if (edition == Edition::None) return;
-  if (m_nSelection != kStateHome) {
+  CPropPage* keys = edition == Edition::LXA720 ? static_cast<CPropPage*>(m_pPgeLXA720Hardkeys) : m_pPgeTW4800Hardkeys;
+  const std::vector<CPropPage*> set{m_pPgeGeneral, m_pPgeSettings, keys};
+  if (m_nSelection != kStateHome || CurrentPages() != set) {
     ClearSelection(true);
     m_nSelection = kStateHome;
     m_bRebuilding = true;
-    AddPage(m_pPgeGeneral);
-    AddPage(m_pPgeSettings);
-    AddPage(m_pPgeHardkeys);
+    for (CPropPage* p : set) AddPage(p);
     m_pTabs->setCurrentIndex(0);
     m_bRebuilding = false;
   }
-  Refresh(m_pPgeGeneral);
-  Refresh(m_pPgeSettings);
-  Refresh(m_pPgeHardkeys);
+  for (CPropPage* p : set) Refresh(p);
   setWindowTitle(edition == Edition::LXA720 ? tr("TaveloZEM Properties") : tr("TW4800 Properties"));
 }
 
@@ -251,9 +288,9 @@ void CPropShtProperties::SetActiveTab(int tab) {
     case tw4800::editing::kTabLabel: page = m_pPgeLabel; break;
     case tw4800::editing::kTabBitmaps: page = edition && m_nSelection == kStateButton ? m_pPgeBitmap : nullptr; break;
     case tw4800::editing::kTabActions: page = m_pPgeActions; break;
-    case tw4800::editing::kTabHardkeys: page = edition ? m_pPgeHardkeys : nullptr; break;
+    case tw4800::editing::kTabHardkeys: page = edition ? HardkeysPage() : nullptr; break;
     case tw4800::editing::kTabColors: page = edition && m_nSelection == kStateButton ? m_pPgeColor : nullptr; break;
-    case tw4800::editing::kTabSettings: page = nullptr; break;  // the device settings page: not in these sets
+    case tw4800::editing::kTabSettings: page = edition ? m_pPgeDeviceSettings : nullptr; break;
     case tw4800::editing::kTabGeneral: page = edition ? m_pPgeGeneral : nullptr; break;
     case tw4800::editing::kTabDimensions: page = edition ? m_pPgeDimension : nullptr; break;
     default: break;

@@ -3,6 +3,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSlider>
@@ -18,6 +19,10 @@
 #include "dialogs/DlgCreateJump.h"
 #include "dialogs/DlgCreateLink.h"
 #include "dialogs/DlgLabel.h"
+#include "db/Database.h"
+#include "db/testing/OdbcTestEnv.h"
+#include "dbui/DlgAddIRCode.h"
+#include "dbui/PropPgeLXA720DeviceSettings.h"
 #include "editing/IPropertiesSheet.h"
 #include "model/Action.h"
 #include "model/Folder.h"
@@ -56,8 +61,9 @@ std::string Join(const QStringList& texts) { return texts.join("|").toStdString(
 
 class ActionsTest : public PropsTest {
  protected:
-  ActionsTest() {
+  explicit ActionsTest(Edition edition = Edition::TW4800) : PropsTest(edition) {
     CActionListEditor::SetDialogRunner([this](QDialog& dialog) {
+      ++runs;
       if (script.empty()) return false;
       auto step = std::move(script.front());
       script.pop_front();
@@ -112,6 +118,7 @@ class ActionsTest : public PropsTest {
   }
 
   std::deque<std::function<bool(QDialog&)>> script;
+  int runs = 0;  // dialogs run
   CFolderDevice* device = nullptr;
   CFolderDevice* other = nullptr;
   CWidgetButton* button = nullptr;
@@ -377,6 +384,213 @@ TEST_F(ActionsTest, HardKeysGetActionsLabelsAndFeatures) {
   SelectFolder(Home(), kSelTreeHome);
   Activate(page);
   EXPECT_EQ(page->CurrentKey(), Home()->GetHardkey(page->CurrentIndex()));
+}
+
+// ---- IR codes ----
+
+class IrActionsTest : public ActionsTest {
+ protected:
+  explicit IrActionsTest(Edition edition = Edition::LXA720) : ActionsTest(edition) {
+    tw4800::db::Connections().CloseDatabase();
+    // A code set without functions for the TV, under a brand of its own.
+    const std::string acme =
+        "INSERT INTO BRANDS (BR_ID, BR_EXT_ID, BR_NAME) VALUES (40, 40, 'Acme');"
+        "INSERT INTO CODESETS (CDS_ID, CDS_EXT_ID, CDS_NAME) VALUES (40, 400, 'Acme TV 400');"
+        "INSERT INTO DEVICE_BRAND (DEVBR_ID, DEVBR_DEV_ID, DEVBR_BR_ID) VALUES (40, 1, 40);"
+        "INSERT INTO CODESET_BRAND (CSBR_ID, CSBR_DEVBR_ID, CSBR_CDS_ID) VALUES (40, 40, 40);";
+    tw4800::db::testing::OdbcTestEnv::Get().ResetIr(acme);
+    tw4800::db::testing::OdbcTestEnv::Get().ResetLxa(acme);
+    SetCodeSet(device, 13, 1, 54);  // Philips TV 54
+  }
+  ~IrActionsTest() override { tw4800::db::Connections().CloseDatabase(); }
+
+  static void SetCodeSet(CFolderDevice* folder, int deviceId, int brandId, int codeSetId) {
+    CExtendedData data = folder->GetExtendedData();
+    CDeviceID d;
+    d.SetDeviceId(deviceId);
+    CBrandID b;
+    b.SetBrandId(brandId);
+    CCodeSetID c;
+    c.SetCodeSetId(codeSetId);
+    data.SetDeviceId(d), data.SetBrandId(b), data.SetCodeSetId(c);
+    folder->SetExtendedData(data);
+  }
+  // The IR-code dialog: checks what it shows, picks a function (null: OK with none) or cancels.
+  void ThenFunction(const char* expectedCurrent, const char* pick, bool ok = true) {
+    Then<CDlgAddIRCode>([=](CDlgAddIRCode& d) {
+      EXPECT_FALSE(d.Devices()->isEnabled());  // only the function can be chosen
+      QListWidgetItem* current = d.Functions()->currentItem();
+      EXPECT_EQ(current ? current->text().toStdString() : "", expectedCurrent);
+      if (pick) {
+        const auto found = d.Functions()->findItems(pick, Qt::MatchExactly);
+        EXPECT_EQ(found.size(), 1) << pick;
+        if (!found.isEmpty()) d.Functions()->setCurrentItem(found[0]);
+      }
+      if (!ok) {
+        d.reject();
+        return false;
+      }
+      d.accept();
+      return d.result() == QDialog::Accepted;
+    });
+  }
+  static int FunctionOf(const CWidgetButton* b) { return b->GetFunctionID().GetFunctionId(); }
+};
+
+TEST_F(IrActionsTest, AddingIrCodesBindsTheButtonToTheChosenFunction) {
+  Open();
+  ASSERT_TRUE(Editor()->AddIRCodeButton()->isVisibleTo(sheet.get()));
+  ASSERT_TRUE(Editor()->AddIRCodeButton()->isEnabled());
+  ThenFunction("0", "Vol+");  // a button without a function starts at the code set's first
+  QTest::mouseClick(Editor()->AddIRCodeButton(), Qt::LeftButton);
+  ASSERT_EQ(button->GetNrOfActions(), 1);
+  auto* first = dynamic_cast<CActionIRCode*>(button->GetAction(0));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetIRCodeType(), kIRCodeNormal);
+  EXPECT_EQ(first->GetDurationType(), 0);
+  EXPECT_EQ(first->GetDuration(), 0);
+  EXPECT_EQ(FunctionOf(button), 7);
+  EXPECT_TRUE(doc->GetModified());
+  // A second IR code re-binds the first: the button sends one function.
+  ThenFunction("0", "Mute");
+  Editor()->OnAddIRCode();
+  EXPECT_EQ(Items(Editor()->Tree()), "IR Code|IR Code");
+  EXPECT_EQ(FunctionOf(button), 5);
+  EXPECT_EQ(tw4800::db::Connections().GetDatabase(), nullptr);  // closed when the dialog ended
+}
+
+TEST_F(IrActionsTest, CancelOrNoChoiceLeavesTheButtonAsItWas) {
+  Open();
+  ThenFunction("0", "Vol+");
+  Editor()->OnAddIRCode();
+  ASSERT_EQ(FunctionOf(button), 7);
+  struct Case {
+    const char* name;
+    bool ok;
+    int codeSet[3];
+  } cases[] = {
+      {"cancel", false, {13, 1, 54}},
+      {"OK without a function", true, {13, 40, 400}},  // the code set has none
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetCodeSet(device, c.codeSet[0], c.codeSet[1], c.codeSet[2]);
+    doc->SetModified(false);
+    tw4800::ui::clearShown();
+    // Add and edit alike.
+    ThenFunction(c.ok ? "" : "0", nullptr, c.ok);
+    Editor()->OnAddIRCode();
+    ThenFunction(c.ok ? "" : "Vol+", nullptr, c.ok);
+    Editor()->OnEdit(Choose(Editor()->Tree(), "IR Code"));
+    EXPECT_TRUE(script.empty());
+    EXPECT_EQ(button->GetNrOfActions(), 1);
+    EXPECT_EQ(FunctionOf(button), 7);
+    EXPECT_FALSE(doc->GetModified());
+    EXPECT_EQ(tw4800::ui::shownMessages().size(), c.ok ? 2u : 0u);
+  }
+}
+
+TEST_F(IrActionsTest, EditingANormalIrCodeChangesTheFunctionOnly) {
+  auto add = [this](int type) {
+    auto* ir = new CActionIRCode();
+    ir->SetActionType(kActionIRCode);
+    ir->SetIRCodeType(type);
+    button->AddAction(ir);
+  };
+  add(kIRCodeNormal);
+  add(kIRCodeLearned);
+  CFunctionID f;
+  f.SetFunctionId(5);
+  button->SetFunctionID(f);
+  Open();
+  EXPECT_EQ(Items(Editor()->Tree()), "IR Code|Learned IR Code");
+  // A learned code has no function of the database: no dialog.
+  Editor()->OnEdit(Choose(Editor()->Tree(), "Learned IR Code"));
+  EXPECT_EQ(runs, 0);
+  doc->SetModified(false);
+  ThenFunction("Mute", "Power");
+  QTreeWidgetItem* item = Choose(Editor()->Tree(), "IR Code");
+  emit Editor()->Tree()->itemDoubleClicked(item, 0);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(FunctionOf(button), 1);
+  EXPECT_EQ(button->GetNrOfActions(), 2);
+  EXPECT_EQ(Items(Editor()->Tree()), "IR Code|Learned IR Code");
+  EXPECT_TRUE(doc->GetModified());
+}
+
+TEST_F(IrActionsTest, LXA720HardKeysTakeIrCodesInDeviceFoldersOnly) {
+  SelectFolder(device, kSelTreeDevice);
+  EXPECT_EQ(sheet->windowTitle(), "Device Properties");
+  std::vector<CPropPage*> set = sheet->CurrentPages();
+  ASSERT_EQ(set.size(), 3u);
+  EXPECT_EQ(set[0]->Caption(), "Label");
+  EXPECT_EQ(set[1]->Caption(), "Settings");
+  EXPECT_EQ(set[2], sheet->HardkeysPage());
+  EXPECT_EQ(static_cast<CPropPage*>(sheet->LXA720HardkeysPage()), sheet->HardkeysPage());
+  sheet->SetActiveTab(kTabSettings);
+  EXPECT_EQ(sheet->ActivePage(), set[1]);
+  EXPECT_EQ(Bytes(sheet->DeviceSettingsPage()->CodeSets()->currentText()), "Philips TV 54");
+
+  sheet->SetActiveTab(kTabHardkeys);
+  CPropPgeHardkeys* page = sheet->HardkeysPage();
+  ASSERT_EQ(page->Keys().size(), 13u);
+  EXPECT_EQ(page->KeyButton(1032), nullptr);  // no Menu key on this remote
+  EXPECT_EQ(page->KeyButton(1045), nullptr);
+  QTest::mouseClick(page->KeyButton(1031), Qt::LeftButton);
+  ASSERT_NE(page->CurrentKey(), nullptr);
+  EXPECT_EQ(page->CurrentKey()->GetHardkeyName(), "f-key");
+  CActionListEditor* editor = page->Editor();
+  EXPECT_EQ(editor->NormalRadio()->objectName(), "1032");
+  EXPECT_EQ(editor->SpecialRadio()->objectName(), "1041");
+  EXPECT_EQ(editor->Features()->objectName(), "1043");
+  ASSERT_TRUE(editor->AddIRCodeButton()->isVisibleTo(sheet.get()));
+  EXPECT_TRUE(editor->AddIRCodeButton()->isEnabled());
+  ThenFunction("0", "Ch+");
+  editor->OnAddIRCode();
+  EXPECT_EQ(page->CurrentKey()->GetNrOfActions(), 1);
+  EXPECT_EQ(page->CurrentKey()->GetFunctionID().GetFunctionId(), 4);
+  // Under "Special Action" and in the home folder the button is disabled.
+  editor->SpecialRadio()->click();
+  EXPECT_FALSE(editor->AddIRCodeButton()->isEnabled());
+  editor->NormalRadio()->click();
+  EXPECT_TRUE(editor->AddIRCodeButton()->isEnabled());
+  SelectFolder(Home(), kSelTreeHome);
+  EXPECT_EQ(sheet->windowTitle(), "TaveloZEM Properties");
+  EXPECT_EQ(sheet->CurrentPages().back(), static_cast<CPropPage*>(sheet->LXA720HardkeysPage()));
+  Activate(page);
+  EXPECT_FALSE(editor->AddIRCodeButton()->isEnabled());
+  editor->NormalRadio()->click();
+  EXPECT_FALSE(editor->AddIRCodeButton()->isEnabled());
+  const int before = runs;
+  editor->OnAddIRCode();
+  EXPECT_EQ(runs, before);
+}
+
+class TW4800IrActionsTest : public IrActionsTest {
+ protected:
+  TW4800IrActionsTest() : IrActionsTest(Edition::TW4800) {}
+};
+
+TEST_F(TW4800IrActionsTest, NoIrCodeIsAddedButAnExistingOneIsEdited) {
+  auto* ir = new CActionIRCode();
+  ir->SetActionType(kActionIRCode);
+  ir->SetIRCodeType(kIRCodeNormal);
+  device->GetHardkey(16)->AddAction(ir);
+  SelectFolder(device, kSelTreeDevice);
+  ASSERT_EQ(sheet->CurrentPages().size(), 2u);  // Label, Hard buttons
+  sheet->SetActiveTab(kTabSettings);            // no such page here: nothing changes
+  EXPECT_EQ(sheet->ActivePage(), sheet->CurrentPages()[0]);
+  sheet->SetActiveTab(kTabHardkeys);
+  CPropPgeHardkeys* page = sheet->HardkeysPage();
+  EXPECT_EQ(page, static_cast<CPropPgeHardkeys*>(sheet->TW4800HardkeysPage()));
+  EXPECT_EQ(page->Keys().size(), 15u);
+  QTest::mouseClick(page->KeyButton(1030), Qt::LeftButton);  // Mute
+  EXPECT_FALSE(page->Editor()->AddIRCodeButton()->isVisibleTo(sheet.get()));
+  ThenFunction("0", "Vol-");
+  page->Editor()->OnEdit(Choose(page->Editor()->Tree(), "IR Code"));
+  EXPECT_EQ(device->GetHardkey(16)->GetFunctionID().GetFunctionId(), 6);
+  Open();
+  EXPECT_FALSE(Editor()->AddIRCodeButton()->isVisibleTo(sheet.get()));
 }
 
 }  // namespace tw4800::props::test

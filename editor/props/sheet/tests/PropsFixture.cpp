@@ -8,6 +8,7 @@
 
 #include "bmp_builder.h"
 #include "dialogs/DeviceKeyboard.h"
+#include "documents/DocLXA720.h"
 #include "editing/ViewButton.h"
 #include "model/Folder.h"
 #include "model/Widget.h"
@@ -19,7 +20,7 @@ namespace tw4800::props::test {
 
 namespace fs = std::filesystem;
 
-PropsTest::PropsTest() {
+PropsTest::PropsTest(Edition edition) {
   setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
   const fs::path settings = tw4800::editor::Registry().GetSettingsFile();
   fs::create_directories(settings.parent_path());
@@ -27,7 +28,8 @@ PropsTest::PropsTest() {
   tw4800::ui::setHeadlessEcho(false);
   tw4800::ui::clearShown();
   context.ApplyStartupDepths();
-  doc = std::make_unique<CDocTW4800>();
+  if (edition == Edition::LXA720) doc = std::make_unique<CDocLXA720>();
+  else doc = std::make_unique<CDocTW4800>();
   doc->AddView(&tree);
   doc->AddView(&host);
   if (!doc->OnNewDocument()) throw std::runtime_error("new document failed");

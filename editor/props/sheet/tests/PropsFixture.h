@@ -56,7 +56,8 @@ class FakeCanvasHost : public CView, public tw4800::editing::ICanvasHost, public
 
 class PropsTest : public ::testing::Test {
  protected:
-  PropsTest();
+  PropsTest() : PropsTest(Edition::TW4800) {}
+  explicit PropsTest(Edition edition);
   ~PropsTest() override;
 
   // The main frame's answer to the sheet's and pages' reports: marks the document modified and

@@ -19,7 +19,7 @@ namespace tw4800::props::test {
 using namespace tw4800::editing;
 
 namespace {
-void Save(QWidget* w, const char* name) {
+inline void Save(QWidget* w, const char* name) {
   w->resize(w->sizeHint().expandedTo(QSize(440, 440)));
   const QString path = QString(TW4800_DOCS_DIR) + "/" + name;
   EXPECT_TRUE(w->grab().save(path)) << path.toStdString();
@@ -85,6 +85,27 @@ TEST_F(PropsTest, ScreenshotsOfThePages) {
   grab(label, "label_dialog.png");
   CDlgGridBorderSettings gridBorder({});
   grab(gridBorder, "grid_border.png");
+}
+
+}  // namespace tw4800::props::test
+
+namespace tw4800::props::test {
+
+class LXA720ScreenshotTest : public PropsTest {
+ protected:
+  LXA720ScreenshotTest() : PropsTest(Edition::LXA720) {}
+};
+
+TEST_F(LXA720ScreenshotTest, TheOtherEditionsHardKeyPage) {
+  CFolderDevice* device = AddDevice("TV", 1);
+  auto* ir = new CActionIRCode();
+  ir->SetActionType(kActionIRCode);
+  ir->SetIRCodeType(kIRCodeNormal);
+  device->GetHardkey(17)->AddAction(ir);
+  SelectFolder(device, kSelTreeDevice);
+  sheet->SetActiveTab(kTabHardkeys);
+  sheet->HardkeysPage()->SelectKey(17);
+  Save(sheet.get(), "lxa720_hardkeys_page.png");
 }
 
 }  // namespace tw4800::props::test

@@ -71,6 +71,8 @@ class CIrCodeCascade {
   // and selections down to the code set (and the function with `withFunction`), each only after
   // the load before it succeeded. Returns whether FillInternalIDs succeeded.
   bool Start(bool withFunction);
+  // The loads and selections of Start, from the internal ids as they stand.
+  void LoadAndSelect(bool withFunction);
   // The cascade on a change of selection; false when a load found nothing.
   bool DeviceChanged(bool withFunction);
   bool BrandChanged(bool withFunction);

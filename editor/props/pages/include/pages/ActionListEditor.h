@@ -41,6 +41,9 @@ class CActionHolder {
   int IndexOf(const CAction* action) const;
   int GetGID() const;
   void SetGID(int gid) const;
+  // The one function id that all the owner's normal IR-code actions send.
+  int GetFunctionID() const;
+  void SetFunctionID(int id) const;
 
  private:
   CWidgetButton* m_pButton = nullptr;
@@ -67,8 +70,13 @@ class CActionListEditor : public QWidget {
     CDocBase* document = nullptr;
     CFolderPage* page = nullptr;
     CActionHolder holder;
+    // The folder whose device type, brand and code set the IR-code dialog offers (the button's
+    // top-level folder, the key's device folder); null where IR codes cannot be chosen.
+    CFolder* irFolder = nullptr;
   };
   void SetContextProvider(std::function<Context()> provider) { m_context = std::move(provider); }
+  // "Add IR Code ..." shows for documents of the LXA720 edition unless it is switched off here.
+  void SetIRCodesOffered(bool offered);
 
   // Runs a modal dialog; true for OK. Tests replace it to drive the dialogs.
   using DialogRunner = std::function<bool(QDialog&)>;
@@ -110,6 +118,9 @@ class CActionListEditor : public QWidget {
   void Modified(CDocBase* document);
   bool Ready(Context& c) const;
   void Swap(int first, int second);
+  // Runs the IR-code dialog for the context's folder; the chosen function id, or -1 when the
+  // dialog was cancelled or gave no complete choice.
+  int ChooseFunction(const Context& c, int preselected);
 
   std::function<Context()> m_context;
   QRadioButton* m_pNormal = nullptr;
@@ -125,6 +136,7 @@ class CActionListEditor : public QWidget {
   QPushButton* m_pDown = nullptr;
   QPushButton* m_pDelete = nullptr;
   bool m_bLoading = false;
+  bool m_bIRCodesOffered = true;
 };
 
 }  // namespace tw4800::props

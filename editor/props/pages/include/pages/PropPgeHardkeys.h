@@ -1,9 +1,10 @@
 // The "Hard buttons" page: a picture of the remote's key panel with one button per programmable
 // hard key; the chosen key's action list or built-in function is edited as on the Actions page,
-// and a double-click on one of the two firm keys edits its label.
+// and a double-click on one of the two firm keys edits its label. The two editions differ in
+// their keys and control ids only.
 #pragma once
 
-#include <array>
+#include <vector>
 
 #include "pages/PropPage.h"
 
@@ -19,16 +20,27 @@ class CPropPgeHardkeys : public CPropPage {
   Q_OBJECT
  public:
   struct Key {
-    int id;          // control id
-    int index;       // row of the edition's hard-key table
-    const char* name;
-    int x, y;        // place on the panel picture
+    int id;             // control id
+    int index;          // row of the edition's hard-key table
+    const char* name;   // in the trace
+    const char* glyph;  // drawn on the key button
+    int x, y;           // place on the panel picture
   };
-  static const std::array<Key, 15>& Keys();
+  // The edition's key buttons, the control ids of its two radio buttons and features combo, and
+  // whether the page offers "Add IR Code ..." at all.
+  struct Layout {
+    const char* className;
+    std::vector<Key> keys;
+    const char* normal;
+    const char* special;
+    const char* features;
+    bool offersIRCodes;
+  };
 
-  explicit CPropPgeHardkeys(QWidget* parent = nullptr);
+  CPropPgeHardkeys(Layout layout, QWidget* parent);
   void UpdatePage() override;
 
+  const std::vector<Key>& Keys() const { return m_layout.keys; }
   // A key button was pressed: that key becomes the current one.
   void SelectKey(int index);
   int CurrentIndex() const { return m_nIndex; }
@@ -44,11 +56,26 @@ class CPropPgeHardkeys : public CPropPage {
  private:
   CFolder* Folder() const;
 
+  Layout m_layout;
   int m_nIndex = 7;
   CHardkey* m_pKey = nullptr;
-  std::array<QPushButton*, 15> m_buttons{};
+  std::vector<QPushButton*> m_buttons;
   QWidget* m_pPanel = nullptr;
   CActionListEditor* m_pEditor = nullptr;
+};
+
+// The TW4800 remote's fifteen keys; it takes no IR codes on its keys.
+class CPropPgeTW4800Hardkeys : public CPropPgeHardkeys {
+  Q_OBJECT
+ public:
+  explicit CPropPgeTW4800Hardkeys(QWidget* parent = nullptr);
+};
+
+// The LXA720 remote's thirteen keys, IR codes included.
+class CPropPgeLXA720Hardkeys : public CPropPgeHardkeys {
+  Q_OBJECT
+ public:
+  explicit CPropPgeLXA720Hardkeys(QWidget* parent = nullptr);
 };
 
 }  // namespace tw4800::props

@@ -16,6 +16,7 @@ class CFolderDevice;
 class CFolderHome;
 class CFolderPage;
 class CWidgetButton;
+class CPropPgeLXA720DeviceSettings;
 class QTabWidget;
 
 namespace tw4800::editing {
@@ -30,6 +31,9 @@ class CPropPgeButtonBitmap;
 class CPropPgeButtonColor;
 class CPropPgeButtonDimension;
 class CPropPgeHardkeys;
+class CPropPgeLXA720Hardkeys;
+class CPropPgeTW4800Hardkeys;
+class CDeviceSettingsTab;
 class CPropPgeLabel;
 class CPropPgeLXA720General;
 class CPropPgeLXA720Settings;
@@ -83,7 +87,11 @@ class CPropShtProperties : public QWidget, public tw4800::editing::IPropertiesSh
   CPropPgeButtonActions* ActionsPage() const { return m_pPgeActions; }
   CPropPgeLXA720General* GeneralPage() const { return m_pPgeGeneral; }
   CPropPgeLXA720Settings* SettingsPage() const { return m_pPgeSettings; }
-  CPropPgeHardkeys* HardkeysPage() const { return m_pPgeHardkeys; }
+  // The hard-key page of the current document's edition.
+  CPropPgeHardkeys* HardkeysPage() const;
+  CPropPgeTW4800Hardkeys* TW4800HardkeysPage() const { return m_pPgeTW4800Hardkeys; }
+  CPropPgeLXA720Hardkeys* LXA720HardkeysPage() const { return m_pPgeLXA720Hardkeys; }
+  CPropPgeLXA720DeviceSettings* DeviceSettingsPage() const;
   QTabWidget* Tabs() const { return m_pTabs; }
   // The pages of the current set, left to right, and the active one.
   std::vector<CPropPage*> CurrentPages() const;
@@ -116,7 +124,9 @@ class CPropShtProperties : public QWidget, public tw4800::editing::IPropertiesSh
   CPropPgeButtonColor* m_pPgeColor = nullptr;
   CPropPgeLXA720Settings* m_pPgeSettings = nullptr;
   CPropPgeLXA720General* m_pPgeGeneral = nullptr;
-  CPropPgeHardkeys* m_pPgeHardkeys = nullptr;
+  CPropPgeLXA720Hardkeys* m_pPgeLXA720Hardkeys = nullptr;
+  CDeviceSettingsTab* m_pPgeDeviceSettings = nullptr;
+  CPropPgeTW4800Hardkeys* m_pPgeTW4800Hardkeys = nullptr;
   CPropPgeNoProps* m_pPgeNoProps = nullptr;
   std::vector<CPropPage*> m_allPages;
 

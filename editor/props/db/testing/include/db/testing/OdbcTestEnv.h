@@ -36,6 +36,10 @@ class OdbcTestEnv {
   void ResetIr(const std::string& extraSql = {}) {
     Build(IrFile(), {&tw4800::install::IrSampleScript(), &extraSql});
   }
+  // The same sample as the other edition's IR-code database.
+  void ResetLxa(const std::string& extraSql = {}) {
+    Build(LxaFile(), {&tw4800::install::IrSampleScript(), &extraSql});
+  }
   // An empty gallery (or the starter set with its pictures) and an empty gallery folder.
   void ResetGallery(bool starter = false) {
     const std::string none;
