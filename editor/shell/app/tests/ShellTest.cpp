@@ -682,6 +682,32 @@ TEST_F(ShellTest, TreeItemsSetTheSelectionKindAndSlots) {
   EXPECT_EQ(sel.GetSelection(), kSelNone);
 }
 
+TEST_F(ShellTest, DoubleClickOnHardKeysOpensTheClosedPropertiesSheetOnTheKeys) {
+  InstallSettings();
+  ASSERT_TRUE(Start());
+  CDocTW4800* doc = MakeConfiguration(1, 1, 0);
+  CTreeViewTW4800* tree = TreeOf(doc);
+  tree->expandAll();
+  Settle(0);
+  QTreeWidgetItem* keys = DeviceItem(doc, 0)->child(0);
+  ASSERT_EQ(CTreeViewTW4800::ImageOf(keys), 3);
+  ASSERT_FALSE(Frame().IsPropertiesOpen());
+  // The first click of a double-click selects the item (QTest sends the double-click alone).
+  auto doubleClick = [&] {
+    ClickTreeItem(doc, keys);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(keys).center());
+    Settle(0);
+  };
+  doubleClick();
+  ASSERT_TRUE(Frame().IsPropertiesOpen());
+  auto* sheet = dynamic_cast<tw4800::props::CPropShtProperties*>(m_app->Editing().PropertiesSheet());
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->windowTitle(), "Device Properties");
+  // An open sheet stays open (the double-click does not toggle it).
+  doubleClick();
+  EXPECT_TRUE(Frame().IsPropertiesOpen());
+}
+
 TEST_F(ShellTest, MenusOfTheDocumentWindowAndTheirPrompts) {
   InstallSettings();
   ASSERT_TRUE(Start());

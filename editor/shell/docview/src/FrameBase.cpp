@@ -39,6 +39,11 @@ CFrameHost* CFrameBase::Host() const {
   return nullptr;
 }
 
+bool CFrameBase::RunMainFrameCommand(unsigned id) {
+  CFrameHost* host = Host();
+  return host && host->RunCommand(id);
+}
+
 bool CFrameBase::LoadToolbar(int id) {
   Trace("CFrameBase::LoadToolbar", 40);
   CFrameHost* host = Host();

@@ -7,7 +7,9 @@
 
 #include "app/CommandTable.h"
 #include "dialogs/DlgWarningDO.h"
+#include "docview/FrameBase.h"
 #include "editing/EditingContext.h"
+#include "editing/IPropertiesSheet.h"
 #include "model/Folder.h"
 #include "res/Resources.h"
 #include "shell/Registry.h"
@@ -272,7 +274,13 @@ void CTreeViewTW4800::OnDblclk(QTreeWidgetItem* item) {
   Trace("CTreeViewTW4800::OnDblclk", 10);
   if (!item) return;
   const int image = ImageOf(item);
-  if (image == 2 || image == 4) OnViewOpenpage();
+  if (image == 2 || image == 4) {
+    OnViewOpenpage();
+  } else if (image == 3) {
+    // A hard-keys item opens the closed properties sheet on the keys; an open one stays as it is.
+    const IPropertiesSheet* sheet = m_context.PropertiesSheet();
+    if ((!sheet || !sheet->IsOpen()) && GetFrame()) GetFrame()->RunMainFrameCommand(kCmdViewProperties);
+  }
 }
 
 void CTreeViewTW4800::OnInitialUpdate() {

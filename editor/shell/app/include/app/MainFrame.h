@@ -126,6 +126,7 @@ class CMainFrame : public QMainWindow, public CFrameHost, public CCmdTarget, pub
   // CFrameHost
   bool LoadToolbar(int id) override;
   bool HasToolbar() const override { return m_pToolBar != nullptr; }
+  bool RunCommand(unsigned id) override { return m_commands.Execute(id); }
 
   // CCmdTarget
   bool OnCommand(unsigned id) override;

@@ -38,6 +38,9 @@ class CFrameBase : public QMdiSubWindow, public CFrame, public CCmdTarget {
   // toolbar.
   bool LoadToolbar(int id);
 
+  // Runs a command of the main frame; false without a main frame or when it did not run.
+  bool RunMainFrameCommand(unsigned id);
+
   // The frame became the active child frame: its edition's toolbar.
   void OnSetFocus();
 

@@ -9,4 +9,6 @@ class CFrameHost {
   virtual bool LoadToolbar(int id) = 0;
   // Whether the main frame's toolbar can take a toolbar now.
   virtual bool HasToolbar() const = 0;
+  // Runs a command of the main frame (as its menu would); false when it did not run.
+  virtual bool RunCommand(unsigned id) = 0;
 };
