@@ -40,13 +40,10 @@ TEST(InstanceProtocol, OnlyRaiseAndAbsoluteFilesAreRequests) {
 }
 
 TEST_F(ShellTest, SecondStartHandsItsFileToTheFirstAndEnds) {
-  InstallSettings();
-  ASSERT_TRUE(Start());
-  CDocTW4800* doc = MakeConfiguration(1, 1, 0);
+  ASSERT_TRUE(InstallAndStart());
   const fs::path file = m_root / "handed over.zcf";
-  ASSERT_TRUE(SaveAs(doc, file));
-  Run(kCmdFileClose);
-  Settle(20);
+  ASSERT_TRUE(SaveNewConfiguration(file, 1, 1, 0));
+  CloseDocument();
   ASSERT_TRUE(Documents().empty());
 
   std::unique_ptr<QProcess> second(startEditor({QString::fromStdString(file.string())}));

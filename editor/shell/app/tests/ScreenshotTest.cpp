@@ -106,8 +106,7 @@ TEST_F(ShellTest, PictureOfTheSplash) {
 }
 
 TEST_F(ShellTest, PictureOfTheOverviewWarning) {
-  InstallSettings();
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(InstallAndStart());
   CDocTW4800* doc = MakeConfiguration(1, 1, 0);
   ASSERT_NE(doc, nullptr);
   FrameOf(doc)->showMaximized();

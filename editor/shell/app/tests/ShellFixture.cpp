@@ -91,6 +91,11 @@ bool ShellTest::Start(const QStringList& args) {
   return true;
 }
 
+bool ShellTest::InstallAndStart() {
+  InstallSettings();
+  return Start();
+}
+
 void ShellTest::Stop() {
   if (!m_app) return;
   m_app->ExitInstance();
@@ -123,6 +128,11 @@ bool ShellTest::Run(unsigned id) {
   const bool ran = Frame().Commands().Execute(id);
   Settle(0);
   return ran;
+}
+
+void ShellTest::CloseDocument() {
+  Run(kCmdFileClose);
+  Settle(20);
 }
 
 void ShellTest::Key(const char* sequence) {
@@ -200,6 +210,18 @@ bool ShellTest::SaveAs(CDocTW4800* doc, const fs::path& path) {
   const bool ran = Run(kCmdFileSaveAs);
   m_app->SetSaveFileNameHook(nullptr);
   return ran && !doc->GetModified() && fs::exists(path);
+}
+
+bool ShellTest::SaveNewConfiguration(const fs::path& path, int devices, int pages, int buttons) {
+  CDocTW4800* doc = MakeConfiguration(devices, pages, buttons);
+  return doc && SaveAs(doc, path);
+}
+
+CTreeViewTW4800* ShellTest::ExpandedTree(CDocTW4800* doc) {
+  CTreeViewTW4800* tree = TreeOf(doc);
+  tree->expandAll();
+  Settle(0);
+  return tree;
 }
 
 CFolderPage* PageOf(CDocTW4800* doc, int device, int page) {

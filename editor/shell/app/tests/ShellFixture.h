@@ -33,6 +33,8 @@ class ShellTest : public ::testing::Test {
   // Starts the editor with these arguments; the splash window is short and the first-start
   // steps have run when it returns true.
   bool Start(const QStringList& args = {});
+  // InstallSettings, then Start without arguments.
+  bool InstallAndStart();
   void Stop();
 
   CMainFrame& Frame() const;
@@ -42,6 +44,8 @@ class ShellTest : public ::testing::Test {
   CScrollViewTW4800* CanvasOf(CDocTW4800* doc) const;
   // Runs a command through the command route (false when disabled).
   bool Run(unsigned id);
+  // Closes the active document with the Close command and lets the close finish.
+  void CloseDocument();
   // Presses a shortcut on the main window.
   void Key(const char* sequence);
   // Makes the item current as a click would.
@@ -57,6 +61,10 @@ class ShellTest : public ::testing::Test {
   CDocTW4800* MakeConfiguration(int devices, int pages, int buttons);
   // Saves the active document under the path (the save dialog answers it).
   bool SaveAs(CDocTW4800* doc, const std::filesystem::path& path);
+  // A new configuration of that shape (MakeConfiguration) saved under the path (SaveAs).
+  bool SaveNewConfiguration(const std::filesystem::path& path, int devices, int pages, int buttons);
+  // The document's tree with every item expanded.
+  CTreeViewTW4800* ExpandedTree(CDocTW4800* doc);
   void Settle(int ms = 20);
 
   std::filesystem::path m_root, m_appDir, m_configDir;

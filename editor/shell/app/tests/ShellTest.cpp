@@ -95,8 +95,7 @@ TEST_F(ShellTest, StartWithoutSettingsShowsTheRegistryMessageAndNoWindow) {
 }
 
 TEST_F(ShellTest, StartWithSettingsShowsTheFrameWithoutDocument) {
-  InstallSettings();
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(InstallAndStart());
   EXPECT_TRUE(Frame().isVisible());
   EXPECT_EQ(Frame().GetLoadedMenu(), 128);
   EXPECT_EQ(Frame().GetLoadedToolbar(), 128);
@@ -140,11 +139,9 @@ QTimer* WhenModal(std::function<void(D*)> act) {
 }  // namespace
 
 TEST_F(ShellTest, WelcomeAtFirstStartOpensTheChosenRecentFileOrANewConfiguration) {
-  InstallSettings();
-  ASSERT_TRUE(Start());
-  CDocTW4800* doc = MakeConfiguration(1, 1, 0);
+  ASSERT_TRUE(InstallAndStart());
   const fs::path file = m_root / "welcome.zcf";
-  ASSERT_TRUE(SaveAs(doc, file));
+  ASSERT_TRUE(SaveNewConfiguration(file, 1, 1, 0));
   Stop();
   tw4800::SettingsStore().writeDword("Welcome", 1);
   std::unique_ptr<QTimer> open(WhenModal<tw4800::props::CDlgWelcome>([](tw4800::props::CDlgWelcome* d) {
@@ -166,8 +163,7 @@ TEST_F(ShellTest, WelcomeAtFirstStartOpensTheChosenRecentFileOrANewConfiguration
 }
 
 TEST_F(ShellTest, HelpAboutShowsTheAboutBox) {
-  InstallSettings();
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(InstallAndStart());
   ASSERT_TRUE(Frame().Commands().Query(kCmdAppAbout).IsEnabled());
   QString title;
   std::unique_ptr<QTimer> t(WhenModal<tw4800::props::CDlgAbout>([&](tw4800::props::CDlgAbout* d) {
@@ -179,22 +175,18 @@ TEST_F(ShellTest, HelpAboutShowsTheAboutBox) {
 }
 
 TEST_F(ShellTest, WithoutSplashTheFirstStartStepsDoNotRun) {
-  InstallSettings();
-  ASSERT_TRUE(Start());
-  CDocTW4800* doc = MakeConfiguration(1, 1, 0);
+  ASSERT_TRUE(InstallAndStart());
   const fs::path file = m_root / "one.zcf";
-  ASSERT_TRUE(SaveAs(doc, file));
+  ASSERT_TRUE(SaveNewConfiguration(file, 1, 1, 0));
   Stop();
   ASSERT_TRUE(Start({QString::fromStdString(file.string()), "/Embedding"}));
   EXPECT_TRUE(Documents().empty());
 }
 
 TEST_F(ShellTest, SplashThatCannotBeShownStillRunsTheFirstStartSteps) {
-  InstallSettings();
-  ASSERT_TRUE(Start());
-  CDocTW4800* doc = MakeConfiguration(1, 1, 0);
+  ASSERT_TRUE(InstallAndStart());
   const fs::path file = m_root / "one.zcf";
-  ASSERT_TRUE(SaveAs(doc, file));
+  ASSERT_TRUE(SaveNewConfiguration(file, 1, 1, 0));
   Stop();
   CWndSplash::SetPictureId(9999);  // no such picture
   ASSERT_TRUE(Start({QString::fromStdString(file.string())}));
@@ -204,8 +196,7 @@ TEST_F(ShellTest, SplashThatCannotBeShownStillRunsTheFirstStartSteps) {
 // ---- opening ----
 
 TEST_F(ShellTest, CommandLineFileOpensWithTreeAndCanvas) {
-  InstallSettings();
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(InstallAndStart());
   CDocTW4800* made = MakeConfiguration(2, 2, 2);
   const fs::path file = m_root / "two devices.zcf";
   ASSERT_TRUE(SaveAs(made, file));
@@ -245,8 +236,7 @@ TEST_F(ShellTest, CommandLineFileOpensWithTreeAndCanvas) {
 }
 
 TEST_F(ShellTest, ArchivesThatCannotOpenAreReported) {
-  InstallSettings();
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(InstallAndStart());
   const fs::path missing = m_root / "missing.zcf";
   EXPECT_EQ(Frame().OpenFile(missing.string(), false), CMainFrame::OpenResult::FileError);
   EXPECT_TRUE(Documents().empty());
@@ -256,8 +246,7 @@ TEST_F(ShellTest, ArchivesThatCannotOpenAreReported) {
 // ---- editing on the canvas ----
 
 TEST_F(ShellTest, ButtonCommandsThroughMenusAndShortcuts) {
-  InstallSettings();
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(InstallAndStart());
   CDocTW4800* doc = MakeConfiguration(1, 2, 1);
   ASSERT_NE(doc, nullptr);
   CFolderPage* first = PageOf(doc, 0, 0);
@@ -317,8 +306,7 @@ TEST_F(ShellTest, ButtonCommandsThroughMenusAndShortcuts) {
 }
 
 TEST_F(ShellTest, TreeCommandsOnDevicesAndPagesWithinAndBetweenDocuments) {
-  InstallSettings();
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(InstallAndStart());
   CDocTW4800* a = MakeConfiguration(2, 1, 1);
   CDocTW4800* b = MakeConfiguration(1, 1, 0);
   ASSERT_TRUE(a && b);
@@ -377,14 +365,12 @@ TEST_F(ShellTest, TreeCommandsOnDevicesAndPagesWithinAndBetweenDocuments) {
 }
 
 TEST_F(ShellTest, ClosingADocumentClearsTheHomeSlot) {
-  InstallSettings();
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(InstallAndStart());
   CDocTW4800* doc = MakeConfiguration(1, 1, 0);
   ClickTreeItem(doc, TreeOf(doc)->topLevelItem(0));
   ASSERT_NE(m_app->Editing().Selection().Home().GetFolderHome(), nullptr);
   doc->SetModified(false);
-  Run(kCmdFileClose);
-  Settle(20);
+  CloseDocument();
   EXPECT_TRUE(Documents().empty());
   EXPECT_EQ(m_app->Editing().Selection().Home().GetFolderHome(), nullptr);
   EXPECT_EQ(Frame().GetLoadedToolbar(), 128);
@@ -394,8 +380,7 @@ TEST_F(ShellTest, ClosingADocumentClearsTheHomeSlot) {
 // ---- drag and drop ----
 
 TEST_F(ShellTest, DragsWithinAndBetweenPagesAndDocuments) {
-  InstallSettings();
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(InstallAndStart());
   CDocTW4800* a = MakeConfiguration(1, 2, 1);
   CDocTW4800* b = MakeConfiguration(1, 1, 0);
   CFolderPage* src = PageOf(a, 0, 0);
@@ -477,15 +462,13 @@ TEST_F(ShellTest, DragsWithinAndBetweenPagesAndDocuments) {
 // ---- saving and closing ----
 
 TEST_F(ShellTest, SaveReopenGivesTheSameConfiguration) {
-  InstallSettings();
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(InstallAndStart());
   CDocTW4800* doc = MakeConfiguration(2, 2, 3);
   const fs::path file = m_root / "saved.zcf";
   ASSERT_TRUE(SaveAs(doc, file));
   const std::string before = Describe(*doc);
   EXPECT_EQ(m_app->RecentFiles().Get(0), file.string());
-  Run(kCmdFileClose);
-  Settle(20);
+  CloseDocument();
   ASSERT_TRUE(Documents().empty());
   ASSERT_EQ(Frame().OpenFile(file.string(), false), CMainFrame::OpenResult::Opened);
   ASSERT_EQ(Documents().size(), 1u);
@@ -494,15 +477,13 @@ TEST_F(ShellTest, SaveReopenGivesTheSameConfiguration) {
   // Saved again unchanged: equal again.
   const fs::path again = m_root / "again.zcf";
   ASSERT_TRUE(SaveAs(Documents()[0], again));
-  Run(kCmdFileClose);
-  Settle(20);
+  CloseDocument();
   ASSERT_EQ(Frame().OpenFile(again.string(), false), CMainFrame::OpenResult::Opened);
   EXPECT_EQ(Describe(*Documents()[0]), before);
 }
 
 TEST_F(ShellTest, ClosingWithUnsavedChangesFollowsTheAnswers) {
-  InstallSettings();
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(InstallAndStart());
   CDocTW4800* first = MakeConfiguration(1, 0, 0);
   CDocTW4800* second = MakeConfiguration(1, 0, 0);
   ASSERT_TRUE(first->GetModified() && second->GetModified());
@@ -533,8 +514,7 @@ struct HintSpy : CView {
 }  // namespace
 
 TEST_F(ShellTest, GridBorderAndSnapSwitchesToggleSettingsAndTellEveryDocument) {
-  InstallSettings();
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(InstallAndStart());
   CDocTW4800* a = MakeConfiguration(1, 1, 0);
   CDocTW4800* b = MakeConfiguration(1, 1, 0);
   HintSpy spyA, spyB;
@@ -587,20 +567,16 @@ TEST_F(ShellTest, GridBorderAndSnapSwitchesToggleSettingsAndTellEveryDocument) {
 }
 
 TEST_F(ShellTest, RecentFilesOpenAndAFileErrorKeepsTheEntry) {
-  InstallSettings();
-  ASSERT_TRUE(Start());
-  CDocTW4800* doc = MakeConfiguration(1, 1, 0);
+  ASSERT_TRUE(InstallAndStart());
   const fs::path kept = m_root / "kept.zcf";
-  ASSERT_TRUE(SaveAs(doc, kept));
-  Run(kCmdFileClose);
-  Settle(20);
+  ASSERT_TRUE(SaveNewConfiguration(kept, 1, 1, 0));
+  CloseDocument();
   ASSERT_EQ(m_app->GetRecentFile(kCmdRecentFileFirst), kept.string());
   EXPECT_EQ(m_app->GetRecentFile(kCmdRecentFileFirst - 1), "");
   EXPECT_EQ(m_app->GetRecentFile(kCmdRecentFileFirst + 4), "");
   ASSERT_TRUE(Run(kCmdRecentFileFirst));
   EXPECT_EQ(Documents().size(), 1u);
-  Run(kCmdFileClose);
-  Settle(20);
+  CloseDocument();
   // The file went: the error is reported and the entry stays.
   fs::remove(kept);
   tw4800::ui::clearShown();
@@ -624,15 +600,12 @@ std::vector<std::pair<QString, bool>> shownRecentEntries(QMenuBar* bar) {
 }
 
 TEST_F(ShellTest, RecentFileMenuShowsOnlyUsedEntriesOrOnePlaceholder) {
-  InstallSettings();
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(InstallAndStart());
   using Entries = std::vector<std::pair<QString, bool>>;
   EXPECT_EQ(shownRecentEntries(Frame().menuBar()), (Entries{{"Recent File", false}}));
-  CDocTW4800* doc = MakeConfiguration(1, 1, 0);
   const fs::path kept = m_root / "kept.zcf";
-  ASSERT_TRUE(SaveAs(doc, kept));
-  Run(kCmdFileClose);
-  Settle(20);
+  ASSERT_TRUE(SaveNewConfiguration(kept, 1, 1, 0));
+  CloseDocument();
   const Entries one{{QStringLiteral("&1 %1").arg(QString::fromStdString(kept.string())), true}};
   EXPECT_EQ(shownRecentEntries(Frame().menuBar()), one);
   // The idle update of every command keeps it so.
@@ -646,12 +619,9 @@ TEST_F(ShellTest, RecentFileMenuShowsOnlyUsedEntriesOrOnePlaceholder) {
 // ---- tree selection, menus, background ----
 
 TEST_F(ShellTest, TreeItemsSetTheSelectionKindAndSlots) {
-  InstallSettings();
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(InstallAndStart());
   CDocTW4800* doc = MakeConfiguration(1, 1, 0);
-  CTreeViewTW4800* tree = TreeOf(doc);
-  tree->expandAll();
-  Settle(0);
+  CTreeViewTW4800* tree = ExpandedTree(doc);
   const auto& sel = m_app->Editing().Selection();
   QTreeWidgetItem* home = tree->topLevelItem(0);
   struct Case {
@@ -683,12 +653,9 @@ TEST_F(ShellTest, TreeItemsSetTheSelectionKindAndSlots) {
 }
 
 TEST_F(ShellTest, DoubleClickOnHardKeysOpensTheClosedPropertiesSheetOnTheKeys) {
-  InstallSettings();
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(InstallAndStart());
   CDocTW4800* doc = MakeConfiguration(1, 1, 0);
-  CTreeViewTW4800* tree = TreeOf(doc);
-  tree->expandAll();
-  Settle(0);
+  CTreeViewTW4800* tree = ExpandedTree(doc);
   QTreeWidgetItem* keys = DeviceItem(doc, 0)->child(0);
   ASSERT_EQ(CTreeViewTW4800::ImageOf(keys), 3);
   ASSERT_FALSE(Frame().IsPropertiesOpen());
@@ -709,8 +676,7 @@ TEST_F(ShellTest, DoubleClickOnHardKeysOpensTheClosedPropertiesSheetOnTheKeys) {
 }
 
 TEST_F(ShellTest, MenusOfTheDocumentWindowAndTheirPrompts) {
-  InstallSettings();
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(InstallAndStart());
   MakeConfiguration(1, 0, 0);
   EXPECT_EQ(menuTitles(Frame().menuBar()), (std::vector<QString>{"&File", "&Edit", "&View", "&Insert", "&Tools",
                                                                   "&Options", "&Window", "&Help"}));
@@ -755,8 +721,7 @@ TEST(MDIBackground, PictureSitsInTheMiddleTruncatingTowardZero) {
 }
 
 TEST_F(ShellTest, NewDocumentsByEditionWordAndTheSimulatorEndsWithTheEditor) {
-  InstallSettings();
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(InstallAndStart());
   EXPECT_FALSE(m_app->OpenNewDocument("LXA720"));
   EXPECT_TRUE(Documents().empty());
   EXPECT_TRUE(m_app->OpenNewDocument("TW4800"));
@@ -835,11 +800,9 @@ TEST_F(ShellTest, ToolWindowsOpenAtTheNextStartAsTheLastRunLeftThem) {
 }
 
 TEST_F(ShellTest, ToolWindowsReopenAfterACommandLineFileAndStayWhenTheCloseIsCancelled) {
-  InstallSettings();
-  ASSERT_TRUE(Start());
-  CDocTW4800* doc = MakeConfiguration(1, 0, 0);
+  ASSERT_TRUE(InstallAndStart());
   const fs::path file = m_root / "tools.zcf";
-  ASSERT_TRUE(SaveAs(doc, file));
+  ASSERT_TRUE(SaveNewConfiguration(file, 1, 0, 0));
   Stop();
   tw4800::SettingsStore store;
   store.writeDword("Properties open on start", 1);
@@ -868,12 +831,9 @@ TEST_F(ShellTest, ToolWindowsReopenAfterACommandLineFileAndStayWhenTheCloseIsCan
 // ---- the device-overview warning ----
 
 TEST_F(ShellTest, OverviewPagesOpenAfterTheWarningUntilItIsSwitchedOff) {
-  InstallSettings();
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(InstallAndStart());
   CDocTW4800* doc = MakeConfiguration(1, 1, 0);
-  CTreeViewTW4800* tree = TreeOf(doc);
-  tree->expandAll();
-  Settle(0);
+  CTreeViewTW4800* tree = ExpandedTree(doc);
   QTreeWidgetItem* overview = tree->topLevelItem(0)->child(1);
   ASSERT_NE(overview, nullptr);
   ASSERT_EQ(CTreeViewTW4800::ImageOf(overview), 4);
