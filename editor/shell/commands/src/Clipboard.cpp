@@ -42,6 +42,56 @@ void CopyButtonFields(const CWidgetButton& from, CWidgetButton& to) {
   to.SetGID(from.GetGID());
 }
 
+// Sets the bitmap of each state that `from` has one for: `find` gives the bitmap of `from`'s
+// index, `add` places it in the copy's pool (-1 when it cannot; the state then has none). Then
+// the state colours.
+template <typename Find, typename Add>
+void CopyButtonBitmapsAndColors(const CWidgetButton& from, CWidgetButton& to, Find find, Add add) {
+  for (int s = 0; s < kStates; ++s) {
+    const int index = from.GetBitmap(s);
+    if (index == -1) continue;
+    const CCeBitmap* bitmap = find(index);
+    const int copied = bitmap ? add(bitmap) : -1;
+    if (copied == -1)
+      to.SetBitmap(s, -1, to.GetDimension());
+    else
+      to.SetBitmap(s, copied, bitmap->GetDimension());
+  }
+  for (int s = 0; s < kStates; ++s) to.SetColor(s, from.GetColor(s));
+  for (int s = 0; s < kStates; ++s) to.SetColorText(s, from.GetColorText(s));
+}
+
+// Appends the copies `copy` makes of `from`'s actions to `to`, leaving out those it refuses.
+template <typename From, typename To, typename Copy>
+void CopyActions(const From& from, To& to, Copy copy) {
+  for (int a = 0; a < from.GetNrOfActions(); ++a)
+    if (CAction* action = copy(from.GetAction(a))) to.AddAction(action);
+}
+
+// Appends to `to` a new page for each page of `from`, filled by `copy`.
+template <typename Copy>
+void CopyPages(const CFolder& from, CFolder& to, Copy copy) {
+  for (int i = 0; i < from.GetNrOfFolders(); ++i) {
+    auto* page = dynamic_cast<const CFolderPage*>(from.GetFolder(i));
+    if (!page) continue;
+    auto made = std::make_unique<CFolderPage>();
+    copy(*page, *made);
+    to.AddFolder(made.release());
+  }
+}
+
+// A new action of class T and the type, with the fields `copy` takes over; null when `action`
+// is not a T.
+template <typename T, typename Copy>
+CAction* CopyAction(const CAction* action, int type, Copy copy) {
+  auto* from = dynamic_cast<const T*>(action);
+  if (!from) return nullptr;
+  auto* to = new T();
+  to->SetActionType(type);
+  copy(*from, *to);
+  return to;
+}
+
 }  // namespace
 
 CClipboard::CClipboard()
@@ -83,29 +133,23 @@ void CClipboard::ForgetObject(const void* object) {
 CAction* CClipboard::CopyActionIn(const CAction* action) const {
   if (!action) return nullptr;
   switch (action->GetActionType()) {
-    case kActionIRCode: {
-      auto* from = dynamic_cast<const CActionIRCode*>(action);
-      if (!from) return nullptr;
-      auto* to = new CActionIRCode();
-      to->SetActionType(kActionIRCode);
-      to->SetDuraration(from->GetDuration());
-      to->SetDurationType(from->GetDurationType());
-      to->SetCode(from->GetCode());
-      to->SetIRCodeType(from->GetIRCodeType());
-      return to;
-    }
-    case kActionAlias: {
-      auto* from = dynamic_cast<const CActionAlias*>(action);
-      if (!from) return nullptr;
-      auto* to = new CActionAlias();
-      to->SetActionType(kActionAlias);
-      to->SetAliasType(from->GetAliasType());
-      to->SetFolderDevice(from->GetFolderDevice());
-      to->SetFolderPage(from->GetFolderPage());
-      to->SetHardkey(from->GetHardkey());
-      to->SetWidgetButton(from->GetWidgetButton());
-      return to;
-    }
+    case kActionIRCode:
+      return CopyAction<CActionIRCode>(action, kActionIRCode,
+                                       [](const CActionIRCode& from, CActionIRCode& to) {
+                                         to.SetDuraration(from.GetDuration());
+                                         to.SetDurationType(from.GetDurationType());
+                                         to.SetCode(from.GetCode());
+                                         to.SetIRCodeType(from.GetIRCodeType());
+                                       });
+    case kActionAlias:
+      return CopyAction<CActionAlias>(action, kActionAlias,
+                                      [](const CActionAlias& from, CActionAlias& to) {
+                                        to.SetAliasType(from.GetAliasType());
+                                        to.SetFolderDevice(from.GetFolderDevice());
+                                        to.SetFolderPage(from.GetFolderPage());
+                                        to.SetHardkey(from.GetHardkey());
+                                        to.SetWidgetButton(from.GetWidgetButton());
+                                      });
     case kActionBeep: {
       auto* from = dynamic_cast<const CActionBeep*>(action);
       if (!from) return nullptr;
@@ -113,14 +157,10 @@ CAction* CClipboard::CopyActionIn(const CAction* action) const {
       to->SetActionType(kActionBeep);
       return to;
     }
-    case kActionDelay: {
-      auto* from = dynamic_cast<const CActionDelay*>(action);
-      if (!from) return nullptr;
-      auto* to = new CActionDelay();
-      to->SetActionType(kActionDelay);
-      to->SetDelay(from->GetDelay());
-      return to;
-    }
+    case kActionDelay:
+      return CopyAction<CActionDelay>(
+          action, kActionDelay,
+          [](const CActionDelay& from, CActionDelay& to) { to.SetDelay(from.GetDelay()); });
     default:
       return nullptr;
   }
@@ -189,20 +229,13 @@ CAction* CClipboard::CopyActionOut(CDocBase* target, const CAction* action) cons
 void CClipboard::CopyButtonIn(CDocBase* source, const CWidgetButton& from, CWidgetButton& to) {
   CopyButtonFields(from, to);
   for (int s = 0; s < kStates; ++s) to.SetBitmap(s, from.GetBitmap(s), from.GetDimension());
-  for (int s = 0; s < kStates; ++s) {
-    const int index = from.GetBitmap(s);
-    if (index == -1) continue;
-    const CCeBitmap* bitmap = source ? source->GetBitmap(index) : nullptr;
-    const int copied = bitmap ? m_pPool->AddBitmap(bitmap) : -1;
-    if (copied == -1)
-      to.SetBitmap(s, -1, to.GetDimension());
-    else
-      to.SetBitmap(s, copied, bitmap->GetDimension());
-  }
-  for (int s = 0; s < kStates; ++s) to.SetColor(s, from.GetColor(s));
-  for (int s = 0; s < kStates; ++s) to.SetColorText(s, from.GetColorText(s));
-  for (int a = 0; a < from.GetNrOfActions(); ++a)
-    if (CAction* copy = CopyActionIn(from.GetAction(a))) to.AddAction(copy);
+  CopyButtonBitmapsAndColors(
+      from, to,
+      [source](int index) -> const CCeBitmap* {
+        return source ? source->GetBitmap(index) : nullptr;
+      },
+      [this](const CCeBitmap* bitmap) { return m_pPool->AddBitmap(bitmap); });
+  CopyActions(from, to, [this](const CAction* action) { return CopyActionIn(action); });
 }
 
 void CClipboard::CopyButtonOut(CDocBase* target, const CWidgetButton& from,
@@ -210,20 +243,11 @@ void CClipboard::CopyButtonOut(CDocBase* target, const CWidgetButton& from,
   to.SetDocument(target);
   CopyButtonFields(from, to);
   for (int s = 0; s < kStates; ++s) to.SetBitmap(s, -1, from.GetDimension());
-  for (int s = 0; s < kStates; ++s) {
-    const int index = from.GetBitmap(s);
-    if (index == -1) continue;
-    const CCeBitmap* bitmap = m_pPool->GetBitmap(index);
-    const int copied = bitmap && target ? target->SetBitmap(bitmap) : -1;
-    if (copied == -1)
-      to.SetBitmap(s, -1, to.GetDimension());
-    else
-      to.SetBitmap(s, copied, bitmap->GetDimension());
-  }
-  for (int s = 0; s < kStates; ++s) to.SetColor(s, from.GetColor(s));
-  for (int s = 0; s < kStates; ++s) to.SetColorText(s, from.GetColorText(s));
-  for (int a = 0; a < from.GetNrOfActions(); ++a)
-    if (CAction* copy = CopyActionOut(target, from.GetAction(a))) to.AddAction(copy);
+  CopyButtonBitmapsAndColors(
+      from, to, [this](int index) -> const CCeBitmap* { return m_pPool->GetBitmap(index); },
+      [target](const CCeBitmap* bitmap) { return target ? target->SetBitmap(bitmap) : -1; });
+  CopyActions(from, to,
+              [this, target](const CAction* action) { return CopyActionOut(target, action); });
 }
 
 void CClipboard::CopyPageIn(CDocBase* source, const CFolderPage& from, CFolderPage& to) {
@@ -261,13 +285,9 @@ void CClipboard::SetFolderDevice(CDocBase* source, const CFolderDevice* device) 
   CopyFolderFields(*device, *m_pDevice);
   m_pDevice->SetExtendedData(device->GetExtendedData());
   CopyHardkeys(device);
-  for (int i = 0; i < device->GetNrOfFolders(); ++i) {
-    auto* page = dynamic_cast<const CFolderPage*>(device->GetFolder(i));
-    if (!page) continue;
-    auto copy = std::make_unique<CFolderPage>();
-    CopyPageIn(source, *page, *copy);
-    m_pDevice->AddFolder(copy.release());
-  }
+  CopyPages(*device, *m_pDevice, [this, source](const CFolderPage& from, CFolderPage& to) {
+    CopyPageIn(source, from, to);
+  });
 }
 
 void CClipboard::SetFolderPage(CDocBase* source, const CFolderPage* page) {
@@ -306,8 +326,7 @@ void CClipboard::CopyHardkeys(const CFolder* folder) {
     to->SetHardkeyName(from->GetHardkeyName());
     to->SetHardkeyType(from->GetHardkeyType());
     to->SetProgramable(from->IsProgrammable());
-    for (int a = 0; a < from->GetNrOfActions(); ++a)
-      if (CAction* copy = CopyActionIn(from->GetAction(a))) to->AddAction(copy);
+    CopyActions(*from, *to, [this](const CAction* action) { return CopyActionIn(action); });
     m_pDevice->AddHardkey(to.release());
   }
 }
@@ -321,13 +340,9 @@ std::unique_ptr<CFolderDevice> CClipboard::GetFolderDevice(CDocBase* target) con
   device->SetDocument(target);
   CopyFolderFields(*m_pDevice, *device);
   device->SetExtendedData(m_pDevice->GetExtendedData());
-  for (int i = 0; i < m_pDevice->GetNrOfFolders(); ++i) {
-    auto* page = dynamic_cast<const CFolderPage*>(m_pDevice->GetFolder(i));
-    if (!page) continue;
-    auto copy = std::make_unique<CFolderPage>();
-    CopyPageOut(target, *page, *copy);
-    device->AddFolder(copy.release());
-  }
+  CopyPages(*m_pDevice, *device, [this, target](const CFolderPage& from, CFolderPage& to) {
+    CopyPageOut(target, from, to);
+  });
   return device;
 }
 
@@ -361,8 +376,8 @@ void CClipboard::PasteHardkeys(CDocBase* target, CFolder* folder) const {
     to->SetFunctionID(from->GetFunctionID());
     to->SetGID(from->GetGID());
     to->SetHardkeyLabel(from->GetHardkeyLabel());
-    for (int a = 0; a < from->GetNrOfActions(); ++a)
-      if (CAction* copy = CopyActionOut(target, from->GetAction(a))) to->AddAction(copy);
+    CopyActions(*from, *to,
+                [this, target](const CAction* action) { return CopyActionOut(target, action); });
   }
 }
 
