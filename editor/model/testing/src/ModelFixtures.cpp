@@ -36,81 +36,44 @@ CWidgetButton* Button(CFolder* folder, int page, int button) {
 }
 
 namespace {
-template <class Holder>
-CActionAlias* jump(Holder* holder, CFolder* device, CFolderPage* page) {
-  auto* a = new CActionAlias;
-  a->SetActionType(kActionAlias);
-  a->SetAliasType(kAliasJump);
-  a->SetFolderDevice(device);
-  a->SetFolderPage(page);
-  device->IncreaseLink();
-  page->IncreaseLink();
-  holder->AddAction(a);
-  return a;
-}
-template <class Holder>
-CActionAlias* buttonLink(Holder* holder, CFolder* device, CFolderPage* page, CWidgetButton* target) {
-  auto* a = new CActionAlias;
-  a->SetActionType(kActionAlias);
-  a->SetAliasType(kAliasButtonLink);
-  a->SetFolderDevice(device);
-  a->SetFolderPage(page);
-  a->SetWidgetButton(target);
-  device->IncreaseLink();
-  page->IncreaseLink();
-  target->IncreaseLink();
-  holder->AddAction(a);
-  return a;
-}
-}  // namespace
-
-CActionAlias* AddJump(CWidgetButton* holder, CFolder* device, CFolderPage* page) { return jump(holder, device, page); }
-CActionAlias* AddJump(CHardkey* holder, CFolder* device, CFolderPage* page) { return jump(holder, device, page); }
-CActionAlias* AddButtonLink(CWidgetButton* holder, CFolder* device, CFolderPage* page, CWidgetButton* target) {
-  return buttonLink(holder, device, page, target);
-}
-CActionAlias* AddButtonLink(CHardkey* holder, CFolder* device, CFolderPage* page, CWidgetButton* target) {
-  return buttonLink(holder, device, page, target);
+// Names the target on the alias through `set` when there is one, counting the link if asked.
+template <class Target>
+void nameTarget(CActionAlias* a, void (CActionAlias::*set)(Target*), Target* t, bool counted) {
+  if (!t) return;
+  if (counted) t->IncreaseLink();
+  (a->*set)(t);
 }
 
-CActionAlias* AddKeyLink(CWidgetButton* holder, CFolder* device, CHardkey* target) {
-  auto* a = new CActionAlias;
-  a->SetActionType(kActionAlias);
-  a->SetAliasType(kAliasHardkeyLink);
-  a->SetFolderDevice(device);
-  a->SetHardkey(target);
-  device->IncreaseLink();
-  target->IncreaseLink();
-  holder->AddAction(a);
-  return a;
-}
-
-namespace {
 template <class Holder>
 CActionAlias* alias(Holder* holder, int type, AliasTargets t, bool counted) {
   auto* a = new CActionAlias;
   a->SetActionType(kActionAlias);
   a->SetAliasType(type);
-  if (t.device) {
-    if (counted) t.device->IncreaseLink();
-    a->SetFolderDevice(t.device);
-  }
-  if (t.page) {
-    if (counted) t.page->IncreaseLink();
-    a->SetFolderPage(t.page);
-  }
-  if (t.button) {
-    if (counted) t.button->IncreaseLink();
-    a->SetWidgetButton(t.button);
-  }
-  if (t.key) {
-    if (counted) t.key->IncreaseLink();
-    a->SetHardkey(t.key);
-  }
+  nameTarget(a, &CActionAlias::SetFolderDevice, t.device, counted);
+  nameTarget(a, &CActionAlias::SetFolderPage, t.page, counted);
+  nameTarget(a, &CActionAlias::SetWidgetButton, t.button, counted);
+  nameTarget(a, &CActionAlias::SetHardkey, t.key, counted);
   holder->AddAction(a);
   return a;
 }
 }  // namespace
+
+CActionAlias* AddJump(CWidgetButton* holder, CFolder* device, CFolderPage* page) {
+  return alias(holder, kAliasJump, {.device = device, .page = page}, true);
+}
+CActionAlias* AddJump(CHardkey* holder, CFolder* device, CFolderPage* page) {
+  return alias(holder, kAliasJump, {.device = device, .page = page}, true);
+}
+CActionAlias* AddButtonLink(CWidgetButton* holder, CFolder* device, CFolderPage* page, CWidgetButton* target) {
+  return alias(holder, kAliasButtonLink, {.device = device, .page = page, .button = target}, true);
+}
+CActionAlias* AddButtonLink(CHardkey* holder, CFolder* device, CFolderPage* page, CWidgetButton* target) {
+  return alias(holder, kAliasButtonLink, {.device = device, .page = page, .button = target}, true);
+}
+
+CActionAlias* AddKeyLink(CWidgetButton* holder, CFolder* device, CHardkey* target) {
+  return alias(holder, kAliasHardkeyLink, {.device = device, .key = target}, true);
+}
 
 CActionAlias* AddAlias(CWidgetButton* holder, int type, AliasTargets targets, bool counted) {
   return alias(holder, type, targets, counted);
