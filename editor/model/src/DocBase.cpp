@@ -10,6 +10,32 @@
 using tw4800::editor::Trace;
 namespace ui = tw4800::ui;
 
+namespace {
+
+// Appends the entry to one of the tables (colours, font sizes, GIDs) and gives its index.
+template <typename T>
+int AddEntry(std::vector<T>& table, const T& entry) {
+  table.push_back(entry);
+  return static_cast<int>(table.size()) - 1;
+}
+
+// The entry at the index; `none` outside the table.
+template <typename T>
+T EntryAt(const std::vector<T>& table, int index, const T& none) {
+  if (index < 0 || index >= static_cast<int>(table.size())) return none;
+  return table[static_cast<size_t>(index)];
+}
+
+// The index of the first entry equal to `entry`; 0 when there is none.
+template <typename T>
+int IndexOfEntry(const std::vector<T>& table, const T& entry) {
+  for (size_t i = 0; i < table.size(); ++i)
+    if (table[i] == entry) return static_cast<int>(i);
+  return 0;
+}
+
+}  // namespace
+
 bool IsEditionDocument(const CDocBase* document) {
   if (!document || document->m_bDestroying) return false;
   const Edition e = document->GetEdition();
@@ -125,13 +151,11 @@ bool CDocBase::RemoveBitmap(int index) {
 // ---- tables ----
 int CDocBase::AddColor(COLORREF color) {
   Trace("CDocBase::AddColor");
-  m_colors.push_back(color);
-  return static_cast<int>(m_colors.size()) - 1;
+  return AddEntry(m_colors, color);
 }
 COLORREF CDocBase::GetColor(int index) const {
   Trace("CDocBase::GetColor");
-  if (index < 0 || index >= static_cast<int>(m_colors.size())) return 0;
-  return m_colors[static_cast<size_t>(index)];
+  return EntryAt(m_colors, index, COLORREF{0});
 }
 int CDocBase::GetNrOfColors() const {
   Trace("CDocBase::GetNrOfColors");
@@ -139,9 +163,7 @@ int CDocBase::GetNrOfColors() const {
 }
 int CDocBase::GetNomColor(COLORREF color) const {
   Trace("CDocBase::GetNomColor");
-  for (size_t i = 0; i < m_colors.size(); ++i)
-    if (m_colors[i] == color) return static_cast<int>(i);
-  return 0;
+  return IndexOfEntry(m_colors, color);
 }
 void CDocBase::RemoveAllColors() {
   Trace("CDocBase::RemoveAllColors");
@@ -149,13 +171,11 @@ void CDocBase::RemoveAllColors() {
 }
 int CDocBase::AddFont(int size) {
   Trace("CDocBase::AddFont");
-  m_fonts.push_back(size);
-  return static_cast<int>(m_fonts.size()) - 1;
+  return AddEntry(m_fonts, size);
 }
 int CDocBase::GetFontSize(int index) const {
   Trace("CDocBase::GetFontSize");
-  if (index < 0 || index >= static_cast<int>(m_fonts.size())) return 0;
-  return m_fonts[static_cast<size_t>(index)];
+  return EntryAt(m_fonts, index, 0);
 }
 int CDocBase::GetNrOfFonts() const {
   Trace("CDocBase::GetNrOfFonts");
@@ -163,9 +183,7 @@ int CDocBase::GetNrOfFonts() const {
 }
 int CDocBase::GetNomFont(int size) const {
   Trace("CDocBase::GetNomFont");
-  for (size_t i = 0; i < m_fonts.size(); ++i)
-    if (m_fonts[i] == size) return static_cast<int>(i);
-  return 0;
+  return IndexOfEntry(m_fonts, size);
 }
 void CDocBase::RemoveAllFonts() {
   Trace("CDocBase::RemoveAllFonts");
@@ -173,13 +191,11 @@ void CDocBase::RemoveAllFonts() {
 }
 int CDocBase::AddGID(CGID gid) {
   Trace("CDocBase::AddGID");
-  m_gids.push_back(gid);
-  return static_cast<int>(m_gids.size()) - 1;
+  return AddEntry(m_gids, gid);
 }
 CGID CDocBase::GetGID(int index) const {
   Trace("CDocBase::GetGID");
-  if (index < 0 || index >= static_cast<int>(m_gids.size())) return CGID();
-  return m_gids[static_cast<size_t>(index)];
+  return EntryAt(m_gids, index, CGID());
 }
 std::string CDocBase::GetGIDName(int gid) const {
   Trace("CDocBase::GetGIDName");
