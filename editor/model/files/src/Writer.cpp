@@ -52,6 +52,18 @@ int truncToInt(double v) {
   return static_cast<int>(v);
 }
 
+// The number after `key` in the archive's global comment; -1 with the reader's error in
+// `error` when the comment cannot be read.
+int archiveCommentNumber(const std::string& archive, std::string_view key, std::string& error) {
+  CCompression zip;
+  const auto comment = zip.ReadGlobalComment(archive);
+  if (!comment) {
+    error = zip.GetLastError();
+    return -1;
+  }
+  return tw4800::config::commentNumber(*comment, key);
+}
+
 }  // namespace
 
 namespace tw4800::config::xml {
@@ -83,24 +95,12 @@ bool CFactory::Fail(std::string text) {
 
 int CFactory::GetDocumentType(std::string archive) {
   Trace("CFactory::GetDocumentType", 40);
-  CCompression zip;
-  const auto comment = zip.ReadGlobalComment(archive);
-  if (!comment) {
-    m_strError = zip.GetLastError();
-    return -1;
-  }
-  return tw4800::config::commentNumber(*comment, "Type:");
+  return archiveCommentNumber(archive, "Type:", m_strError);
 }
 
 int CFactory::GetDocumentVersionMajor(std::string archive) {
   Trace("CFactory::GetDocumentVersionMajor", 40);
-  CCompression zip;
-  const auto comment = zip.ReadGlobalComment(archive);
-  if (!comment) {
-    m_strError = zip.GetLastError();
-    return -1;
-  }
-  return tw4800::config::commentNumber(*comment, "Version:");
+  return archiveCommentNumber(archive, "Version:", m_strError);
 }
 
 void CFactory::CleanUpDir(std::string folder) {
