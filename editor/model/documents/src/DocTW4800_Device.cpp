@@ -51,15 +51,21 @@ bool buildImage(CDocTW4800& doc, std::string& why) {
                                              : buildWith<CFactoryTW4800>(doc, why);
 }
 
+// The progress dialog of the kind for the document, with `busy` in the status bar while it
+// runs; nothing without a main frame.
+void runWithProgress(int kind, unsigned busy, CDocBase* doc) {
+  auto& host = tw4800::editor::DocHost();
+  if (!host.HasMainFrame()) return;
+  host.SetStatusText(0, text(busy));
+  tw4800::device::RunProgressDialog(kind, doc, nullptr);
+  host.SetStatusText(0, text(kStrReady));
+}
+
 }  // namespace
 
 void CDocTW4800::OnToolsDownload() {
   Trace("CDocTW4800::OnToolsDownload", 10);
-  auto& host = tw4800::editor::DocHost();
-  if (!host.HasMainFrame()) return;
-  host.SetStatusText(0, text(kStrDownloading));
-  tw4800::device::RunProgressDialog(PROG_DOWNLOAD, this, nullptr);
-  host.SetStatusText(0, text(kStrReady));
+  runWithProgress(PROG_DOWNLOAD, kStrDownloading, this);
 }
 
 void CDocTW4800::StartDownload() {
@@ -85,11 +91,7 @@ void CDocTW4800::OnToolsRevert() {
   if (tw4800::ui::messageBox(text(kStrRevertQuestion), {}, tw4800::ui::Buttons::YesNo,
                              tw4800::ui::Icon::Warning) != tw4800::ui::kYes)
     return;
-  auto& host = tw4800::editor::DocHost();
-  if (!host.HasMainFrame()) return;
-  host.SetStatusText(0, text(kStrReverting));
-  tw4800::device::RunProgressDialog(PROG_REVERT, this, nullptr);
-  host.SetStatusText(0, text(kStrReady));
+  runWithProgress(PROG_REVERT, kStrReverting, this);
 }
 
 void CDocTW4800::StartRevert() {
