@@ -203,6 +203,10 @@ CfAddress Coordinator_GetModule(const Coordinator* c);
 void Coordinator_SetPage(Coordinator* c, CfAddress p);
 void Coordinator_SetModule(Coordinator* c, CfAddress m);
 void Coordinator_SetGui(Coordinator* c, void* gui);
+// A mode's Update for the events it takes as the base does: a button's gid, the contrast key
+// combinations, and with Coordinator_Update also the clock and battery fields.
+void Coordinator_UpdateKeys(Observer* o, Event* e, Subject* subject);
+void Coordinator_Update(Observer* o, Event* e, Subject* subject);
 // Runs the receiver's loop and returns the next state.
 int Coordinator_RunLoop(Coordinator* c);
 inline std::uint32_t EventCodeOf(Event* e) { return e ? Event_GetCode(e) & 0xFFFF : 0; }

@@ -107,16 +107,9 @@ void brandHandleGid(Coordinator* c, std::uint16_t gid) {
 void brandUpdate(Observer* o, Event* e, Subject* subject) {
   auto* c = reinterpret_cast<Coordinator*>(o);
   switch (EventCodeOf(e)) {
-    case EvKeyDown: {
-      auto* b = reinterpret_cast<Button*>(subject);
-      if (const std::uint16_t gid = TableOf(b)->GetGid(b); gid != 0) c->vtbl->HandleGid(c, gid);
-      break;
-    }
     case EvBatteryEmpty: Coordinator_BatteryEmpty(c); break;
     case EvBatteryLevel: Coordinator_RefreshBattery(c); break;
-    case EvKeyCombo12: c->vtbl->HandleGid(c, 0x849); break;
-    case EvKeyCombo13: c->vtbl->HandleGid(c, 0x84A); break;
-    default: break;
+    default: Coordinator_UpdateKeys(o, e, subject); break;
   }
 }
 

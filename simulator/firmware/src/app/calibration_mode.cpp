@@ -146,18 +146,7 @@ void calibrationUpdate(Observer* o, Event* e, Subject* subject) {
         c->vtbl->HandleGid(c, m->first ? 0x500 : 0x502);
       }
       break;
-    case EvClockMinute: Coordinator_RefreshTime(c); break;
-    case EvClockDay: Coordinator_RefreshDate(c); break;
-    case EvBatteryEmpty: Coordinator_BatteryEmpty(c); break;
-    case EvBatteryLevel: Coordinator_RefreshBattery(c); break;
-    case EvKeyDown: {
-      auto* b = reinterpret_cast<Button*>(subject);
-      if (const std::uint16_t gid = TableOf(b)->GetGid(b); gid != 0) c->vtbl->HandleGid(c, gid);
-      break;
-    }
-    case EvKeyCombo12: c->vtbl->HandleGid(c, 0x849); break;
-    case EvKeyCombo13: c->vtbl->HandleGid(c, 0x84A); break;
-    default: break;
+    default: Coordinator_Update(o, e, subject); break;
   }
 }
 

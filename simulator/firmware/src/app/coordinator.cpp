@@ -114,6 +114,31 @@ void Coordinator_HandleGid(Coordinator* c, std::uint16_t gid) {
   }
 }
 
+void Coordinator_UpdateKeys(Observer* o, Event* e, Subject* subject) {
+  auto* c = reinterpret_cast<Coordinator*>(o);
+  switch (EventCodeOf(e)) {
+    case EvKeyDown: {
+      auto* b = reinterpret_cast<Button*>(subject);
+      if (const std::uint16_t gid = TableOf(b)->GetGid(b); gid != 0) c->vtbl->HandleGid(c, gid);
+      break;
+    }
+    case EvKeyCombo12: c->vtbl->HandleGid(c, 0x849); break;
+    case EvKeyCombo13: c->vtbl->HandleGid(c, 0x84A); break;
+    default: break;
+  }
+}
+
+void Coordinator_Update(Observer* o, Event* e, Subject* subject) {
+  auto* c = reinterpret_cast<Coordinator*>(o);
+  switch (EventCodeOf(e)) {
+    case EvClockMinute: Coordinator_RefreshTime(c); break;
+    case EvClockDay: Coordinator_RefreshDate(c); break;
+    case EvBatteryEmpty: Coordinator_BatteryEmpty(c); break;
+    case EvBatteryLevel: Coordinator_RefreshBattery(c); break;
+    default: Coordinator_UpdateKeys(o, e, subject); break;
+  }
+}
+
 int Coordinator_RunLoop(Coordinator* c) {
   TaskReceiver_Run(c->receiver);
   return c->vtbl->GetNextState(c);
@@ -130,20 +155,6 @@ void idleHandleGid(Coordinator* c, std::uint16_t gid) {
   Coordinator_HandleGid(c, gid);
 }
 
-void idleUpdate(Observer* o, Event* e, Subject* subject) {
-  auto* c = reinterpret_cast<Coordinator*>(o);
-  switch (EventCodeOf(e)) {
-    case EvKeyDown: {
-      auto* b = reinterpret_cast<Button*>(subject);
-      if (const std::uint16_t gid = TableOf(b)->GetGid(b); gid != 0) c->vtbl->HandleGid(c, gid);
-      break;
-    }
-    case EvKeyCombo12: c->vtbl->HandleGid(c, 0x849); break;
-    case EvKeyCombo13: c->vtbl->HandleGid(c, 0x84A); break;
-    default: break;
-  }
-}
-
 int idleRun(Coordinator* c, CfAddress, CfAddress) {
   Coordinator_AttachSystemEvents(c);
   c->module = CfNthSysPageModule(CfSystemRoot(), 1);
@@ -151,7 +162,7 @@ int idleRun(Coordinator* c, CfAddress, CfAddress) {
   return Coordinator_RunLoop(c);
 }
 
-const CoordinatorTable kIdleTable = {{"IdleModeCoordinator", idleUpdate},
+const CoordinatorTable kIdleTable = {{"IdleModeCoordinator", Coordinator_UpdateKeys},
                                      Coordinator_SetGui,
                                      idleHandleGid,
                                      idleRun,

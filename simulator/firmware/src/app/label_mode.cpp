@@ -355,12 +355,10 @@ void labelUpdate(Observer* o, Event* e, Subject* subject) {
       setState(l, gid != 0 ? onGid(l, gid, b) : onButton(l, TableOf(b)->GetRecord(b), TableOf(b)->objectType));
       break;
     }
-    case EvKeyCombo12: c->vtbl->HandleGid(c, 0x849); break;
-    case EvKeyCombo13: c->vtbl->HandleGid(c, 0x84A); break;
     case EvModeTimeout:
       if (l->state == kMemFail || l->state == kBatLow) setState(l, kLeave);
       break;
-    default: break;
+    default: Coordinator_UpdateKeys(o, e, subject); break;
   }
 }
 

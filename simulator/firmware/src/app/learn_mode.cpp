@@ -216,8 +216,6 @@ void learnUpdate(Observer* o, Event* e, Subject* subject) {
       break;
     }
     case EvKeyUp: showSelected(l, 1); break;
-    case EvKeyCombo12: c->vtbl->HandleGid(c, 0x849); break;
-    case EvKeyCombo13: c->vtbl->HandleGid(c, 0x84A); break;
     case EvModeTimeout:
     case EvIrLearn3: setLearnState(l, onTimeout(l)); break;
     case EvIrLearnFailed:
@@ -234,7 +232,7 @@ void learnUpdate(Observer* o, Event* e, Subject* subject) {
       LearnedCode_Destroy(&code);  // this mode's own copy, also when it was ignored
       break;
     }
-    default: break;
+    default: Coordinator_UpdateKeys(o, e, subject); break;
   }
 }
 

@@ -43,24 +43,6 @@ void menuHandleGid(Coordinator* c, std::uint16_t gid) {
   }
 }
 
-void menuUpdate(Observer* o, Event* e, Subject* subject) {
-  auto* c = reinterpret_cast<Coordinator*>(o);
-  switch (EventCodeOf(e)) {
-    case EvClockMinute: Coordinator_RefreshTime(c); break;
-    case EvClockDay: Coordinator_RefreshDate(c); break;
-    case EvBatteryEmpty: Coordinator_BatteryEmpty(c); break;
-    case EvBatteryLevel: Coordinator_RefreshBattery(c); break;
-    case EvKeyDown: {
-      auto* b = reinterpret_cast<Button*>(subject);
-      if (const std::uint16_t gid = TableOf(b)->GetGid(b); gid != 0) c->vtbl->HandleGid(c, gid);
-      break;
-    }
-    case EvKeyCombo12: c->vtbl->HandleGid(c, 0x849); break;
-    case EvKeyCombo13: c->vtbl->HandleGid(c, 0x84A); break;
-    default: break;
-  }
-}
-
 int menuRun(Coordinator* c, CfAddress, CfAddress) {
   Coordinator_AttachSystemEvents(c);
   Coordinator_AttachClockEvents(c);
@@ -78,7 +60,7 @@ int menuRun(Coordinator* c, CfAddress, CfAddress) {
   return Coordinator_RunLoop(c);
 }
 
-const CoordinatorTable kMenuTable = {{"MenuModeCoordinator", menuUpdate},
+const CoordinatorTable kMenuTable = {{"MenuModeCoordinator", Coordinator_Update},
                                      Coordinator_SetGui,
                                      menuHandleGid,
                                      menuRun,

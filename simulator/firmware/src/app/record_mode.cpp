@@ -240,9 +240,7 @@ void recordUpdate(Observer* o, Event* e, Subject* subject) {
       if (r->state == kNotRec) setState(r, kRecording);
       break;
     case EvBatteryEmpty: Coordinator_BatteryEmpty(c); break;
-    case EvKeyCombo12: c->vtbl->HandleGid(c, 0x849); break;
-    case EvKeyCombo13: c->vtbl->HandleGid(c, 0x84A); break;
-    default: break;
+    default: Coordinator_UpdateKeys(o, e, subject); break;
   }
 }
 

@@ -112,10 +112,6 @@ void settingsUpdate(Observer* o, Event* e, Subject* subject) {
   auto* c = reinterpret_cast<Coordinator*>(o);
   auto* s = reinterpret_cast<SettingsMode*>(o);
   switch (EventCodeOf(e)) {
-    case EvClockMinute: Coordinator_RefreshTime(c); break;
-    case EvClockDay: Coordinator_RefreshDate(c); break;
-    case EvBatteryEmpty: Coordinator_BatteryEmpty(c); break;
-    case EvBatteryLevel: Coordinator_RefreshBattery(c); break;
     case EvKeyDown: {
       s->firstStep = 1;
       auto* b = reinterpret_cast<Button*>(subject);
@@ -130,12 +126,10 @@ void settingsUpdate(Observer* o, Event* e, Subject* subject) {
       s->held = nullptr;
       OS_StopTimer(&s->timer);
       break;
-    case EvKeyCombo12: c->vtbl->HandleGid(c, 0x849); break;
-    case EvKeyCombo13: c->vtbl->HandleGid(c, 0x84A); break;
     case EvModeTimeout:
       if (s->held) repeat(s);
       break;
-    default: break;
+    default: Coordinator_Update(o, e, subject); break;
   }
 }
 

@@ -53,10 +53,6 @@ void twoWayUpdate(Observer* o, Event* e, Subject* subject) {
   auto* c = reinterpret_cast<Coordinator*>(o);
   auto* t = reinterpret_cast<TwoWayMode*>(o);
   switch (EventCodeOf(e)) {
-    case EvClockMinute: Coordinator_RefreshTime(c); break;
-    case EvClockDay: Coordinator_RefreshDate(c); break;
-    case EvBatteryEmpty: Coordinator_BatteryEmpty(c); break;
-    case EvBatteryLevel: Coordinator_RefreshBattery(c); break;
     case EvKeyDown: {
       auto* b = reinterpret_cast<Button*>(subject);
       const std::uint16_t gid = TableOf(b)->GetGid(b);
@@ -68,8 +64,6 @@ void twoWayUpdate(Observer* o, Event* e, Subject* subject) {
       if (OS_GetTimerStatus(&t->modeKeyTimer) != 0) OS_StopTimer(&t->modeKeyTimer);
       break;
     case EvModeTimeout: c->vtbl->HandleGid(c, 0x400); break;
-    case EvKeyCombo12: c->vtbl->HandleGid(c, 0x849); break;
-    case EvKeyCombo13: c->vtbl->HandleGid(c, 0x84A); break;
     case EvTwoWayData: {
       Message* m = TaskReceiver_CurrentMessage(c->receiver);
       if (m == nullptr) break;
@@ -83,7 +77,7 @@ void twoWayUpdate(Observer* o, Event* e, Subject* subject) {
       }
       break;
     }
-    default: break;
+    default: Coordinator_Update(o, e, subject); break;
   }
 }
 

@@ -281,16 +281,12 @@ void useUpdate(Observer* o, Event* e, Subject* subject) {
       break;
     }
     case EvPlayerNotify: drawNotice(m ? static_cast<unsigned>(m->param1) : 0); break;
-    case EvClockMinute: Coordinator_RefreshTime(c); break;
-    case EvClockDay: Coordinator_RefreshDate(c); break;
     case EvBatteryEmpty:
     case EvBatteryLevel:
       if (u->busy == 0) Coordinator_RefreshBattery(c);
       break;
-    case EvKeyCombo12: c->vtbl->HandleGid(c, 0x849); break;
-    case EvKeyCombo13: c->vtbl->HandleGid(c, 0x84A); break;
     case EvSciSTDM: c->vtbl->HandleGid(c, 0x507); break;
-    default: break;
+    default: Coordinator_Update(o, e, subject); break;
   }
 }
 
