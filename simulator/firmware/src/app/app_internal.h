@@ -352,3 +352,59 @@ const std::uint8_t* BitmapStreamAddress(CfAddress bitmap);
 int TouchScreenHook_Create(TouchHook** out, TouchHook* hook);
 int TouchScreenHook_Destroy(TouchHook** hook);
 }  // namespace tw4800::firmware::app
+
+namespace tw4800::firmware::app {
+
+// ---- mode instances --------------------------------------------------------------------------
+
+// A mode's record starts with its Coordinator `base`; a plain Coordinator is its own.
+inline Coordinator* BaseOf(Coordinator* c) { return c; }
+template <class Mode>
+Coordinator* BaseOf(Mode* m) {
+  return m ? &m->base : nullptr;
+}
+
+// A mode's record, zeroed and set up on `table`; nullptr without a GUI, a receiver or memory.
+template <class Mode>
+Mode* NewMode(const CoordinatorTable* table, void* gui, TaskReceiver* receiver) {
+  if (gui == nullptr || receiver == nullptr) return nullptr;
+  auto* m = static_cast<Mode*>(MemAlloc(sizeof(Mode)));
+  if (m == nullptr) return nullptr;
+  MemFill(m, 0, sizeof(Mode));
+  Coordinator_Init(BaseOf(m), table, gui, receiver);
+  return m;
+}
+
+// Ends a mode's single instance: the buttons lose their coordinator, the record is cleared and
+// freed.
+template <class Mode>
+int FreeMode(Mode*& instance) {
+  Mode* m = instance;
+  instance = nullptr;
+  GuiRegisterCoordinator(nullptr);
+  MemClearFree(m, 0, sizeof(Mode));
+  return kOk;
+}
+
+// Runs a mode's single instance and returns the next state (3 without an instance).
+template <class Mode>
+int RunMode(Mode* m, CfAddress module, CfAddress page) {
+  Coordinator* c = BaseOf(m);
+  return c ? c->vtbl->Run(c, module, page) : 3;
+}
+template <class Mode>
+void StopMode(Mode* m, int state) {
+  if (Coordinator* c = BaseOf(m)) c->vtbl->SetNextState(c, state);
+}
+
+// A mode's time-out timer, whose routine posts the prepared message `timeout`.
+inline void CreateModeTimer(OS_TIMER* timer, Message* timeout, OS_TIMERROUTINE post, int period) {
+  Message_Init(timeout, EvModeTimeout, 0, 0, 0);
+  OS_CreateTimer(timer, post, period);
+}
+inline void DeleteModeTimer(OS_TIMER* timer) {
+  OS_StopTimer(timer);
+  OS_DeleteTimer(timer);
+}
+
+}  // namespace tw4800::firmware::app

@@ -140,11 +140,8 @@ const CoordinatorTable kBrandTable = {{"BrandModeCoordinator", brandUpdate},
 }  // namespace
 
 int BrandModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX*) {
-  if (gui == nullptr || receiver == nullptr) return kNoMemory;
-  auto* b = static_cast<BrandMode*>(MemAlloc(sizeof(BrandMode)));
+  auto* b = NewMode<BrandMode>(&kBrandTable, gui, receiver);
   if (b == nullptr) return kNoMemory;
-  MemFill(b, 0, sizeof(BrandMode));
-  Coordinator_Init(&b->base, &kBrandTable, gui, receiver);
   GuiRegisterCoordinator(reinterpret_cast<Observer*>(b));
   gBrand = b;
   return kOk;
@@ -155,15 +152,10 @@ int BrandModeDestroy() {
   if (b == nullptr) return kNothing;
   Coordinator_DetachSystemEvents(&b->base);
   Coordinator_DetachBatteryEvents(&b->base);
-  gBrand = nullptr;
-  GuiRegisterCoordinator(nullptr);
-  MemClearFree(b, 0, sizeof(BrandMode));
-  return kOk;
+  return FreeMode(gBrand);
 }
 
-int BrandModeRun(CfAddress module, CfAddress page) { return gBrand ? gBrand->base.vtbl->Run(&gBrand->base, module, page) : 3; }
-void BrandModeStop(int state) {
-  if (gBrand) gBrand->base.vtbl->SetNextState(&gBrand->base, state);
-}
+int BrandModeRun(CfAddress module, CfAddress page) { return RunMode(gBrand, module, page); }
+void BrandModeStop(int state) { StopMode(gBrand, state); }
 
 }  // namespace tw4800::firmware::app

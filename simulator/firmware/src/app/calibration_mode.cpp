@@ -176,13 +176,9 @@ const CoordinatorTable kCalibrationTable = {{"CalibrationModeCoordinator", calib
 }  // namespace
 
 int CalibrationModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX*) {
-  if (gui == nullptr || receiver == nullptr) return kNoMemory;
-  auto* m = static_cast<CalibrationMode*>(MemAlloc(sizeof(CalibrationMode)));
+  auto* m = NewMode<CalibrationMode>(&kCalibrationTable, gui, receiver);
   if (m == nullptr) return kNoMemory;
-  MemFill(m, 0, sizeof(CalibrationMode));
-  Coordinator_Init(&m->base, &kCalibrationTable, gui, receiver);
-  Message_Init(&m->timeout, EvModeTimeout, 0, 0, 0);
-  OS_CreateTimer(&m->timer, postTimeout, 3000);
+  CreateModeTimer(&m->timer, &m->timeout, postTimeout, 3000);
   GuiRegisterCoordinator(reinterpret_cast<Observer*>(m));
   gCalibration = m;
   setState(m, kIdle);  // the state machine starts at creation
@@ -199,19 +195,11 @@ int CalibrationModeDestroy() {
   Subject_Detach(AsSubject(m->base.receiver), reinterpret_cast<Observer*>(m), EvCalibrationPoint2);
   if (m->state == kLT || m->state == kRB) SysTouchCalibrationStop();
   else exitState(m);
-  OS_StopTimer(&m->timer);
-  OS_DeleteTimer(&m->timer);
-  gCalibration = nullptr;
-  GuiRegisterCoordinator(nullptr);
-  MemClearFree(m, 0, sizeof(CalibrationMode));
-  return kOk;
+  DeleteModeTimer(&m->timer);
+  return FreeMode(gCalibration);
 }
 
-int CalibrationModeRun(CfAddress module, CfAddress page) {
-  return gCalibration ? gCalibration->base.vtbl->Run(&gCalibration->base, module, page) : 3;
-}
-void CalibrationModeStop(int state) {
-  if (gCalibration) gCalibration->base.vtbl->SetNextState(&gCalibration->base, state);
-}
+int CalibrationModeRun(CfAddress module, CfAddress page) { return RunMode(gCalibration, module, page); }
+void CalibrationModeStop(int state) { StopMode(gCalibration, state); }
 
 }  // namespace tw4800::firmware::app

@@ -176,10 +176,8 @@ const CoordinatorTable kIdleTable = {{"IdleModeCoordinator", Coordinator_UpdateK
 }  // namespace
 
 int IdleModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX*) {
-  if (gui == nullptr || receiver == nullptr) return kNoMemory;
-  auto* c = static_cast<Coordinator*>(MemAlloc(sizeof(Coordinator)));
+  Coordinator* c = NewMode<Coordinator>(&kIdleTable, gui, receiver);
   if (c == nullptr) return kNoMemory;
-  Coordinator_Init(c, &kIdleTable, gui, receiver);
   GuiRegisterCoordinator(reinterpret_cast<Observer*>(c));
   gIdle = c;
   return kOk;
@@ -189,15 +187,10 @@ int IdleModeDestroy() {
   if (gIdle == nullptr) return kNothing;
   // Its events are dropped with the receiver, which ends right after it.
   Coordinator_DetachSystemEvents(gIdle);
-  GuiRegisterCoordinator(nullptr);
-  MemClearFree(gIdle, 0, sizeof(Coordinator));
-  gIdle = nullptr;
-  return kOk;
+  return FreeMode(gIdle);
 }
 
-int IdleModeRun(CfAddress module, CfAddress page) { return gIdle ? gIdle->vtbl->Run(gIdle, module, page) : 3; }
-void IdleModeStop(int state) {
-  if (gIdle) gIdle->vtbl->SetNextState(gIdle, state);
-}
+int IdleModeRun(CfAddress module, CfAddress page) { return RunMode(gIdle, module, page); }
+void IdleModeStop(int state) { StopMode(gIdle, state); }
 
 }  // namespace tw4800::firmware::app

@@ -386,14 +386,10 @@ const CoordinatorTable kLabelTable = {{"LabelModeCoordinator", labelUpdate},
 }  // namespace
 
 int LabelModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX*) {
-  if (gui == nullptr || receiver == nullptr) return kNoMemory;
-  auto* l = static_cast<LabelMode*>(MemAlloc(sizeof(LabelMode)));
+  auto* l = NewMode<LabelMode>(&kLabelTable, gui, receiver);
   if (l == nullptr) return kNoMemory;
-  MemFill(l, 0, sizeof(LabelMode));
-  Coordinator_Init(&l->base, &kLabelTable, gui, receiver);
   l->state = kIdle;
-  Message_Init(&l->timeout, EvModeTimeout, 0, 0, 0);
-  OS_CreateTimer(&l->timer, postTimeout, kMessageMs);
+  CreateModeTimer(&l->timer, &l->timeout, postTimeout, kMessageMs);
   GuiRegisterCoordinator(reinterpret_cast<Observer*>(l));
   gLabel = l;
   return kOk;
@@ -405,19 +401,13 @@ int LabelModeDestroy() {
   Coordinator_DetachSystemEvents(&l->base);
   Coordinator_DetachBatteryEvents(&l->base);
   exitState(l);
-  OS_StopTimer(&l->timer);
-  OS_DeleteTimer(&l->timer);
-  gLabel = nullptr;
-  GuiRegisterCoordinator(nullptr);
-  MemClearFree(l, 0, sizeof(LabelMode));
-  return kOk;
+  DeleteModeTimer(&l->timer);
+  return FreeMode(gLabel);
 }
 
-int LabelModeRun(CfAddress module, CfAddress page) { return gLabel ? gLabel->base.vtbl->Run(&gLabel->base, module, page) : 3; }
-void LabelModeStop(int state) {
-  if (gLabel) gLabel->base.vtbl->SetNextState(&gLabel->base, state);
-}
-CfAddress LabelModeGetPage() { return gLabel ? gLabel->base.page : 0; }
-CfAddress LabelModeGetModule() { return gLabel ? gLabel->base.module : 0; }
+int LabelModeRun(CfAddress module, CfAddress page) { return RunMode(gLabel, module, page); }
+void LabelModeStop(int state) { StopMode(gLabel, state); }
+CfAddress LabelModeGetPage() { return Coordinator_GetPage(BaseOf(gLabel)); }
+CfAddress LabelModeGetModule() { return Coordinator_GetModule(BaseOf(gLabel)); }
 
 }  // namespace tw4800::firmware::app

@@ -74,10 +74,8 @@ const CoordinatorTable kMenuTable = {{"MenuModeCoordinator", Coordinator_Update}
 }  // namespace
 
 int MenuModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX*) {
-  if (gui == nullptr || receiver == nullptr) return kNoMemory;
-  auto* c = static_cast<Coordinator*>(MemAlloc(sizeof(Coordinator)));
+  Coordinator* c = NewMode<Coordinator>(&kMenuTable, gui, receiver);
   if (c == nullptr) return kNoMemory;
-  Coordinator_Init(c, &kMenuTable, gui, receiver);
   GuiRegisterCoordinator(reinterpret_cast<Observer*>(c));
   gMenu = c;
   return kOk;
@@ -88,15 +86,10 @@ int MenuModeDestroy() {
   Coordinator_DetachSystemEvents(gMenu);
   Coordinator_DetachClockEvents(gMenu);
   Coordinator_DetachBatteryEvents(gMenu);
-  GuiRegisterCoordinator(nullptr);
-  MemClearFree(gMenu, 0, sizeof(Coordinator));
-  gMenu = nullptr;
-  return kOk;
+  return FreeMode(gMenu);
 }
 
-int MenuModeRun(CfAddress module, CfAddress page) { return gMenu ? gMenu->vtbl->Run(gMenu, module, page) : 3; }
-void MenuModeStop(int state) {
-  if (gMenu) gMenu->vtbl->SetNextState(gMenu, state);
-}
+int MenuModeRun(CfAddress module, CfAddress page) { return RunMode(gMenu, module, page); }
+void MenuModeStop(int state) { StopMode(gMenu, state); }
 
 }  // namespace tw4800::firmware::app

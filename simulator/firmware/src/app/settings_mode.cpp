@@ -157,13 +157,9 @@ const CoordinatorTable kSettingsTable = {{"SettingsModeCoordinator", settingsUpd
 }  // namespace
 
 int SettingsModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX*) {
-  if (gui == nullptr || receiver == nullptr) return kNoMemory;
-  auto* s = static_cast<SettingsMode*>(MemAlloc(sizeof(SettingsMode)));
+  auto* s = NewMode<SettingsMode>(&kSettingsTable, gui, receiver);
   if (s == nullptr) return kNoMemory;
-  MemFill(s, 0, sizeof(SettingsMode));
-  Coordinator_Init(&s->base, &kSettingsTable, gui, receiver);
-  Message_Init(&s->timeout, EvModeTimeout, 0, 0, 0);
-  OS_CreateTimer(&s->timer, postTimeout, kFirstPeriod);
+  CreateModeTimer(&s->timer, &s->timeout, postTimeout, kFirstPeriod);
   GuiRegisterCoordinator(reinterpret_cast<Observer*>(s));
   gSettings = s;
   return kOk;
@@ -175,19 +171,11 @@ int SettingsModeDestroy() {
   Coordinator_DetachClockEvents(&s->base);
   Coordinator_DetachBatteryEvents(&s->base);
   Coordinator_DetachSystemEvents(&s->base);
-  OS_StopTimer(&s->timer);
-  OS_DeleteTimer(&s->timer);
-  gSettings = nullptr;
-  GuiRegisterCoordinator(nullptr);
-  MemClearFree(s, 0, sizeof(SettingsMode));
-  return kOk;
+  DeleteModeTimer(&s->timer);
+  return FreeMode(gSettings);
 }
 
-int SettingsModeRun(CfAddress first, CfAddress page) {
-  return gSettings ? gSettings->base.vtbl->Run(&gSettings->base, first, page) : 3;
-}
-void SettingsModeStop(int state) {
-  if (gSettings) gSettings->base.vtbl->SetNextState(&gSettings->base, state);
-}
+int SettingsModeRun(CfAddress first, CfAddress page) { return RunMode(gSettings, first, page); }
+void SettingsModeStop(int state) { StopMode(gSettings, state); }
 
 }  // namespace tw4800::firmware::app

@@ -115,13 +115,9 @@ const CoordinatorTable kTwoWayTable = {{"TwoWayModeCoordinator", twoWayUpdate},
 }  // namespace
 
 int TwoWayModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX*) {
-  if (gui == nullptr || receiver == nullptr) return kNoMemory;
-  auto* t = static_cast<TwoWayMode*>(MemAlloc(sizeof(TwoWayMode)));
+  auto* t = NewMode<TwoWayMode>(&kTwoWayTable, gui, receiver);
   if (t == nullptr) return kNoMemory;
-  MemFill(t, 0, sizeof(TwoWayMode));
-  Coordinator_Init(&t->base, &kTwoWayTable, gui, receiver);
-  Message_Init(&t->timeout, EvModeTimeout, 0, 0, 0);
-  OS_CreateTimer(&t->modeKeyTimer, postTimeout, 2000);
+  CreateModeTimer(&t->modeKeyTimer, &t->timeout, postTimeout, 2000);
   GuiRegisterCoordinator(reinterpret_cast<Observer*>(t));
   gTwoWay = t;
   return kOk;
@@ -134,21 +130,13 @@ int TwoWayModeDestroy() {
   Coordinator_DetachClockEvents(&t->base);
   Coordinator_DetachBatteryEvents(&t->base);
   Subject_Detach(AsSubject(t->base.receiver), reinterpret_cast<Observer*>(t), EvTwoWayData);
-  OS_StopTimer(&t->modeKeyTimer);
-  OS_DeleteTimer(&t->modeKeyTimer);
-  gTwoWay = nullptr;
-  GuiRegisterCoordinator(nullptr);
-  MemClearFree(t, 0, sizeof(TwoWayMode));
-  return kOk;
+  DeleteModeTimer(&t->modeKeyTimer);
+  return FreeMode(gTwoWay);
 }
 
-int TwoWayModeRun(CfAddress module, CfAddress page) {
-  return gTwoWay ? gTwoWay->base.vtbl->Run(&gTwoWay->base, module, page) : 3;
-}
-void TwoWayModeStop(int state) {
-  if (gTwoWay) gTwoWay->base.vtbl->SetNextState(&gTwoWay->base, state);
-}
-CfAddress TwoWayModeGetPage() { return gTwoWay ? gTwoWay->base.page : 0; }
-CfAddress TwoWayModeGetModule() { return gTwoWay ? gTwoWay->base.module : 0; }
+int TwoWayModeRun(CfAddress module, CfAddress page) { return RunMode(gTwoWay, module, page); }
+void TwoWayModeStop(int state) { StopMode(gTwoWay, state); }
+CfAddress TwoWayModeGetPage() { return Coordinator_GetPage(BaseOf(gTwoWay)); }
+CfAddress TwoWayModeGetModule() { return Coordinator_GetModule(BaseOf(gTwoWay)); }
 
 }  // namespace tw4800::firmware::app

@@ -344,11 +344,9 @@ void freeUse(UseMode* u) {
 }  // namespace
 
 int UseModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX* actionMailbox) {
-  if (gui == nullptr || receiver == nullptr || actionMailbox == nullptr || gUse != nullptr) return kNoMemory;
-  auto* u = static_cast<UseMode*>(MemAlloc(sizeof(UseMode)));
+  if (actionMailbox == nullptr || gUse != nullptr) return kNoMemory;
+  auto* u = NewMode<UseMode>(&kUseTable, gui, receiver);
   if (u == nullptr) return kNoMemory;
-  MemFill(u, 0, sizeof(UseMode));
-  Coordinator_Init(&u->base, &kUseTable, gui, receiver);
   u->history = static_cast<HistoryManager*>(MemAlloc(sizeof(HistoryManager)));
   if (createPlayerProxy(&u->player, &u->base, receiver, actionMailbox) != kOk ||
       Message_Create(&u->timeoutMessage, EvModeTimeout, 0, 0, 0) != kOk || u->history == nullptr) {
@@ -373,13 +371,9 @@ int UseModeDestroy() {
   return kOk;
 }
 
-int UseModeRun(CfAddress module, CfAddress page) {
-  return gUse ? gUse->base.vtbl->Run(&gUse->base, module, page) : 3;
-}
-void UseModeStop(int state) {
-  if (gUse) gUse->base.vtbl->SetNextState(&gUse->base, state);
-}
-CfAddress UseModeGetPage() { return gUse ? gUse->base.page : 0; }
-CfAddress UseModeGetModule() { return gUse ? gUse->base.module : 0; }
+int UseModeRun(CfAddress module, CfAddress page) { return RunMode(gUse, module, page); }
+void UseModeStop(int state) { StopMode(gUse, state); }
+CfAddress UseModeGetPage() { return Coordinator_GetPage(BaseOf(gUse)); }
+CfAddress UseModeGetModule() { return Coordinator_GetModule(BaseOf(gUse)); }
 
 }  // namespace tw4800::firmware::app
