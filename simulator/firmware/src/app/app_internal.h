@@ -1,6 +1,7 @@
 // Records and method tables of the application layer, shared by its sources.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "firmware/app.h"
@@ -316,6 +317,18 @@ int IRHandlingTaskCreate();
 int IRHandlingTaskStop();
 int SCIHandlingTaskCreate();
 int SCIHandlingTaskStop();
+
+// A handling task: its receiver while the body runs it, done once the body has cleaned up.
+struct HandlerTask {
+  OS_TASK task;
+  std::atomic<int> done{1};
+  std::atomic<TaskReceiver*> receiver{nullptr};
+  bool created = false;
+};
+void HandlerTask_Start(HandlerTask* t, const char* name, void (*body)(), unsigned stackSize);
+// Stops the receiver, waits up to 200 ms for the body to finish and ends the task: 0 when it
+// finished, 2 when it did not.
+int HandlerTask_Stop(HandlerTask* t);
 
 // Posts a Message through a Forwarder bound to `mailbox` (waits while it is full); false when
 // the Message could not be made.
