@@ -198,11 +198,7 @@ TEST_F(Modes, TwoWayPagesTakeTheirChannelsValuesAndLeaveByRtnOrTheMenu) {
   ASSERT_EQ(ControllerGetModeType(), kModeTwoWay);
   EXPECT_EQ(GuiGetShownModule(), sysModule(13));
   auto report = [](const char* text, unsigned channel) {
-    auto* block = static_cast<char*>(MemAlloc(17));
-    ASSERT_NE(block, nullptr);
-    std::snprintf(block, 17, "%s", text);
-    const tw4800::firmware::MainMail mail{tw4800::firmware::EvTwoWayRx, reinterpret_cast<std::uintptr_t>(block), channel, 0};
-    ASSERT_EQ(OS_PutMailCond(SysMainMailbox(), &mail), 0);
+    reportTwoWay(text, channel);
     advance(100);
   };
   report("ON", 1);
