@@ -333,6 +333,8 @@ int HandlerTask_Stop(HandlerTask* t);
 // Posts a Message through a Forwarder bound to `mailbox` (waits while it is full); false when
 // the Message could not be made.
 bool PostTo(OS_MAILBOX* mailbox, std::uint32_t code, std::uintptr_t data, std::uintptr_t param1, std::uintptr_t param2);
+// A new Forwarder bound to `mailbox`; false without memory.
+bool MakeForwarder(Forwarder** f, OS_MAILBOX* mailbox);
 
 }  // namespace tw4800::firmware::app
 

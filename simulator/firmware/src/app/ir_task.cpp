@@ -172,16 +172,10 @@ void driverUpdate(Observer* o, Event* e, Subject*) {
 const ObserverTable kRequestTable = {"IRSendingHandler", requestUpdate};
 const ObserverTable kDriverTable = {"IRSendingModuleProxy", driverUpdate};
 
-bool makeForwarder(Forwarder** f, OS_MAILBOX* mb) {
-  if (Forwarder_Create(f) != kOk) return false;
-  Forwarder_SetMailbox(*f, mb);
-  return true;
-}
-
 void taskBody() {
   gTask.done = 0;
   IrTask t{};
-  if (IRHandlingEventReceiver_Create(&t.receiver, IrMailbox()) == kOk && makeForwarder(&t.toAction, ActionMailbox()) && makeForwarder(&t.toApp, AppMailbox())) {
+  if (IRHandlingEventReceiver_Create(&t.receiver, IrMailbox()) == kOk && MakeForwarder(&t.toAction, ActionMailbox()) && MakeForwarder(&t.toApp, AppMailbox())) {
     gSendGuard = 1;
     OS_CreateTimer(&t.guardTimer, guardExpired, 150);
     t.timerCreated = true;
@@ -215,6 +209,12 @@ bool PostTo(OS_MAILBOX* mailbox, std::uint32_t code, std::uintptr_t data, std::u
   Forwarder f{&kForwarderTable, mailbox, nullptr};
   Forwarder_Post(&f, m);
   Message_Destroy(&m);
+  return true;
+}
+
+bool MakeForwarder(Forwarder** f, OS_MAILBOX* mailbox) {
+  if (Forwarder_Create(f) != kOk) return false;
+  Forwarder_SetMailbox(*f, mailbox);
   return true;
 }
 

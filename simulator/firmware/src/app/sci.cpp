@@ -566,18 +566,12 @@ const ObserverTable kHandlerTable = {"SCIHandler", update};
 
 HandlerTask gTask;
 
-bool makeForwarder(Forwarder** f, OS_MAILBOX* mb) {
-  if (Forwarder_Create(f) != kOk) return false;
-  Forwarder_SetMailbox(*f, mb);
-  return true;
-}
-
 void taskBody() {
   gTask.done = 0;
   SciHandler h{};
   h.observer = {&kHandlerTable, &h};
-  if (SCIHandlingEventReceiver_Create(&h.receiver, SciMailbox()) == kOk && makeForwarder(&h.toApp, AppMailbox()) &&
-      makeForwarder(&h.toIr, IrMailbox())) {
+  if (SCIHandlingEventReceiver_Create(&h.receiver, SciMailbox()) == kOk && MakeForwarder(&h.toApp, AppMailbox()) &&
+      MakeForwarder(&h.toIr, IrMailbox())) {
     Subject* s = AsSubject(h.receiver);
     setState(&h, idleState());
     for (std::uint32_t c : kCodes) Subject_Attach(s, reinterpret_cast<Observer*>(&h.observer), c);
