@@ -210,6 +210,23 @@ void Coordinator_UpdateKeys(Observer* o, Event* e, Subject* subject);
 void Coordinator_Update(Observer* o, Event* e, Subject* subject);
 // Runs the receiver's loop and returns the next state.
 int Coordinator_RunLoop(Coordinator* c);
+// A mode's method table: its own Update, HandleGid and Run (and SetModule, where it has one),
+// the base's other methods.
+constexpr CoordinatorTable ModeTable(const char* name, void (*update)(Observer*, Event*, Subject*),
+                                     void (*handleGid)(Coordinator*, std::uint16_t),
+                                     int (*run)(Coordinator*, CfAddress, CfAddress),
+                                     void (*setModule)(Coordinator*, CfAddress) = nullptr) {
+  return {{name, update},
+          Coordinator_SetGui,
+          handleGid,
+          run,
+          Coordinator_SetNextState,
+          Coordinator_GetNextState,
+          Coordinator_GetPage,
+          Coordinator_GetModule,
+          Coordinator_SetPage,
+          setModule ? setModule : Coordinator_SetModule};
+}
 inline std::uint32_t EventCodeOf(Event* e) { return e ? Event_GetCode(e) & 0xFFFF : 0; }
 CfAddress FirstHomeModule();
 

@@ -126,16 +126,8 @@ int brandRun(Coordinator* c, CfAddress module, CfAddress) {
   return Coordinator_RunLoop(c);
 }
 
-const CoordinatorTable kBrandTable = {{"BrandModeCoordinator", brandUpdate},
-                                      Coordinator_SetGui,
-                                      brandHandleGid,
-                                      brandRun,
-                                      Coordinator_SetNextState,
-                                      Coordinator_GetNextState,
-                                      Coordinator_GetPage,
-                                      Coordinator_GetModule,
-                                      Coordinator_SetPage,
-                                      Coordinator_SetModule};
+constexpr CoordinatorTable kBrandTable =
+    ModeTable("BrandModeCoordinator", brandUpdate, brandHandleGid, brandRun);
 
 }  // namespace
 

@@ -162,16 +162,8 @@ int calibrationRun(Coordinator* c, CfAddress, CfAddress) {
   return Coordinator_RunLoop(c);
 }
 
-const CoordinatorTable kCalibrationTable = {{"CalibrationModeCoordinator", calibrationUpdate},
-                                            Coordinator_SetGui,
-                                            calibrationHandleGid,
-                                            calibrationRun,
-                                            Coordinator_SetNextState,
-                                            Coordinator_GetNextState,
-                                            Coordinator_GetPage,
-                                            Coordinator_GetModule,
-                                            Coordinator_SetPage,
-                                            Coordinator_SetModule};
+constexpr CoordinatorTable kCalibrationTable = ModeTable(
+    "CalibrationModeCoordinator", calibrationUpdate, calibrationHandleGid, calibrationRun);
 
 }  // namespace
 
@@ -199,7 +191,9 @@ int CalibrationModeDestroy() {
   return FreeMode(gCalibration);
 }
 
-int CalibrationModeRun(CfAddress module, CfAddress page) { return RunMode(gCalibration, module, page); }
+int CalibrationModeRun(CfAddress module, CfAddress page) {
+  return RunMode(gCalibration, module, page);
+}
 void CalibrationModeStop(int state) { StopMode(gCalibration, state); }
 
 }  // namespace tw4800::firmware::app

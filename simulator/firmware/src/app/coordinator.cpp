@@ -162,16 +162,8 @@ int idleRun(Coordinator* c, CfAddress, CfAddress) {
   return Coordinator_RunLoop(c);
 }
 
-const CoordinatorTable kIdleTable = {{"IdleModeCoordinator", Coordinator_UpdateKeys},
-                                     Coordinator_SetGui,
-                                     idleHandleGid,
-                                     idleRun,
-                                     Coordinator_SetNextState,
-                                     Coordinator_GetNextState,
-                                     Coordinator_GetPage,
-                                     Coordinator_GetModule,
-                                     Coordinator_SetPage,
-                                     Coordinator_SetModule};
+constexpr CoordinatorTable kIdleTable =
+    ModeTable("IdleModeCoordinator", Coordinator_UpdateKeys, idleHandleGid, idleRun);
 
 }  // namespace
 

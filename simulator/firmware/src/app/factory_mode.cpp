@@ -147,16 +147,8 @@ int factoryRun(Coordinator* c, CfAddress, CfAddress) {
   return Coordinator_RunLoop(c);
 }
 
-const CoordinatorTable kFactoryTable = {{"FactoryModeCoordinator", factoryUpdate},
-                                        Coordinator_SetGui,
-                                        factoryHandleGid,
-                                        factoryRun,
-                                        Coordinator_SetNextState,
-                                        Coordinator_GetNextState,
-                                        Coordinator_GetPage,
-                                        Coordinator_GetModule,
-                                        Coordinator_SetPage,
-                                        Coordinator_SetModule};
+constexpr CoordinatorTable kFactoryTable =
+    ModeTable("FactoryModeCoordinator", factoryUpdate, factoryHandleGid, factoryRun);
 
 }  // namespace
 

@@ -372,16 +372,8 @@ int labelRun(Coordinator* c, CfAddress module, CfAddress page) {
   return Coordinator_RunLoop(c);
 }
 
-const CoordinatorTable kLabelTable = {{"LabelModeCoordinator", labelUpdate},
-                                      Coordinator_SetGui,
-                                      labelHandleGid,
-                                      labelRun,
-                                      Coordinator_SetNextState,
-                                      Coordinator_GetNextState,
-                                      Coordinator_GetPage,
-                                      Coordinator_GetModule,
-                                      Coordinator_SetPage,
-                                      Coordinator_SetModule};
+constexpr CoordinatorTable kLabelTable =
+    ModeTable("LabelModeCoordinator", labelUpdate, labelHandleGid, labelRun);
 
 }  // namespace
 

@@ -246,16 +246,8 @@ int learnRun(Coordinator* c, CfAddress module, CfAddress page) {
   return Coordinator_RunLoop(c);
 }
 
-const CoordinatorTable kLearnTable = {{"LearnModeCoordinator", learnUpdate},
-                                      Coordinator_SetGui,
-                                      learnHandleGid,
-                                      learnRun,
-                                      Coordinator_SetNextState,
-                                      Coordinator_GetNextState,
-                                      Coordinator_GetPage,
-                                      Coordinator_GetModule,
-                                      Coordinator_SetPage,
-                                      Coordinator_SetModule};
+constexpr CoordinatorTable kLearnTable =
+    ModeTable("LearnModeCoordinator", learnUpdate, learnHandleGid, learnRun);
 
 }  // namespace
 

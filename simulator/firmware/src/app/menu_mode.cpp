@@ -60,16 +60,8 @@ int menuRun(Coordinator* c, CfAddress, CfAddress) {
   return Coordinator_RunLoop(c);
 }
 
-const CoordinatorTable kMenuTable = {{"MenuModeCoordinator", Coordinator_Update},
-                                     Coordinator_SetGui,
-                                     menuHandleGid,
-                                     menuRun,
-                                     Coordinator_SetNextState,
-                                     Coordinator_GetNextState,
-                                     Coordinator_GetPage,
-                                     Coordinator_GetModule,
-                                     Coordinator_SetPage,
-                                     Coordinator_SetModule};
+constexpr CoordinatorTable kMenuTable =
+    ModeTable("MenuModeCoordinator", Coordinator_Update, menuHandleGid, menuRun);
 
 }  // namespace
 

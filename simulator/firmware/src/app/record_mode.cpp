@@ -250,16 +250,8 @@ int recordRun(Coordinator* c, CfAddress, CfAddress) {
   return Coordinator_RunLoop(c);
 }
 
-const CoordinatorTable kRecordTable = {{"RecordModeCoordinator", recordUpdate},
-                                       Coordinator_SetGui,
-                                       recordHandleGid,
-                                       recordRun,
-                                       Coordinator_SetNextState,
-                                       Coordinator_GetNextState,
-                                       Coordinator_GetPage,
-                                       Coordinator_GetModule,
-                                       Coordinator_SetPage,
-                                       Coordinator_SetModule};
+constexpr CoordinatorTable kRecordTable =
+    ModeTable("RecordModeCoordinator", recordUpdate, recordHandleGid, recordRun);
 
 }  // namespace
 

@@ -143,16 +143,8 @@ int settingsRun(Coordinator* c, CfAddress firstPage, CfAddress) {
   return Coordinator_RunLoop(c);
 }
 
-const CoordinatorTable kSettingsTable = {{"SettingsModeCoordinator", settingsUpdate},
-                                         Coordinator_SetGui,
-                                         settingsHandleGid,
-                                         settingsRun,
-                                         Coordinator_SetNextState,
-                                         Coordinator_GetNextState,
-                                         Coordinator_GetPage,
-                                         Coordinator_GetModule,
-                                         Coordinator_SetPage,
-                                         Coordinator_SetModule};
+constexpr CoordinatorTable kSettingsTable =
+    ModeTable("SettingsModeCoordinator", settingsUpdate, settingsHandleGid, settingsRun);
 
 }  // namespace
 

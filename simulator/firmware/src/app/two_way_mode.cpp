@@ -101,16 +101,8 @@ int twoWayRun(Coordinator* c, CfAddress module, CfAddress page) {
   return next;
 }
 
-const CoordinatorTable kTwoWayTable = {{"TwoWayModeCoordinator", twoWayUpdate},
-                                       Coordinator_SetGui,
-                                       twoWayHandleGid,
-                                       twoWayRun,
-                                       Coordinator_SetNextState,
-                                       Coordinator_GetNextState,
-                                       Coordinator_GetPage,
-                                       Coordinator_GetModule,
-                                       Coordinator_SetPage,
-                                       Coordinator_SetModule};
+constexpr CoordinatorTable kTwoWayTable =
+    ModeTable("TwoWayModeCoordinator", twoWayUpdate, twoWayHandleGid, twoWayRun);
 
 }  // namespace
 

@@ -308,16 +308,8 @@ void postTimeout() {
   if (gUse && gUse->timeoutMessage) OS_PutMailCond(gUse->base.receiver->receiver->mailbox, gUse->timeoutMessage);
 }
 
-const CoordinatorTable kUseTable = {{"UseModeCoordinator", useUpdate},
-                                    Coordinator_SetGui,
-                                    useHandleGid,
-                                    useRun,
-                                    Coordinator_SetNextState,
-                                    Coordinator_GetNextState,
-                                    Coordinator_GetPage,
-                                    Coordinator_GetModule,
-                                    Coordinator_SetPage,
-                                    setModule};
+constexpr CoordinatorTable kUseTable =
+    ModeTable("UseModeCoordinator", useUpdate, useHandleGid, useRun, setModule);
 
 void freeUse(UseMode* u) {
   Coordinator* c = &u->base;
