@@ -175,7 +175,8 @@ const ObserverTable kDriverTable = {"IRSendingModuleProxy", driverUpdate};
 void taskBody() {
   gTask.done = 0;
   IrTask t{};
-  if (IRHandlingEventReceiver_Create(&t.receiver, IrMailbox()) == kOk && MakeForwarder(&t.toAction, ActionMailbox()) && MakeForwarder(&t.toApp, AppMailbox())) {
+  if (IRHandlingEventReceiver_Create(&t.receiver, IrMailbox()) == kOk &&
+      MakeForwarder(&t.toAction, ActionMailbox()) && MakeForwarder(&t.toApp, AppMailbox())) {
     gSendGuard = 1;
     OS_CreateTimer(&t.guardTimer, guardExpired, 150);
     t.timerCreated = true;

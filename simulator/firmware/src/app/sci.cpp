@@ -570,8 +570,8 @@ void taskBody() {
   gTask.done = 0;
   SciHandler h{};
   h.observer = {&kHandlerTable, &h};
-  if (SCIHandlingEventReceiver_Create(&h.receiver, SciMailbox()) == kOk && MakeForwarder(&h.toApp, AppMailbox()) &&
-      MakeForwarder(&h.toIr, IrMailbox())) {
+  if (SCIHandlingEventReceiver_Create(&h.receiver, SciMailbox()) == kOk &&
+      MakeForwarder(&h.toApp, AppMailbox()) && MakeForwarder(&h.toIr, IrMailbox())) {
     Subject* s = AsSubject(h.receiver);
     setState(&h, idleState());
     for (std::uint32_t c : kCodes) Subject_Attach(s, reinterpret_cast<Observer*>(&h.observer), c);

@@ -137,7 +137,8 @@ class AppTest : public ::testing::Test {
     auto* block = static_cast<char*>(MemAlloc(17));
     ASSERT_NE(block, nullptr);
     std::snprintf(block, 17, "%s", text);
-    const tw4800::firmware::MainMail mail{tw4800::firmware::EvTwoWayRx, reinterpret_cast<std::uintptr_t>(block), channel, 0};
+    const tw4800::firmware::MainMail mail{tw4800::firmware::EvTwoWayRx,
+                                          reinterpret_cast<std::uintptr_t>(block), channel, 0};
     ASSERT_EQ(OS_PutMailCond(SysMainMailbox(), &mail), 0);
   }
 
