@@ -111,6 +111,20 @@ class ImageWriterVisitor : public Visitor {
     at += B::size(a.code.size());
     return block;
   }
+  // Reserves a block of fixed layout B at the variable cursor; returns the block's offset.
+  template <typename B>
+  std::size_t fixedBlock() {
+    std::size_t& at = cursor(cf::CfSection::Variable);
+    const std::size_t block = at;
+    at += B::kSize;
+    return block;
+  }
+  // Keeps the offset of an action's block and writes its action record pointing there.
+  template <typename Action>
+  void blockAction(Action& a, std::size_t block) {
+    a.blockOffset = static_cast<std::uint32_t>(block);
+    actionRecord(a, ptr(a.blockOffset));
+  }
   // Actions that hold a list or a gid: bytes at `at` get the gid or the first list's pointer.
   void actionOrGid(std::size_t at, const CFItem& item, const std::vector<CFActionList*>& lists);
 
