@@ -75,9 +75,7 @@ TEST(LoaderJobs, ImageBytesOutsideTheTargetRangesAreAnError) {
                        Case{0x100, 1, kRanges}, Case{0x1000, 1, {0x8000, 0x100, 0x1000, 0x100}}}) {
     ManualEngine m;
     m.knowTarget(234, c.ranges);
-    const auto d = pattern(c.count);
-    m.engine.Image().Add(c.address, d.size(), d.data());
-    m.queue(&CLoaderEngine::QueueProgram);
+    m.queueProgram(c.address, pattern(c.count));
     m.engine.JobTick();
     EXPECT_TRUE(m.sent().empty()) << std::hex << c.address;
     EXPECT_EQ(m.jobs(), 0);
@@ -114,10 +112,7 @@ class LoaderReadReplies : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(LoaderReadReplies, AreJudgedBeforeTheyAreStored) {
   ManualEngine m;
   m.knowTarget(234, {});
-  m.unlocked([&] {
-    m.engine.QueueReadRange(0x2000, 240);
-    return 0;
-  });
+  m.queueRead(0x2000, 240);
   m.engine.JobTick();
   ASSERT_EQ(m.sent().size(), 1u);
   m.feed(targetFrame(CH_READ, GetParam().reply(0x2000, 120)));
@@ -167,10 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LoaderJobs, RepeatedReadReplyOfAnEarlierBlockIsIgnored) {
   ManualEngine m;
   m.knowTarget(234, {});
-  m.unlocked([&] {
-    m.engine.QueueReadRange(0x2000, 240);
-    return 0;
-  });
+  m.queueRead(0x2000, 240);
   m.engine.JobTick();
   m.sent();
   const auto first = targetFrame(CH_READ, readReply(0, 0x2000, 120, 120));
@@ -338,9 +330,7 @@ class LoaderProgramReplies : public ::testing::TestWithParam<ProgramReplyCase> {
 TEST_P(LoaderProgramReplies, EndTheJobWithTheirText) {
   ManualEngine m;
   m.knowTarget(234, {0x1000, 0x1000, 0, 0});
-  const auto d = pattern(4);
-  m.engine.Image().Add(0x1000, d.size(), d.data());
-  m.queue(&CLoaderEngine::QueueProgram);
+  m.queueProgram(0x1000, pattern(4));
   m.engine.JobTick();
   m.sent();
   std::vector<std::uint8_t> r = {GetParam().status};
