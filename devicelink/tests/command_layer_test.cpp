@@ -14,6 +14,18 @@ std::vector<std::uint8_t> pattern(std::size_t n, unsigned seed = 7) {
   return v;
 }
 
+// Waits for the rig's target, puts `cf` into the image at the CF start and programs it; fails
+// when the target is not found or the queue is still busy after `limitMs`.
+::testing::AssertionResult programCf(EngineRig& rig, const std::vector<std::uint8_t>& cf,
+                                     int limitMs = 600000) {
+  if (!rig.ready()) return ::testing::AssertionFailure() << "no target found";
+  rig.engine.Image().Add(kCf, cf.size(), cf.data());
+  rig.engine.QueueProgram();
+  if (!rig.runUntilIdle(limitMs))
+    return ::testing::AssertionFailure() << "jobs left after " << limitMs << " ms";
+  return ::testing::AssertionSuccess();
+}
+
 TEST(LoaderJobs, ProgramsTheImageIntoTheTarget) {
   EngineRig rig;
   ASSERT_TRUE(rig.ready());
@@ -347,34 +359,23 @@ INSTANTIATE_TEST_SUITE_P(Program, LoaderProgramReplies,
                                            ProgramReplyCase{9, "Error 9: Could not program 34 at 1002"}));
 
 TEST(LoaderJobs, ProgramRestartsAreTakenAFewTimesOnly) {
+  const auto cf = pattern(500);
   {
     EngineRig rig(Faults{.restartProgram = 2});
-    ASSERT_TRUE(rig.ready());
-    const auto cf = pattern(500);
-    rig.engine.Image().Add(kCf, cf.size(), cf.data());
-    rig.engine.QueueProgram();
-    ASSERT_TRUE(rig.runUntilIdle());
+    ASSERT_TRUE(programCf(rig, cf));
     EXPECT_EQ(rig.error(), "");
     EXPECT_EQ(rig.remote.flash(kCf, cf.size()), cf);
   }
   {
     EngineRig rig(Faults{.restartProgram = 1000});
-    ASSERT_TRUE(rig.ready());
-    const auto cf = pattern(500);
-    rig.engine.Image().Add(kCf, cf.size(), cf.data());
-    rig.engine.QueueProgram();
-    ASSERT_TRUE(rig.runUntilIdle(20000));
+    ASSERT_TRUE(programCf(rig, cf, 20000));
     EXPECT_EQ(rig.error(), "Target keeps restarting the programming at f00000");
   }
 }
 
 TEST(LoaderJobs, SilentTargetEndsTheJobWithTimeOut) {
   EngineRig rig(Faults{.vanishAfterBlocks = 3});
-  ASSERT_TRUE(rig.ready());
-  const auto cf = pattern(5000);
-  rig.engine.Image().Add(kCf, cf.size(), cf.data());
-  rig.engine.QueueProgram();
-  ASSERT_TRUE(rig.runUntilIdle());
+  ASSERT_TRUE(programCf(rig, pattern(5000)));
   EXPECT_EQ(rig.error(), "Communication timed out !");
   EXPECT_EQ(rig.remote.programBlocks(), 3);
 }
@@ -388,11 +389,8 @@ class LoaderRecoveredLosses : public ::testing::TestWithParam<LossCase> {};
 
 TEST_P(LoaderRecoveredLosses, StillProgramEveryByte) {
   EngineRig rig(GetParam().faults);
-  ASSERT_TRUE(rig.ready());
   const auto cf = pattern(3000);
-  rig.engine.Image().Add(kCf, cf.size(), cf.data());
-  rig.engine.QueueProgram();
-  ASSERT_TRUE(rig.runUntilIdle());
+  ASSERT_TRUE(programCf(rig, cf));
   EXPECT_EQ(rig.error(), "");
   EXPECT_EQ(rig.remote.flash(kCf, cf.size()), cf);
 }
