@@ -174,6 +174,8 @@ class CLoaderEngine {
   void logSent(const std::vector<std::uint8_t>& bytes);
   void setError(std::string text);
   void queueJob(Job job);
+  // No job under way: the state of the one that ended is cleared.
+  void resetJobState();
   void sendNextProgramBlock();
   void sendNextReadBlock();
   void sendNextSector();

@@ -120,15 +120,15 @@ void CLoaderEngine::SendRequest(std::uint8_t channel, const std::uint8_t* data, 
 
 void CLoaderEngine::JobDone() {
   if (!jobs_.empty()) jobs_.pop_front();
-  busy_ = false;
-  sectorCountdown_ = 0;
-  replyWait_ = 0;
-  programRestarts_ = 0;
-  awaiting_ = NO_CHANNEL;
+  resetJobState();
 }
 
 void CLoaderEngine::DropAllJobs() {
   jobs_.clear();
+  resetJobState();
+}
+
+void CLoaderEngine::resetJobState() {
   busy_ = false;
   sectorCountdown_ = 0;
   replyWait_ = 0;

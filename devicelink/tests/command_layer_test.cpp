@@ -14,6 +14,18 @@ std::vector<std::uint8_t> pattern(std::size_t n, unsigned seed = 7) {
   return v;
 }
 
+// Waits for the rig's target, puts `cf` into the image at the CF start and programs it; fails
+// when the target is not found or the queue is still busy after `limitMs`.
+::testing::AssertionResult programCf(EngineRig& rig, const std::vector<std::uint8_t>& cf,
+                                     int limitMs = 600000) {
+  if (!rig.ready()) return ::testing::AssertionFailure() << "no target found";
+  rig.engine.Image().Add(kCf, cf.size(), cf.data());
+  rig.engine.QueueProgram();
+  if (!rig.runUntilIdle(limitMs))
+    return ::testing::AssertionFailure() << "jobs left after " << limitMs << " ms";
+  return ::testing::AssertionSuccess();
+}
+
 TEST(LoaderJobs, ProgramsTheImageIntoTheTarget) {
   EngineRig rig;
   ASSERT_TRUE(rig.ready());
@@ -75,9 +87,7 @@ TEST(LoaderJobs, ImageBytesOutsideTheTargetRangesAreAnError) {
                        Case{0x100, 1, kRanges}, Case{0x1000, 1, {0x8000, 0x100, 0x1000, 0x100}}}) {
     ManualEngine m;
     m.knowTarget(234, c.ranges);
-    const auto d = pattern(c.count);
-    m.engine.Image().Add(c.address, d.size(), d.data());
-    m.queue(&CLoaderEngine::QueueProgram);
+    m.queueProgram(c.address, pattern(c.count));
     m.engine.JobTick();
     EXPECT_TRUE(m.sent().empty()) << std::hex << c.address;
     EXPECT_EQ(m.jobs(), 0);
@@ -114,10 +124,7 @@ class LoaderReadReplies : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(LoaderReadReplies, AreJudgedBeforeTheyAreStored) {
   ManualEngine m;
   m.knowTarget(234, {});
-  m.unlocked([&] {
-    m.engine.QueueReadRange(0x2000, 240);
-    return 0;
-  });
+  m.queueRead(0x2000, 240);
   m.engine.JobTick();
   ASSERT_EQ(m.sent().size(), 1u);
   m.feed(targetFrame(CH_READ, GetParam().reply(0x2000, 120)));
@@ -167,10 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LoaderJobs, RepeatedReadReplyOfAnEarlierBlockIsIgnored) {
   ManualEngine m;
   m.knowTarget(234, {});
-  m.unlocked([&] {
-    m.engine.QueueReadRange(0x2000, 240);
-    return 0;
-  });
+  m.queueRead(0x2000, 240);
   m.engine.JobTick();
   m.sent();
   const auto first = targetFrame(CH_READ, readReply(0, 0x2000, 120, 120));
@@ -338,9 +342,7 @@ class LoaderProgramReplies : public ::testing::TestWithParam<ProgramReplyCase> {
 TEST_P(LoaderProgramReplies, EndTheJobWithTheirText) {
   ManualEngine m;
   m.knowTarget(234, {0x1000, 0x1000, 0, 0});
-  const auto d = pattern(4);
-  m.engine.Image().Add(0x1000, d.size(), d.data());
-  m.queue(&CLoaderEngine::QueueProgram);
+  m.queueProgram(0x1000, pattern(4));
   m.engine.JobTick();
   m.sent();
   std::vector<std::uint8_t> r = {GetParam().status};
@@ -357,34 +359,23 @@ INSTANTIATE_TEST_SUITE_P(Program, LoaderProgramReplies,
                                            ProgramReplyCase{9, "Error 9: Could not program 34 at 1002"}));
 
 TEST(LoaderJobs, ProgramRestartsAreTakenAFewTimesOnly) {
+  const auto cf = pattern(500);
   {
     EngineRig rig(Faults{.restartProgram = 2});
-    ASSERT_TRUE(rig.ready());
-    const auto cf = pattern(500);
-    rig.engine.Image().Add(kCf, cf.size(), cf.data());
-    rig.engine.QueueProgram();
-    ASSERT_TRUE(rig.runUntilIdle());
+    ASSERT_TRUE(programCf(rig, cf));
     EXPECT_EQ(rig.error(), "");
     EXPECT_EQ(rig.remote.flash(kCf, cf.size()), cf);
   }
   {
     EngineRig rig(Faults{.restartProgram = 1000});
-    ASSERT_TRUE(rig.ready());
-    const auto cf = pattern(500);
-    rig.engine.Image().Add(kCf, cf.size(), cf.data());
-    rig.engine.QueueProgram();
-    ASSERT_TRUE(rig.runUntilIdle(20000));
+    ASSERT_TRUE(programCf(rig, cf, 20000));
     EXPECT_EQ(rig.error(), "Target keeps restarting the programming at f00000");
   }
 }
 
 TEST(LoaderJobs, SilentTargetEndsTheJobWithTimeOut) {
   EngineRig rig(Faults{.vanishAfterBlocks = 3});
-  ASSERT_TRUE(rig.ready());
-  const auto cf = pattern(5000);
-  rig.engine.Image().Add(kCf, cf.size(), cf.data());
-  rig.engine.QueueProgram();
-  ASSERT_TRUE(rig.runUntilIdle());
+  ASSERT_TRUE(programCf(rig, pattern(5000)));
   EXPECT_EQ(rig.error(), "Communication timed out !");
   EXPECT_EQ(rig.remote.programBlocks(), 3);
 }
@@ -398,11 +389,8 @@ class LoaderRecoveredLosses : public ::testing::TestWithParam<LossCase> {};
 
 TEST_P(LoaderRecoveredLosses, StillProgramEveryByte) {
   EngineRig rig(GetParam().faults);
-  ASSERT_TRUE(rig.ready());
   const auto cf = pattern(3000);
-  rig.engine.Image().Add(kCf, cf.size(), cf.data());
-  rig.engine.QueueProgram();
-  ASSERT_TRUE(rig.runUntilIdle());
+  ASSERT_TRUE(programCf(rig, cf));
   EXPECT_EQ(rig.error(), "");
   EXPECT_EQ(rig.remote.flash(kCf, cf.size()), cf);
 }

@@ -99,6 +99,17 @@ struct ManualEngine {
     (engine.*q)();
     lock.lock();
   }
+  // Puts `data` into the image at `at` and queues its programming.
+  void queueProgram(std::uint32_t at, const std::vector<std::uint8_t>& data) {
+    engine.Image().Add(at, data.size(), data.data());
+    queue(&CLoaderEngine::QueueProgram);
+  }
+  // Queues reading `size` bytes from `start`.
+  void queueRead(std::uint32_t start, std::uint32_t size) {
+    lock.unlock();
+    engine.QueueReadRange(start, size);
+    lock.lock();
+  }
   template <typename F>
   auto unlocked(F f) {
     lock.unlock();

@@ -26,9 +26,7 @@ TEST(LoaderFrames, ChannelsAboveEightAreIgnored) {
 TEST(LoaderFrames, GivesUpAfterFiveSendsWithOneTimeout) {
   ManualEngine m;
   m.knowTarget(234, {0x1000, 0x1000, 0, 0});
-  const std::uint8_t byte = 1;
-  m.engine.Image().Add(0x1000, 1, &byte);
-  m.queue(&CLoaderEngine::QueueProgram);
+  m.queueProgram(0x1000, {1});
   int sends = 0;
   for (int t = 0; t < 200 && m.jobs() > 0; ++t) {
     m.engine.JobTick();
@@ -148,9 +146,7 @@ TEST(LoaderFrames, QueuedRequestWaitsForTheCurrentChannel) {
 TEST(LoaderFrames, AckReadBeforeItsRequestWentOutDoesNotCount) {
   ManualEngine m;
   m.knowTarget(234, {0x1000, 0x1000, 0, 0});
-  std::vector<std::uint8_t> data(300, 0xAB);
-  m.engine.Image().Add(0x1000, data.size(), data.data());
-  m.queue(&CLoaderEngine::QueueProgram);
+  m.queueProgram(0x1000, std::vector<std::uint8_t>(300, 0xAB));
   m.engine.JobTick();
   ASSERT_EQ(m.sent().size(), 1u);
   // The first block's ack and a repeat of it in the same read: the second block is queued by
@@ -170,9 +166,7 @@ TEST(LoaderFrames, AckReadBeforeItsRequestWentOutDoesNotCount) {
 TEST(LoaderFrames, AckBeforeTheFrameCanHavePassedTheLineIsAnEarlierOne) {
   ManualEngine m;
   m.knowTarget(234, {0x1000, 0x1000, 0, 0});
-  std::vector<std::uint8_t> data(480, 0xAB);
-  m.engine.Image().Add(0x1000, data.size(), data.data());
-  m.queue(&CLoaderEngine::QueueProgram);
+  m.queueProgram(0x1000, std::vector<std::uint8_t>(480, 0xAB));
   m.engine.JobTick();
   m.engine.FlushTx();
   const std::uint64_t lineUs = 253u * 11 * 1000000 / 115200;
@@ -191,9 +185,7 @@ TEST(LoaderFrames, AckBeforeTheFrameCanHavePassedTheLineIsAnEarlierOne) {
 TEST(LoaderFrames, NoiseThatNeverStopsStillEndsTheRequest) {
   ManualEngine m;
   m.knowTarget(234, {0x1000, 0x1000, 0, 0});
-  const std::uint8_t byte = 1;
-  m.engine.Image().Add(0x1000, 1, &byte);
-  m.queue(&CLoaderEngine::QueueProgram);
+  m.queueProgram(0x1000, {1});
   m.engine.JobTick();
   m.sent();
   int ticks = 0;
@@ -210,9 +202,7 @@ TEST(LoaderFrames, NoiseThatNeverStopsStillEndsTheRequest) {
 TEST(LoaderFrames, LateReplyOfAnotherChannelKeepsTheTimeOut) {
   ManualEngine m;
   m.knowTarget(234, {0x1000, 0x1000, 0, 0});
-  const std::uint8_t byte = 1;
-  m.engine.Image().Add(0x1000, 1, &byte);
-  m.queue(&CLoaderEngine::QueueProgram);
+  m.queueProgram(0x1000, {1});
   m.engine.JobTick();
   m.sent();
   m.feed(targetFrame(0, targetInfo(234, {0x1000, 0x1000, 0, 0})));  // a late idle-poll reply

@@ -279,8 +279,7 @@ void ImageWriterVisitor::VisitActionList(CFActionList& l) {
 }
 
 void ImageWriterVisitor::VisitIRCodeAction(CFIRCodeAction& a) {
-  a.blockOffset = static_cast<std::uint32_t>(codeBlock<cf::CfIRCodeBlock>(a));
-  actionRecord(a, ptr(a.blockOffset));
+  blockAction(a, codeBlock<cf::CfIRCodeBlock>(a));
 }
 
 void ImageWriterVisitor::VisitSpecificIRCodeAction(CFSpecificIRCodeAction& a) {
@@ -288,53 +287,40 @@ void ImageWriterVisitor::VisitSpecificIRCodeAction(CFSpecificIRCodeAction& a) {
   const std::size_t block = codeBlock<B>(a);
   u8(block + B::kChannelId, a.channelId);
   u8(block + B::kExtenderId, a.extenderId);
-  a.blockOffset = static_cast<std::uint32_t>(block);
-  actionRecord(a, ptr(a.blockOffset));
+  blockAction(a, block);
 }
 
 void ImageWriterVisitor::VisitSpecificDBCodeAction(CFSpecificDBCodeAction& a) {
   using B = cf::CfSpecificDBCodeBlock;
-  std::size_t& at = cursor(CfSection::Variable);
-  const std::size_t block = at;
+  const std::size_t block = fixedBlock<B>();
   u16(block + B::kFunctionId, a.functionId);
   u16(block + B::kDuration, a.duration);
   u32(block + B::kExtData, a.extData ? ptr(a.extData->offset) : 0);
-  at += B::kSize;
-  a.blockOffset = static_cast<std::uint32_t>(block);
-  actionRecord(a, ptr(a.blockOffset));
+  blockAction(a, block);
 }
 
 void ImageWriterVisitor::VisitButtonAliasAction(CFButtonAliasAction& a) {
   using B = cf::CfButtonAliasBlock;
-  std::size_t& at = cursor(CfSection::Variable);
-  const std::size_t block = at;
+  const std::size_t block = fixedBlock<B>();
   u32(block + B::kModule, modulePtr(a.module));
   u32(block + B::kButton, itemPtr(a.button));
-  at += B::kSize;
-  a.blockOffset = static_cast<std::uint32_t>(block);
-  actionRecord(a, ptr(a.blockOffset));
+  blockAction(a, block);
 }
 
 void ImageWriterVisitor::VisitKeyAliasAction(CFKeyAliasAction& a) {
   using B = cf::CfKeyAliasBlock;
-  std::size_t& at = cursor(CfSection::Variable);
-  const std::size_t block = at;
+  const std::size_t block = fixedBlock<B>();
   u32(block + B::kModule, modulePtr(a.module));
   u16(block + B::kKeyId, a.keyId);
-  at += B::kSize;
-  a.blockOffset = static_cast<std::uint32_t>(block);
-  actionRecord(a, ptr(a.blockOffset));
+  blockAction(a, block);
 }
 
 void ImageWriterVisitor::VisitJumpAliasAction(CFJumpAliasAction& a) {
   using B = cf::CfJumpAliasBlock;
-  std::size_t& at = cursor(CfSection::Variable);
-  const std::size_t block = at;
+  const std::size_t block = fixedBlock<B>();
   u32(block + B::kModule, modulePtr(a.module));
   u32(block + B::kPage, pagePtr(a.page));
-  at += B::kSize;
-  a.blockOffset = static_cast<std::uint32_t>(block);
-  actionRecord(a, ptr(a.blockOffset));
+  blockAction(a, block);
 }
 
 void ImageWriterVisitor::VisitBeepAction(CFBeepAction& a) { actionRecord(a, a.packed); }

@@ -21,37 +21,41 @@ inline constexpr std::uint64_t kMaxImageLength = cf::kSystemImageBase;
 // alone would not bound a walk that reaches one bitmap through many shared paths.
 inline constexpr std::uint64_t kMaxVisits = std::uint64_t{1} << 24;
 
+// Both passes handle every node kind.
+#define TW4800_IMAGE_PASS_VISITS                                     \
+  void VisitPage(CFPage&) override;                                  \
+  void VisitButton(CFButton&) override;                              \
+  void VisitPanel(CFPanel&) override;                                \
+  void VisitActionList(CFActionList&) override;                      \
+  void VisitIRCodeAction(CFIRCodeAction&) override;                  \
+  void VisitSpecificIRCodeAction(CFSpecificIRCodeAction&) override;  \
+  void VisitSpecificDBCodeAction(CFSpecificDBCodeAction&) override;  \
+  void VisitBitmap(CFBitmap&) override;                              \
+  void VisitLabel(CFLabel&) override;                                \
+  void VisitCFRoot(CFRoot&) override;                                \
+  void VisitModule(CFModule&) override;                              \
+  void VisitExtendedData(CFExtendedData&) override;                  \
+  void VisitHardKey(CFHardKey&) override;                            \
+  void VisitFirmKey(CFFirmKey&) override;                            \
+  void VisitSegHeader(CFSegHeader&) override;                        \
+  void VisitSettings(CFSettings&) override;                          \
+  void VisitJumpAliasAction(CFJumpAliasAction&) override;            \
+  void VisitBeepAction(CFBeepAction&) override;                      \
+  void VisitValueAction(CFValueAction&) override;                    \
+  void VisitAction17(CFAction17&) override;                          \
+  void VisitAction18(CFAction18&) override;                          \
+  void VisitAction21(CFAction21&) override;                          \
+  void VisitAction22(CFAction22&) override;                          \
+  void VisitMultiStateItem(CFMultiStateItem&) override;              \
+  void VisitKeyAliasAction(CFKeyAliasAction&) override;              \
+  void VisitButtonAliasAction(CFButtonAliasAction&) override;
+
 class LayoutVisitor : public Visitor {
  public:
   using Sizes = std::array<std::uint64_t, cf::kSectionCount>;
   const Sizes& sizes() const { return size_; }
 
-  void VisitPage(CFPage&) override;
-  void VisitButton(CFButton&) override;
-  void VisitPanel(CFPanel&) override;
-  void VisitActionList(CFActionList&) override;
-  void VisitIRCodeAction(CFIRCodeAction&) override;
-  void VisitSpecificIRCodeAction(CFSpecificIRCodeAction&) override;
-  void VisitSpecificDBCodeAction(CFSpecificDBCodeAction&) override;
-  void VisitBitmap(CFBitmap&) override;
-  void VisitLabel(CFLabel&) override;
-  void VisitCFRoot(CFRoot&) override;
-  void VisitModule(CFModule&) override;
-  void VisitExtendedData(CFExtendedData&) override;
-  void VisitHardKey(CFHardKey&) override;
-  void VisitFirmKey(CFFirmKey&) override;
-  void VisitSegHeader(CFSegHeader&) override;
-  void VisitSettings(CFSettings&) override;
-  void VisitJumpAliasAction(CFJumpAliasAction&) override;
-  void VisitBeepAction(CFBeepAction&) override;
-  void VisitValueAction(CFValueAction&) override;
-  void VisitAction17(CFAction17&) override;
-  void VisitAction18(CFAction18&) override;
-  void VisitAction21(CFAction21&) override;
-  void VisitAction22(CFAction22&) override;
-  void VisitMultiStateItem(CFMultiStateItem&) override;
-  void VisitKeyAliasAction(CFKeyAliasAction&) override;
-  void VisitButtonAliasAction(CFButtonAliasAction&) override;
+  TW4800_IMAGE_PASS_VISITS
 
  private:
   // Adds to a section; returns the section's size before the addition.
@@ -75,32 +79,7 @@ class ImageWriterVisitor : public Visitor {
   // Writes the image through a temporary file renamed over `path`; false when that fails.
   bool WriteImage(const std::filesystem::path& path) const;
 
-  void VisitPage(CFPage&) override;
-  void VisitButton(CFButton&) override;
-  void VisitPanel(CFPanel&) override;
-  void VisitActionList(CFActionList&) override;
-  void VisitIRCodeAction(CFIRCodeAction&) override;
-  void VisitSpecificIRCodeAction(CFSpecificIRCodeAction&) override;
-  void VisitSpecificDBCodeAction(CFSpecificDBCodeAction&) override;
-  void VisitBitmap(CFBitmap&) override;
-  void VisitLabel(CFLabel&) override;
-  void VisitCFRoot(CFRoot&) override;
-  void VisitModule(CFModule&) override;
-  void VisitExtendedData(CFExtendedData&) override;
-  void VisitHardKey(CFHardKey&) override;
-  void VisitFirmKey(CFFirmKey&) override;
-  void VisitSegHeader(CFSegHeader&) override;
-  void VisitSettings(CFSettings&) override;
-  void VisitJumpAliasAction(CFJumpAliasAction&) override;
-  void VisitBeepAction(CFBeepAction&) override;
-  void VisitValueAction(CFValueAction&) override;
-  void VisitAction17(CFAction17&) override;
-  void VisitAction18(CFAction18&) override;
-  void VisitAction21(CFAction21&) override;
-  void VisitAction22(CFAction22&) override;
-  void VisitMultiStateItem(CFMultiStateItem&) override;
-  void VisitKeyAliasAction(CFKeyAliasAction&) override;
-  void VisitButtonAliasAction(CFButtonAliasAction&) override;
+  TW4800_IMAGE_PASS_VISITS
 
  private:
   std::size_t& cursor(cf::CfSection s) { return cursor_[static_cast<int>(s)]; }
@@ -132,6 +111,20 @@ class ImageWriterVisitor : public Visitor {
     at += B::size(a.code.size());
     return block;
   }
+  // Reserves a block of fixed layout B at the variable cursor; returns the block's offset.
+  template <typename B>
+  std::size_t fixedBlock() {
+    std::size_t& at = cursor(cf::CfSection::Variable);
+    const std::size_t block = at;
+    at += B::kSize;
+    return block;
+  }
+  // Keeps the offset of an action's block and writes its action record pointing there.
+  template <typename Action>
+  void blockAction(Action& a, std::size_t block) {
+    a.blockOffset = static_cast<std::uint32_t>(block);
+    actionRecord(a, ptr(a.blockOffset));
+  }
   // Actions that hold a list or a gid: bytes at `at` get the gid or the first list's pointer.
   void actionOrGid(std::size_t at, const CFItem& item, const std::vector<CFActionList*>& lists);
 
@@ -140,5 +133,7 @@ class ImageWriterVisitor : public Visitor {
   std::array<std::size_t, cf::kSectionCount> cursor_{};
   std::vector<std::uint8_t> image_;
 };
+
+#undef TW4800_IMAGE_PASS_VISITS
 
 }  // namespace tw4800::translator

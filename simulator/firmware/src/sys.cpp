@@ -499,9 +499,10 @@ int SysAppRunning() { return d.appRunning; }
 
 // ---- IR --------------------------------------------------------------------------------------
 
-void SysIrSendCode(const unsigned char* code, int length, unsigned repeat) {
-  hooks::IrSend s{};
-  if (code && length > 0) s.code.assign(code, code + length);
+namespace {
+
+// Records the send, then reports its start and, when the repeat byte counts, its end.
+void simulateSend(hooks::IrSend& s, unsigned repeat) {
   s.repeat = repeat;
   s.time = OS_GetTime();
   hooks::RecordIrSend(s);
@@ -513,21 +514,21 @@ void SysIrSendCode(const unsigned char* code, int length, unsigned repeat) {
   }
 }
 
+}  // namespace
+
+void SysIrSendCode(const unsigned char* code, int length, unsigned repeat) {
+  hooks::IrSend s{};
+  if (code && length > 0) s.code.assign(code, code + length);
+  simulateSend(s, repeat);
+}
+
 void SysIrSendDbCode(unsigned device, unsigned set, unsigned function, unsigned repeat) {
   hooks::IrSend s{};
   s.database = true;
   s.device = device;
   s.set = set;
   s.function = function;
-  s.repeat = repeat;
-  s.time = OS_GetTime();
-  hooks::RecordIrSend(s);
-  OS_Delay(10);
-  postMain(EvIrSendStart);
-  if ((repeat & 0xFF) != 0) {
-    OS_Delay(static_cast<int>(repeat & 0xFF) * 100);
-    postMain(EvIrSendEnd);
-  }
+  simulateSend(s, repeat);
 }
 
 void SysIrSend(const unsigned char* code, int length) { SysIrSendCode(code, length, 0); }

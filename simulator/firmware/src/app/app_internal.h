@@ -1,6 +1,7 @@
 // Records and method tables of the application layer, shared by its sources.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "firmware/app.h"
@@ -203,8 +204,29 @@ CfAddress Coordinator_GetModule(const Coordinator* c);
 void Coordinator_SetPage(Coordinator* c, CfAddress p);
 void Coordinator_SetModule(Coordinator* c, CfAddress m);
 void Coordinator_SetGui(Coordinator* c, void* gui);
+// A mode's Update for the events it takes as the base does: a button's gid, the contrast key
+// combinations, and with Coordinator_Update also the clock and battery fields.
+void Coordinator_UpdateKeys(Observer* o, Event* e, Subject* subject);
+void Coordinator_Update(Observer* o, Event* e, Subject* subject);
 // Runs the receiver's loop and returns the next state.
 int Coordinator_RunLoop(Coordinator* c);
+// A mode's method table: its own Update, HandleGid and Run (and SetModule, where it has one),
+// the base's other methods.
+constexpr CoordinatorTable ModeTable(const char* name, void (*update)(Observer*, Event*, Subject*),
+                                     void (*handleGid)(Coordinator*, std::uint16_t),
+                                     int (*run)(Coordinator*, CfAddress, CfAddress),
+                                     void (*setModule)(Coordinator*, CfAddress) = nullptr) {
+  return {{name, update},
+          Coordinator_SetGui,
+          handleGid,
+          run,
+          Coordinator_SetNextState,
+          Coordinator_GetNextState,
+          Coordinator_GetPage,
+          Coordinator_GetModule,
+          Coordinator_SetPage,
+          setModule ? setModule : Coordinator_SetModule};
+}
 inline std::uint32_t EventCodeOf(Event* e) { return e ? Event_GetCode(e) & 0xFFFF : 0; }
 CfAddress FirstHomeModule();
 
@@ -313,9 +335,23 @@ int IRHandlingTaskStop();
 int SCIHandlingTaskCreate();
 int SCIHandlingTaskStop();
 
+// A handling task: its receiver while the body runs it, done once the body has cleaned up.
+struct HandlerTask {
+  OS_TASK task;
+  std::atomic<int> done{1};
+  std::atomic<TaskReceiver*> receiver{nullptr};
+  bool created = false;
+};
+void HandlerTask_Start(HandlerTask* t, const char* name, void (*body)(), unsigned stackSize);
+// Stops the receiver, waits up to 200 ms for the body to finish and ends the task: 0 when it
+// finished, 2 when it did not.
+int HandlerTask_Stop(HandlerTask* t);
+
 // Posts a Message through a Forwarder bound to `mailbox` (waits while it is full); false when
 // the Message could not be made.
 bool PostTo(OS_MAILBOX* mailbox, std::uint32_t code, std::uintptr_t data, std::uintptr_t param1, std::uintptr_t param2);
+// A new Forwarder bound to `mailbox`; false without memory.
+bool MakeForwarder(Forwarder** f, OS_MAILBOX* mailbox);
 
 }  // namespace tw4800::firmware::app
 
@@ -347,4 +383,60 @@ const std::uint8_t* BitmapStreamAddress(CfAddress bitmap);
 // A mode's touch hook: installed with the touch proxy until it is destroyed.
 int TouchScreenHook_Create(TouchHook** out, TouchHook* hook);
 int TouchScreenHook_Destroy(TouchHook** hook);
+}  // namespace tw4800::firmware::app
+
+namespace tw4800::firmware::app {
+
+// ---- mode instances --------------------------------------------------------------------------
+
+// A mode's record starts with its Coordinator `base`; a plain Coordinator is its own.
+inline Coordinator* BaseOf(Coordinator* c) { return c; }
+template <class Mode>
+Coordinator* BaseOf(Mode* m) {
+  return m ? &m->base : nullptr;
+}
+
+// A mode's record, zeroed and set up on `table`; nullptr without a GUI, a receiver or memory.
+template <class Mode>
+Mode* NewMode(const CoordinatorTable* table, void* gui, TaskReceiver* receiver) {
+  if (gui == nullptr || receiver == nullptr) return nullptr;
+  auto* m = static_cast<Mode*>(MemAlloc(sizeof(Mode)));
+  if (m == nullptr) return nullptr;
+  MemFill(m, 0, sizeof(Mode));
+  Coordinator_Init(BaseOf(m), table, gui, receiver);
+  return m;
+}
+
+// Ends a mode's single instance: the buttons lose their coordinator, the record is cleared and
+// freed.
+template <class Mode>
+int FreeMode(Mode*& instance) {
+  Mode* m = instance;
+  instance = nullptr;
+  GuiRegisterCoordinator(nullptr);
+  MemClearFree(m, 0, sizeof(Mode));
+  return kOk;
+}
+
+// Runs a mode's single instance and returns the next state (3 without an instance).
+template <class Mode>
+int RunMode(Mode* m, CfAddress module, CfAddress page) {
+  Coordinator* c = BaseOf(m);
+  return c ? c->vtbl->Run(c, module, page) : 3;
+}
+template <class Mode>
+void StopMode(Mode* m, int state) {
+  if (Coordinator* c = BaseOf(m)) c->vtbl->SetNextState(c, state);
+}
+
+// A mode's time-out timer, whose routine posts the prepared message `timeout`.
+inline void CreateModeTimer(OS_TIMER* timer, Message* timeout, OS_TIMERROUTINE post, int period) {
+  Message_Init(timeout, EvModeTimeout, 0, 0, 0);
+  OS_CreateTimer(timer, post, period);
+}
+inline void DeleteModeTimer(OS_TIMER* timer) {
+  OS_StopTimer(timer);
+  OS_DeleteTimer(timer);
+}
+
 }  // namespace tw4800::firmware::app

@@ -107,16 +107,9 @@ void brandHandleGid(Coordinator* c, std::uint16_t gid) {
 void brandUpdate(Observer* o, Event* e, Subject* subject) {
   auto* c = reinterpret_cast<Coordinator*>(o);
   switch (EventCodeOf(e)) {
-    case EvKeyDown: {
-      auto* b = reinterpret_cast<Button*>(subject);
-      if (const std::uint16_t gid = TableOf(b)->GetGid(b); gid != 0) c->vtbl->HandleGid(c, gid);
-      break;
-    }
     case EvBatteryEmpty: Coordinator_BatteryEmpty(c); break;
     case EvBatteryLevel: Coordinator_RefreshBattery(c); break;
-    case EvKeyCombo12: c->vtbl->HandleGid(c, 0x849); break;
-    case EvKeyCombo13: c->vtbl->HandleGid(c, 0x84A); break;
-    default: break;
+    default: Coordinator_UpdateKeys(o, e, subject); break;
   }
 }
 
@@ -133,25 +126,14 @@ int brandRun(Coordinator* c, CfAddress module, CfAddress) {
   return Coordinator_RunLoop(c);
 }
 
-const CoordinatorTable kBrandTable = {{"BrandModeCoordinator", brandUpdate},
-                                      Coordinator_SetGui,
-                                      brandHandleGid,
-                                      brandRun,
-                                      Coordinator_SetNextState,
-                                      Coordinator_GetNextState,
-                                      Coordinator_GetPage,
-                                      Coordinator_GetModule,
-                                      Coordinator_SetPage,
-                                      Coordinator_SetModule};
+constexpr CoordinatorTable kBrandTable =
+    ModeTable("BrandModeCoordinator", brandUpdate, brandHandleGid, brandRun);
 
 }  // namespace
 
 int BrandModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX*) {
-  if (gui == nullptr || receiver == nullptr) return kNoMemory;
-  auto* b = static_cast<BrandMode*>(MemAlloc(sizeof(BrandMode)));
+  auto* b = NewMode<BrandMode>(&kBrandTable, gui, receiver);
   if (b == nullptr) return kNoMemory;
-  MemFill(b, 0, sizeof(BrandMode));
-  Coordinator_Init(&b->base, &kBrandTable, gui, receiver);
   GuiRegisterCoordinator(reinterpret_cast<Observer*>(b));
   gBrand = b;
   return kOk;
@@ -162,15 +144,10 @@ int BrandModeDestroy() {
   if (b == nullptr) return kNothing;
   Coordinator_DetachSystemEvents(&b->base);
   Coordinator_DetachBatteryEvents(&b->base);
-  gBrand = nullptr;
-  GuiRegisterCoordinator(nullptr);
-  MemClearFree(b, 0, sizeof(BrandMode));
-  return kOk;
+  return FreeMode(gBrand);
 }
 
-int BrandModeRun(CfAddress module, CfAddress page) { return gBrand ? gBrand->base.vtbl->Run(&gBrand->base, module, page) : 3; }
-void BrandModeStop(int state) {
-  if (gBrand) gBrand->base.vtbl->SetNextState(&gBrand->base, state);
-}
+int BrandModeRun(CfAddress module, CfAddress page) { return RunMode(gBrand, module, page); }
+void BrandModeStop(int state) { StopMode(gBrand, state); }
 
 }  // namespace tw4800::firmware::app

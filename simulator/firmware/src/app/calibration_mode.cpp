@@ -146,18 +146,7 @@ void calibrationUpdate(Observer* o, Event* e, Subject* subject) {
         c->vtbl->HandleGid(c, m->first ? 0x500 : 0x502);
       }
       break;
-    case EvClockMinute: Coordinator_RefreshTime(c); break;
-    case EvClockDay: Coordinator_RefreshDate(c); break;
-    case EvBatteryEmpty: Coordinator_BatteryEmpty(c); break;
-    case EvBatteryLevel: Coordinator_RefreshBattery(c); break;
-    case EvKeyDown: {
-      auto* b = reinterpret_cast<Button*>(subject);
-      if (const std::uint16_t gid = TableOf(b)->GetGid(b); gid != 0) c->vtbl->HandleGid(c, gid);
-      break;
-    }
-    case EvKeyCombo12: c->vtbl->HandleGid(c, 0x849); break;
-    case EvKeyCombo13: c->vtbl->HandleGid(c, 0x84A); break;
-    default: break;
+    default: Coordinator_Update(o, e, subject); break;
   }
 }
 
@@ -173,27 +162,15 @@ int calibrationRun(Coordinator* c, CfAddress, CfAddress) {
   return Coordinator_RunLoop(c);
 }
 
-const CoordinatorTable kCalibrationTable = {{"CalibrationModeCoordinator", calibrationUpdate},
-                                            Coordinator_SetGui,
-                                            calibrationHandleGid,
-                                            calibrationRun,
-                                            Coordinator_SetNextState,
-                                            Coordinator_GetNextState,
-                                            Coordinator_GetPage,
-                                            Coordinator_GetModule,
-                                            Coordinator_SetPage,
-                                            Coordinator_SetModule};
+constexpr CoordinatorTable kCalibrationTable = ModeTable(
+    "CalibrationModeCoordinator", calibrationUpdate, calibrationHandleGid, calibrationRun);
 
 }  // namespace
 
 int CalibrationModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX*) {
-  if (gui == nullptr || receiver == nullptr) return kNoMemory;
-  auto* m = static_cast<CalibrationMode*>(MemAlloc(sizeof(CalibrationMode)));
+  auto* m = NewMode<CalibrationMode>(&kCalibrationTable, gui, receiver);
   if (m == nullptr) return kNoMemory;
-  MemFill(m, 0, sizeof(CalibrationMode));
-  Coordinator_Init(&m->base, &kCalibrationTable, gui, receiver);
-  Message_Init(&m->timeout, EvModeTimeout, 0, 0, 0);
-  OS_CreateTimer(&m->timer, postTimeout, 3000);
+  CreateModeTimer(&m->timer, &m->timeout, postTimeout, 3000);
   GuiRegisterCoordinator(reinterpret_cast<Observer*>(m));
   gCalibration = m;
   setState(m, kIdle);  // the state machine starts at creation
@@ -210,19 +187,13 @@ int CalibrationModeDestroy() {
   Subject_Detach(AsSubject(m->base.receiver), reinterpret_cast<Observer*>(m), EvCalibrationPoint2);
   if (m->state == kLT || m->state == kRB) SysTouchCalibrationStop();
   else exitState(m);
-  OS_StopTimer(&m->timer);
-  OS_DeleteTimer(&m->timer);
-  gCalibration = nullptr;
-  GuiRegisterCoordinator(nullptr);
-  MemClearFree(m, 0, sizeof(CalibrationMode));
-  return kOk;
+  DeleteModeTimer(&m->timer);
+  return FreeMode(gCalibration);
 }
 
 int CalibrationModeRun(CfAddress module, CfAddress page) {
-  return gCalibration ? gCalibration->base.vtbl->Run(&gCalibration->base, module, page) : 3;
+  return RunMode(gCalibration, module, page);
 }
-void CalibrationModeStop(int state) {
-  if (gCalibration) gCalibration->base.vtbl->SetNextState(&gCalibration->base, state);
-}
+void CalibrationModeStop(int state) { StopMode(gCalibration, state); }
 
 }  // namespace tw4800::firmware::app

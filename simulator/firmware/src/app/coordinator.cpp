@@ -114,6 +114,31 @@ void Coordinator_HandleGid(Coordinator* c, std::uint16_t gid) {
   }
 }
 
+void Coordinator_UpdateKeys(Observer* o, Event* e, Subject* subject) {
+  auto* c = reinterpret_cast<Coordinator*>(o);
+  switch (EventCodeOf(e)) {
+    case EvKeyDown: {
+      auto* b = reinterpret_cast<Button*>(subject);
+      if (const std::uint16_t gid = TableOf(b)->GetGid(b); gid != 0) c->vtbl->HandleGid(c, gid);
+      break;
+    }
+    case EvKeyCombo12: c->vtbl->HandleGid(c, 0x849); break;
+    case EvKeyCombo13: c->vtbl->HandleGid(c, 0x84A); break;
+    default: break;
+  }
+}
+
+void Coordinator_Update(Observer* o, Event* e, Subject* subject) {
+  auto* c = reinterpret_cast<Coordinator*>(o);
+  switch (EventCodeOf(e)) {
+    case EvClockMinute: Coordinator_RefreshTime(c); break;
+    case EvClockDay: Coordinator_RefreshDate(c); break;
+    case EvBatteryEmpty: Coordinator_BatteryEmpty(c); break;
+    case EvBatteryLevel: Coordinator_RefreshBattery(c); break;
+    default: Coordinator_UpdateKeys(o, e, subject); break;
+  }
+}
+
 int Coordinator_RunLoop(Coordinator* c) {
   TaskReceiver_Run(c->receiver);
   return c->vtbl->GetNextState(c);
@@ -130,20 +155,6 @@ void idleHandleGid(Coordinator* c, std::uint16_t gid) {
   Coordinator_HandleGid(c, gid);
 }
 
-void idleUpdate(Observer* o, Event* e, Subject* subject) {
-  auto* c = reinterpret_cast<Coordinator*>(o);
-  switch (EventCodeOf(e)) {
-    case EvKeyDown: {
-      auto* b = reinterpret_cast<Button*>(subject);
-      if (const std::uint16_t gid = TableOf(b)->GetGid(b); gid != 0) c->vtbl->HandleGid(c, gid);
-      break;
-    }
-    case EvKeyCombo12: c->vtbl->HandleGid(c, 0x849); break;
-    case EvKeyCombo13: c->vtbl->HandleGid(c, 0x84A); break;
-    default: break;
-  }
-}
-
 int idleRun(Coordinator* c, CfAddress, CfAddress) {
   Coordinator_AttachSystemEvents(c);
   c->module = CfNthSysPageModule(CfSystemRoot(), 1);
@@ -151,24 +162,14 @@ int idleRun(Coordinator* c, CfAddress, CfAddress) {
   return Coordinator_RunLoop(c);
 }
 
-const CoordinatorTable kIdleTable = {{"IdleModeCoordinator", idleUpdate},
-                                     Coordinator_SetGui,
-                                     idleHandleGid,
-                                     idleRun,
-                                     Coordinator_SetNextState,
-                                     Coordinator_GetNextState,
-                                     Coordinator_GetPage,
-                                     Coordinator_GetModule,
-                                     Coordinator_SetPage,
-                                     Coordinator_SetModule};
+constexpr CoordinatorTable kIdleTable =
+    ModeTable("IdleModeCoordinator", Coordinator_UpdateKeys, idleHandleGid, idleRun);
 
 }  // namespace
 
 int IdleModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX*) {
-  if (gui == nullptr || receiver == nullptr) return kNoMemory;
-  auto* c = static_cast<Coordinator*>(MemAlloc(sizeof(Coordinator)));
+  Coordinator* c = NewMode<Coordinator>(&kIdleTable, gui, receiver);
   if (c == nullptr) return kNoMemory;
-  Coordinator_Init(c, &kIdleTable, gui, receiver);
   GuiRegisterCoordinator(reinterpret_cast<Observer*>(c));
   gIdle = c;
   return kOk;
@@ -178,15 +179,10 @@ int IdleModeDestroy() {
   if (gIdle == nullptr) return kNothing;
   // Its events are dropped with the receiver, which ends right after it.
   Coordinator_DetachSystemEvents(gIdle);
-  GuiRegisterCoordinator(nullptr);
-  MemClearFree(gIdle, 0, sizeof(Coordinator));
-  gIdle = nullptr;
-  return kOk;
+  return FreeMode(gIdle);
 }
 
-int IdleModeRun(CfAddress module, CfAddress page) { return gIdle ? gIdle->vtbl->Run(gIdle, module, page) : 3; }
-void IdleModeStop(int state) {
-  if (gIdle) gIdle->vtbl->SetNextState(gIdle, state);
-}
+int IdleModeRun(CfAddress module, CfAddress page) { return RunMode(gIdle, module, page); }
+void IdleModeStop(int state) { StopMode(gIdle, state); }
 
 }  // namespace tw4800::firmware::app

@@ -147,25 +147,15 @@ int factoryRun(Coordinator* c, CfAddress, CfAddress) {
   return Coordinator_RunLoop(c);
 }
 
-const CoordinatorTable kFactoryTable = {{"FactoryModeCoordinator", factoryUpdate},
-                                        Coordinator_SetGui,
-                                        factoryHandleGid,
-                                        factoryRun,
-                                        Coordinator_SetNextState,
-                                        Coordinator_GetNextState,
-                                        Coordinator_GetPage,
-                                        Coordinator_GetModule,
-                                        Coordinator_SetPage,
-                                        Coordinator_SetModule};
+constexpr CoordinatorTable kFactoryTable =
+    ModeTable("FactoryModeCoordinator", factoryUpdate, factoryHandleGid, factoryRun);
 
 }  // namespace
 
 int FactoryModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX* sci) {
-  if (gui == nullptr || receiver == nullptr || sci == nullptr) return kNoMemory;
-  auto* f = static_cast<FactoryMode*>(MemAlloc(sizeof(FactoryMode)));
+  if (sci == nullptr) return kNoMemory;
+  auto* f = NewMode<FactoryMode>(&kFactoryTable, gui, receiver);
   if (f == nullptr) return kNoMemory;
-  MemFill(f, 0, sizeof(FactoryMode));
-  Coordinator_Init(&f->base, &kFactoryTable, gui, receiver);
   for (std::uint32_t code = EvSciSTRT; code <= EvSciSTEX; ++code)
     Subject_Attach(AsSubject(receiver), reinterpret_cast<Observer*>(f), code);
   GuiRegisterCoordinator(reinterpret_cast<Observer*>(f));
@@ -183,17 +173,10 @@ int FactoryModeDestroy() {
   SettingsWakeUp(1);
   SysRestartDisplayTimer();
   GUI_Clear();
-  gFactory = nullptr;
-  GuiRegisterCoordinator(nullptr);
-  MemClearFree(f, 0, sizeof(FactoryMode));
-  return kOk;
+  return FreeMode(gFactory);
 }
 
-int FactoryModeRun(CfAddress module, CfAddress page) {
-  return gFactory ? gFactory->base.vtbl->Run(&gFactory->base, module, page) : 3;
-}
-void FactoryModeStop(int state) {
-  if (gFactory) gFactory->base.vtbl->SetNextState(&gFactory->base, state);
-}
+int FactoryModeRun(CfAddress module, CfAddress page) { return RunMode(gFactory, module, page); }
+void FactoryModeStop(int state) { StopMode(gFactory, state); }
 
 }  // namespace tw4800::firmware::app

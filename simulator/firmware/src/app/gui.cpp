@@ -284,10 +284,7 @@ CfAddress GuiShowSystemPage(unsigned pageModule, unsigned pageIndex) {
   const CfAddress module = CfNthSysPageModule(CfSystemRoot(), pageModule);
   const CfAddress page = module != 0 ? CfNthPage(module, pageIndex) : 0;
   if (module == 0 || page == 0) return 0;
-  DisplayGuard guard;
-  showUserPage(module, page);
-  refreshSystemArea();
-  return page;
+  return GuiShowPage(module, page);
 }
 
 CfAddress GuiShowMessage(unsigned pageModule, unsigned pageIndex) {

@@ -29,13 +29,7 @@ struct IrTask {
   IrObserver driver;    // driver results
 };
 
-struct TaskState {
-  OS_TASK task;
-  std::atomic<int> done{1};
-  TaskReceiver* receiver = nullptr;
-  bool created = false;
-};
-TaskState gTask;
+HandlerTask gTask;
 std::atomic<std::uint8_t> gSendGuard{1};  // 0 while the 150 ms after a driver command run
 
 constexpr std::uint32_t kRequestCodes[] = {EvSendCode, EvSendStop, EvSendDbCode, EvSciIrSend, EvSciIrStop,
@@ -178,16 +172,11 @@ void driverUpdate(Observer* o, Event* e, Subject*) {
 const ObserverTable kRequestTable = {"IRSendingHandler", requestUpdate};
 const ObserverTable kDriverTable = {"IRSendingModuleProxy", driverUpdate};
 
-bool makeForwarder(Forwarder** f, OS_MAILBOX* mb) {
-  if (Forwarder_Create(f) != kOk) return false;
-  Forwarder_SetMailbox(*f, mb);
-  return true;
-}
-
 void taskBody() {
   gTask.done = 0;
   IrTask t{};
-  if (IRHandlingEventReceiver_Create(&t.receiver, IrMailbox()) == kOk && makeForwarder(&t.toAction, ActionMailbox()) && makeForwarder(&t.toApp, AppMailbox())) {
+  if (IRHandlingEventReceiver_Create(&t.receiver, IrMailbox()) == kOk &&
+      MakeForwarder(&t.toAction, ActionMailbox()) && MakeForwarder(&t.toApp, AppMailbox())) {
     gSendGuard = 1;
     OS_CreateTimer(&t.guardTimer, guardExpired, 150);
     t.timerCreated = true;
@@ -224,25 +213,37 @@ bool PostTo(OS_MAILBOX* mailbox, std::uint32_t code, std::uintptr_t data, std::u
   return true;
 }
 
-int IRHandlingTaskCreate() {
-  gTask.receiver = nullptr;
-  gTask.done = 0;
-  OS_CreateTask(&gTask.task, "IRHandlingTask", 50, taskBody, 450, 2);
-  gTask.created = true;
-  return 0;
+bool MakeForwarder(Forwarder** f, OS_MAILBOX* mailbox) {
+  if (Forwarder_Create(f) != kOk) return false;
+  Forwarder_SetMailbox(*f, mailbox);
+  return true;
 }
 
-int IRHandlingTaskStop() {
-  if (!gTask.created) return 0;
-  if (gTask.receiver) TaskReceiver_Stop(gTask.receiver);
+void HandlerTask_Start(HandlerTask* t, const char* name, void (*body)(), unsigned stackSize) {
+  t->receiver = nullptr;
+  t->done = 0;
+  OS_CreateTask(&t->task, name, 50, body, stackSize, 2);
+  t->created = true;
+}
+
+int HandlerTask_Stop(HandlerTask* t) {
+  if (!t->created) return 0;
+  if (TaskReceiver* r = t->receiver) TaskReceiver_Stop(r);
   int steps = 0;
-  while (gTask.done == 0 && steps < 20) {
+  while (t->done == 0 && steps < 20) {
     OS_Delay(10);
     ++steps;
   }
-  OS_Terminate(&gTask.task);
-  gTask.created = false;
-  return gTask.done != 0 ? 0 : 2;
+  OS_Terminate(&t->task);
+  t->created = false;
+  return t->done != 0 ? 0 : 2;
 }
+
+int IRHandlingTaskCreate() {
+  HandlerTask_Start(&gTask, "IRHandlingTask", taskBody, 450);
+  return 0;
+}
+
+int IRHandlingTaskStop() { return HandlerTask_Stop(&gTask); }
 
 }  // namespace tw4800::firmware::app

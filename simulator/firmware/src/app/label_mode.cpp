@@ -355,12 +355,10 @@ void labelUpdate(Observer* o, Event* e, Subject* subject) {
       setState(l, gid != 0 ? onGid(l, gid, b) : onButton(l, TableOf(b)->GetRecord(b), TableOf(b)->objectType));
       break;
     }
-    case EvKeyCombo12: c->vtbl->HandleGid(c, 0x849); break;
-    case EvKeyCombo13: c->vtbl->HandleGid(c, 0x84A); break;
     case EvModeTimeout:
       if (l->state == kMemFail || l->state == kBatLow) setState(l, kLeave);
       break;
-    default: break;
+    default: Coordinator_UpdateKeys(o, e, subject); break;
   }
 }
 
@@ -374,28 +372,16 @@ int labelRun(Coordinator* c, CfAddress module, CfAddress page) {
   return Coordinator_RunLoop(c);
 }
 
-const CoordinatorTable kLabelTable = {{"LabelModeCoordinator", labelUpdate},
-                                      Coordinator_SetGui,
-                                      labelHandleGid,
-                                      labelRun,
-                                      Coordinator_SetNextState,
-                                      Coordinator_GetNextState,
-                                      Coordinator_GetPage,
-                                      Coordinator_GetModule,
-                                      Coordinator_SetPage,
-                                      Coordinator_SetModule};
+constexpr CoordinatorTable kLabelTable =
+    ModeTable("LabelModeCoordinator", labelUpdate, labelHandleGid, labelRun);
 
 }  // namespace
 
 int LabelModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX*) {
-  if (gui == nullptr || receiver == nullptr) return kNoMemory;
-  auto* l = static_cast<LabelMode*>(MemAlloc(sizeof(LabelMode)));
+  auto* l = NewMode<LabelMode>(&kLabelTable, gui, receiver);
   if (l == nullptr) return kNoMemory;
-  MemFill(l, 0, sizeof(LabelMode));
-  Coordinator_Init(&l->base, &kLabelTable, gui, receiver);
   l->state = kIdle;
-  Message_Init(&l->timeout, EvModeTimeout, 0, 0, 0);
-  OS_CreateTimer(&l->timer, postTimeout, kMessageMs);
+  CreateModeTimer(&l->timer, &l->timeout, postTimeout, kMessageMs);
   GuiRegisterCoordinator(reinterpret_cast<Observer*>(l));
   gLabel = l;
   return kOk;
@@ -407,19 +393,13 @@ int LabelModeDestroy() {
   Coordinator_DetachSystemEvents(&l->base);
   Coordinator_DetachBatteryEvents(&l->base);
   exitState(l);
-  OS_StopTimer(&l->timer);
-  OS_DeleteTimer(&l->timer);
-  gLabel = nullptr;
-  GuiRegisterCoordinator(nullptr);
-  MemClearFree(l, 0, sizeof(LabelMode));
-  return kOk;
+  DeleteModeTimer(&l->timer);
+  return FreeMode(gLabel);
 }
 
-int LabelModeRun(CfAddress module, CfAddress page) { return gLabel ? gLabel->base.vtbl->Run(&gLabel->base, module, page) : 3; }
-void LabelModeStop(int state) {
-  if (gLabel) gLabel->base.vtbl->SetNextState(&gLabel->base, state);
-}
-CfAddress LabelModeGetPage() { return gLabel ? gLabel->base.page : 0; }
-CfAddress LabelModeGetModule() { return gLabel ? gLabel->base.module : 0; }
+int LabelModeRun(CfAddress module, CfAddress page) { return RunMode(gLabel, module, page); }
+void LabelModeStop(int state) { StopMode(gLabel, state); }
+CfAddress LabelModeGetPage() { return Coordinator_GetPage(BaseOf(gLabel)); }
+CfAddress LabelModeGetModule() { return Coordinator_GetModule(BaseOf(gLabel)); }
 
 }  // namespace tw4800::firmware::app

@@ -216,8 +216,6 @@ void learnUpdate(Observer* o, Event* e, Subject* subject) {
       break;
     }
     case EvKeyUp: showSelected(l, 1); break;
-    case EvKeyCombo12: c->vtbl->HandleGid(c, 0x849); break;
-    case EvKeyCombo13: c->vtbl->HandleGid(c, 0x84A); break;
     case EvModeTimeout:
     case EvIrLearn3: setLearnState(l, onTimeout(l)); break;
     case EvIrLearnFailed:
@@ -234,7 +232,7 @@ void learnUpdate(Observer* o, Event* e, Subject* subject) {
       LearnedCode_Destroy(&code);  // this mode's own copy, also when it was ignored
       break;
     }
-    default: break;
+    default: Coordinator_UpdateKeys(o, e, subject); break;
   }
 }
 
@@ -248,29 +246,18 @@ int learnRun(Coordinator* c, CfAddress module, CfAddress page) {
   return Coordinator_RunLoop(c);
 }
 
-const CoordinatorTable kLearnTable = {{"LearnModeCoordinator", learnUpdate},
-                                      Coordinator_SetGui,
-                                      learnHandleGid,
-                                      learnRun,
-                                      Coordinator_SetNextState,
-                                      Coordinator_GetNextState,
-                                      Coordinator_GetPage,
-                                      Coordinator_GetModule,
-                                      Coordinator_SetPage,
-                                      Coordinator_SetModule};
+constexpr CoordinatorTable kLearnTable =
+    ModeTable("LearnModeCoordinator", learnUpdate, learnHandleGid, learnRun);
 
 }  // namespace
 
 int LearnModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX* ir) {
-  if (gui == nullptr || receiver == nullptr || ir == nullptr) return kNoMemory;
-  auto* l = static_cast<LearnMode*>(MemAlloc(sizeof(LearnMode)));
+  if (ir == nullptr) return kNoMemory;
+  auto* l = NewMode<LearnMode>(&kLearnTable, gui, receiver);
   if (l == nullptr) return kNoMemory;
-  MemFill(l, 0, sizeof(LearnMode));
-  Coordinator_Init(&l->base, &kLearnTable, gui, receiver);
   for (std::uint32_t code : kIrCodes) Subject_Attach(AsSubject(receiver), reinterpret_cast<Observer*>(l), code);
   GuiRegisterCoordinator(reinterpret_cast<Observer*>(l));
-  Message_Init(&l->timeout, EvModeTimeout, 0, 0, 0);
-  OS_CreateTimer(&l->timer, postTimeout, kLearnTimerMs);
+  CreateModeTimer(&l->timer, &l->timeout, postTimeout, kLearnTimerMs);
   gLearn = l;
   l->state = kLearnIdle;
   l->selected = nullptr;
@@ -283,22 +270,16 @@ int LearnModeDestroy() {
   Coordinator_DetachSystemEvents(&l->base);
   for (std::uint32_t code : kIrCodes)
     Subject_Detach(AsSubject(l->base.receiver), reinterpret_cast<Observer*>(l), code);
-  OS_StopTimer(&l->timer);
-  OS_DeleteTimer(&l->timer);
-  gLearn = nullptr;
+  DeleteModeTimer(&l->timer);
   // A state left by another way than "Done" (the mode key) gives its display lock back too.
   unlock(l);
-  GuiRegisterCoordinator(nullptr);
-  MemClearFree(l, 0, sizeof(LearnMode));
-  return kOk;
+  return FreeMode(gLearn);
 }
 
-int LearnModeRun(CfAddress module, CfAddress page) { return gLearn ? gLearn->base.vtbl->Run(&gLearn->base, module, page) : 3; }
-void LearnModeStop(int state) {
-  if (gLearn) gLearn->base.vtbl->SetNextState(&gLearn->base, state);
-}
-CfAddress LearnModeGetPage() { return gLearn ? gLearn->base.page : 0; }
-CfAddress LearnModeGetModule() { return gLearn ? gLearn->base.module : 0; }
+int LearnModeRun(CfAddress module, CfAddress page) { return RunMode(gLearn, module, page); }
+void LearnModeStop(int state) { StopMode(gLearn, state); }
+CfAddress LearnModeGetPage() { return Coordinator_GetPage(BaseOf(gLearn)); }
+CfAddress LearnModeGetModule() { return Coordinator_GetModule(BaseOf(gLearn)); }
 bool LearnModeIsActive() { return gLearn != nullptr; }
 
 }  // namespace tw4800::firmware::app

@@ -43,24 +43,6 @@ void menuHandleGid(Coordinator* c, std::uint16_t gid) {
   }
 }
 
-void menuUpdate(Observer* o, Event* e, Subject* subject) {
-  auto* c = reinterpret_cast<Coordinator*>(o);
-  switch (EventCodeOf(e)) {
-    case EvClockMinute: Coordinator_RefreshTime(c); break;
-    case EvClockDay: Coordinator_RefreshDate(c); break;
-    case EvBatteryEmpty: Coordinator_BatteryEmpty(c); break;
-    case EvBatteryLevel: Coordinator_RefreshBattery(c); break;
-    case EvKeyDown: {
-      auto* b = reinterpret_cast<Button*>(subject);
-      if (const std::uint16_t gid = TableOf(b)->GetGid(b); gid != 0) c->vtbl->HandleGid(c, gid);
-      break;
-    }
-    case EvKeyCombo12: c->vtbl->HandleGid(c, 0x849); break;
-    case EvKeyCombo13: c->vtbl->HandleGid(c, 0x84A); break;
-    default: break;
-  }
-}
-
 int menuRun(Coordinator* c, CfAddress, CfAddress) {
   Coordinator_AttachSystemEvents(c);
   Coordinator_AttachClockEvents(c);
@@ -78,24 +60,14 @@ int menuRun(Coordinator* c, CfAddress, CfAddress) {
   return Coordinator_RunLoop(c);
 }
 
-const CoordinatorTable kMenuTable = {{"MenuModeCoordinator", menuUpdate},
-                                     Coordinator_SetGui,
-                                     menuHandleGid,
-                                     menuRun,
-                                     Coordinator_SetNextState,
-                                     Coordinator_GetNextState,
-                                     Coordinator_GetPage,
-                                     Coordinator_GetModule,
-                                     Coordinator_SetPage,
-                                     Coordinator_SetModule};
+constexpr CoordinatorTable kMenuTable =
+    ModeTable("MenuModeCoordinator", Coordinator_Update, menuHandleGid, menuRun);
 
 }  // namespace
 
 int MenuModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX*) {
-  if (gui == nullptr || receiver == nullptr) return kNoMemory;
-  auto* c = static_cast<Coordinator*>(MemAlloc(sizeof(Coordinator)));
+  Coordinator* c = NewMode<Coordinator>(&kMenuTable, gui, receiver);
   if (c == nullptr) return kNoMemory;
-  Coordinator_Init(c, &kMenuTable, gui, receiver);
   GuiRegisterCoordinator(reinterpret_cast<Observer*>(c));
   gMenu = c;
   return kOk;
@@ -106,15 +78,10 @@ int MenuModeDestroy() {
   Coordinator_DetachSystemEvents(gMenu);
   Coordinator_DetachClockEvents(gMenu);
   Coordinator_DetachBatteryEvents(gMenu);
-  GuiRegisterCoordinator(nullptr);
-  MemClearFree(gMenu, 0, sizeof(Coordinator));
-  gMenu = nullptr;
-  return kOk;
+  return FreeMode(gMenu);
 }
 
-int MenuModeRun(CfAddress module, CfAddress page) { return gMenu ? gMenu->vtbl->Run(gMenu, module, page) : 3; }
-void MenuModeStop(int state) {
-  if (gMenu) gMenu->vtbl->SetNextState(gMenu, state);
-}
+int MenuModeRun(CfAddress module, CfAddress page) { return RunMode(gMenu, module, page); }
+void MenuModeStop(int state) { StopMode(gMenu, state); }
 
 }  // namespace tw4800::firmware::app

@@ -240,9 +240,7 @@ void recordUpdate(Observer* o, Event* e, Subject* subject) {
       if (r->state == kNotRec) setState(r, kRecording);
       break;
     case EvBatteryEmpty: Coordinator_BatteryEmpty(c); break;
-    case EvKeyCombo12: c->vtbl->HandleGid(c, 0x849); break;
-    case EvKeyCombo13: c->vtbl->HandleGid(c, 0x84A); break;
-    default: break;
+    default: Coordinator_UpdateKeys(o, e, subject); break;
   }
 }
 
@@ -252,27 +250,15 @@ int recordRun(Coordinator* c, CfAddress, CfAddress) {
   return Coordinator_RunLoop(c);
 }
 
-const CoordinatorTable kRecordTable = {{"RecordModeCoordinator", recordUpdate},
-                                       Coordinator_SetGui,
-                                       recordHandleGid,
-                                       recordRun,
-                                       Coordinator_SetNextState,
-                                       Coordinator_GetNextState,
-                                       Coordinator_GetPage,
-                                       Coordinator_GetModule,
-                                       Coordinator_SetPage,
-                                       Coordinator_SetModule};
+constexpr CoordinatorTable kRecordTable =
+    ModeTable("RecordModeCoordinator", recordUpdate, recordHandleGid, recordRun);
 
 }  // namespace
 
 int RecordModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX*) {
-  if (gui == nullptr || receiver == nullptr) return kNoMemory;
-  auto* r = static_cast<RecordMode*>(MemAlloc(sizeof(RecordMode)));
+  auto* r = NewMode<RecordMode>(&kRecordTable, gui, receiver);
   if (r == nullptr) return kNoMemory;
-  MemFill(r, 0, sizeof(RecordMode));
-  Coordinator_Init(&r->base, &kRecordTable, gui, receiver);
-  Message_Init(&r->timeout, EvModeTimeout, 0, 0, 0);
-  OS_CreateTimer(&r->timer, postTimeout, 1000);
+  CreateModeTimer(&r->timer, &r->timeout, postTimeout, 1000);
   GuiRegisterCoordinator(reinterpret_cast<Observer*>(r));
   gRecord = r;
   return kOk;
@@ -282,17 +268,11 @@ int RecordModeDestroy() {
   RecordMode* r = gRecord;
   if (r == nullptr) return kNothing;
   Coordinator_DetachSystemEvents(&r->base);
-  OS_StopTimer(&r->timer);
-  OS_DeleteTimer(&r->timer);
-  gRecord = nullptr;
-  GuiRegisterCoordinator(nullptr);
-  MemClearFree(r, 0, sizeof(RecordMode));
-  return kOk;
+  DeleteModeTimer(&r->timer);
+  return FreeMode(gRecord);
 }
 
-int RecordModeRun(CfAddress module, CfAddress page) { return gRecord ? gRecord->base.vtbl->Run(&gRecord->base, module, page) : 3; }
-void RecordModeStop(int state) {
-  if (gRecord) gRecord->base.vtbl->SetNextState(&gRecord->base, state);
-}
+int RecordModeRun(CfAddress module, CfAddress page) { return RunMode(gRecord, module, page); }
+void RecordModeStop(int state) { StopMode(gRecord, state); }
 
 }  // namespace tw4800::firmware::app

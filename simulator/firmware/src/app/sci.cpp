@@ -564,26 +564,14 @@ void update(Observer* o, Event* e, Subject*) {
 
 const ObserverTable kHandlerTable = {"SCIHandler", update};
 
-struct TaskState {
-  OS_TASK task;
-  std::atomic<int> done{1};
-  std::atomic<TaskReceiver*> receiver{nullptr};
-  bool created = false;
-};
-TaskState gTask;
-
-bool makeForwarder(Forwarder** f, OS_MAILBOX* mb) {
-  if (Forwarder_Create(f) != kOk) return false;
-  Forwarder_SetMailbox(*f, mb);
-  return true;
-}
+HandlerTask gTask;
 
 void taskBody() {
   gTask.done = 0;
   SciHandler h{};
   h.observer = {&kHandlerTable, &h};
-  if (SCIHandlingEventReceiver_Create(&h.receiver, SciMailbox()) == kOk && makeForwarder(&h.toApp, AppMailbox()) &&
-      makeForwarder(&h.toIr, IrMailbox())) {
+  if (SCIHandlingEventReceiver_Create(&h.receiver, SciMailbox()) == kOk &&
+      MakeForwarder(&h.toApp, AppMailbox()) && MakeForwarder(&h.toIr, IrMailbox())) {
     Subject* s = AsSubject(h.receiver);
     setState(&h, idleState());
     for (std::uint32_t c : kCodes) Subject_Attach(s, reinterpret_cast<Observer*>(&h.observer), c);
@@ -605,24 +593,10 @@ void taskBody() {
 }  // namespace
 
 int SCIHandlingTaskCreate() {
-  gTask.receiver = nullptr;
-  gTask.done = 0;
-  OS_CreateTask(&gTask.task, "SCIHandlingTask", 50, taskBody, 650, 2);
-  gTask.created = true;
+  HandlerTask_Start(&gTask, "SCIHandlingTask", taskBody, 650);
   return 0;
 }
 
-int SCIHandlingTaskStop() {
-  if (!gTask.created) return 0;
-  if (TaskReceiver* r = gTask.receiver) TaskReceiver_Stop(r);
-  int steps = 0;
-  while (gTask.done == 0 && steps < 20) {
-    OS_Delay(10);
-    ++steps;
-  }
-  OS_Terminate(&gTask.task);
-  gTask.created = false;
-  return gTask.done != 0 ? 0 : 2;
-}
+int SCIHandlingTaskStop() { return HandlerTask_Stop(&gTask); }
 
 }  // namespace tw4800::firmware::app

@@ -112,10 +112,6 @@ void settingsUpdate(Observer* o, Event* e, Subject* subject) {
   auto* c = reinterpret_cast<Coordinator*>(o);
   auto* s = reinterpret_cast<SettingsMode*>(o);
   switch (EventCodeOf(e)) {
-    case EvClockMinute: Coordinator_RefreshTime(c); break;
-    case EvClockDay: Coordinator_RefreshDate(c); break;
-    case EvBatteryEmpty: Coordinator_BatteryEmpty(c); break;
-    case EvBatteryLevel: Coordinator_RefreshBattery(c); break;
     case EvKeyDown: {
       s->firstStep = 1;
       auto* b = reinterpret_cast<Button*>(subject);
@@ -130,12 +126,10 @@ void settingsUpdate(Observer* o, Event* e, Subject* subject) {
       s->held = nullptr;
       OS_StopTimer(&s->timer);
       break;
-    case EvKeyCombo12: c->vtbl->HandleGid(c, 0x849); break;
-    case EvKeyCombo13: c->vtbl->HandleGid(c, 0x84A); break;
     case EvModeTimeout:
       if (s->held) repeat(s);
       break;
-    default: break;
+    default: Coordinator_Update(o, e, subject); break;
   }
 }
 
@@ -149,27 +143,15 @@ int settingsRun(Coordinator* c, CfAddress firstPage, CfAddress) {
   return Coordinator_RunLoop(c);
 }
 
-const CoordinatorTable kSettingsTable = {{"SettingsModeCoordinator", settingsUpdate},
-                                         Coordinator_SetGui,
-                                         settingsHandleGid,
-                                         settingsRun,
-                                         Coordinator_SetNextState,
-                                         Coordinator_GetNextState,
-                                         Coordinator_GetPage,
-                                         Coordinator_GetModule,
-                                         Coordinator_SetPage,
-                                         Coordinator_SetModule};
+constexpr CoordinatorTable kSettingsTable =
+    ModeTable("SettingsModeCoordinator", settingsUpdate, settingsHandleGid, settingsRun);
 
 }  // namespace
 
 int SettingsModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX*) {
-  if (gui == nullptr || receiver == nullptr) return kNoMemory;
-  auto* s = static_cast<SettingsMode*>(MemAlloc(sizeof(SettingsMode)));
+  auto* s = NewMode<SettingsMode>(&kSettingsTable, gui, receiver);
   if (s == nullptr) return kNoMemory;
-  MemFill(s, 0, sizeof(SettingsMode));
-  Coordinator_Init(&s->base, &kSettingsTable, gui, receiver);
-  Message_Init(&s->timeout, EvModeTimeout, 0, 0, 0);
-  OS_CreateTimer(&s->timer, postTimeout, kFirstPeriod);
+  CreateModeTimer(&s->timer, &s->timeout, postTimeout, kFirstPeriod);
   GuiRegisterCoordinator(reinterpret_cast<Observer*>(s));
   gSettings = s;
   return kOk;
@@ -181,19 +163,11 @@ int SettingsModeDestroy() {
   Coordinator_DetachClockEvents(&s->base);
   Coordinator_DetachBatteryEvents(&s->base);
   Coordinator_DetachSystemEvents(&s->base);
-  OS_StopTimer(&s->timer);
-  OS_DeleteTimer(&s->timer);
-  gSettings = nullptr;
-  GuiRegisterCoordinator(nullptr);
-  MemClearFree(s, 0, sizeof(SettingsMode));
-  return kOk;
+  DeleteModeTimer(&s->timer);
+  return FreeMode(gSettings);
 }
 
-int SettingsModeRun(CfAddress first, CfAddress page) {
-  return gSettings ? gSettings->base.vtbl->Run(&gSettings->base, first, page) : 3;
-}
-void SettingsModeStop(int state) {
-  if (gSettings) gSettings->base.vtbl->SetNextState(&gSettings->base, state);
-}
+int SettingsModeRun(CfAddress first, CfAddress page) { return RunMode(gSettings, first, page); }
+void SettingsModeStop(int state) { StopMode(gSettings, state); }
 
 }  // namespace tw4800::firmware::app

@@ -53,10 +53,6 @@ void twoWayUpdate(Observer* o, Event* e, Subject* subject) {
   auto* c = reinterpret_cast<Coordinator*>(o);
   auto* t = reinterpret_cast<TwoWayMode*>(o);
   switch (EventCodeOf(e)) {
-    case EvClockMinute: Coordinator_RefreshTime(c); break;
-    case EvClockDay: Coordinator_RefreshDate(c); break;
-    case EvBatteryEmpty: Coordinator_BatteryEmpty(c); break;
-    case EvBatteryLevel: Coordinator_RefreshBattery(c); break;
     case EvKeyDown: {
       auto* b = reinterpret_cast<Button*>(subject);
       const std::uint16_t gid = TableOf(b)->GetGid(b);
@@ -68,8 +64,6 @@ void twoWayUpdate(Observer* o, Event* e, Subject* subject) {
       if (OS_GetTimerStatus(&t->modeKeyTimer) != 0) OS_StopTimer(&t->modeKeyTimer);
       break;
     case EvModeTimeout: c->vtbl->HandleGid(c, 0x400); break;
-    case EvKeyCombo12: c->vtbl->HandleGid(c, 0x849); break;
-    case EvKeyCombo13: c->vtbl->HandleGid(c, 0x84A); break;
     case EvTwoWayData: {
       Message* m = TaskReceiver_CurrentMessage(c->receiver);
       if (m == nullptr) break;
@@ -83,7 +77,7 @@ void twoWayUpdate(Observer* o, Event* e, Subject* subject) {
       }
       break;
     }
-    default: break;
+    default: Coordinator_Update(o, e, subject); break;
   }
 }
 
@@ -107,27 +101,15 @@ int twoWayRun(Coordinator* c, CfAddress module, CfAddress page) {
   return next;
 }
 
-const CoordinatorTable kTwoWayTable = {{"TwoWayModeCoordinator", twoWayUpdate},
-                                       Coordinator_SetGui,
-                                       twoWayHandleGid,
-                                       twoWayRun,
-                                       Coordinator_SetNextState,
-                                       Coordinator_GetNextState,
-                                       Coordinator_GetPage,
-                                       Coordinator_GetModule,
-                                       Coordinator_SetPage,
-                                       Coordinator_SetModule};
+constexpr CoordinatorTable kTwoWayTable =
+    ModeTable("TwoWayModeCoordinator", twoWayUpdate, twoWayHandleGid, twoWayRun);
 
 }  // namespace
 
 int TwoWayModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX*) {
-  if (gui == nullptr || receiver == nullptr) return kNoMemory;
-  auto* t = static_cast<TwoWayMode*>(MemAlloc(sizeof(TwoWayMode)));
+  auto* t = NewMode<TwoWayMode>(&kTwoWayTable, gui, receiver);
   if (t == nullptr) return kNoMemory;
-  MemFill(t, 0, sizeof(TwoWayMode));
-  Coordinator_Init(&t->base, &kTwoWayTable, gui, receiver);
-  Message_Init(&t->timeout, EvModeTimeout, 0, 0, 0);
-  OS_CreateTimer(&t->modeKeyTimer, postTimeout, 2000);
+  CreateModeTimer(&t->modeKeyTimer, &t->timeout, postTimeout, 2000);
   GuiRegisterCoordinator(reinterpret_cast<Observer*>(t));
   gTwoWay = t;
   return kOk;
@@ -140,21 +122,13 @@ int TwoWayModeDestroy() {
   Coordinator_DetachClockEvents(&t->base);
   Coordinator_DetachBatteryEvents(&t->base);
   Subject_Detach(AsSubject(t->base.receiver), reinterpret_cast<Observer*>(t), EvTwoWayData);
-  OS_StopTimer(&t->modeKeyTimer);
-  OS_DeleteTimer(&t->modeKeyTimer);
-  gTwoWay = nullptr;
-  GuiRegisterCoordinator(nullptr);
-  MemClearFree(t, 0, sizeof(TwoWayMode));
-  return kOk;
+  DeleteModeTimer(&t->modeKeyTimer);
+  return FreeMode(gTwoWay);
 }
 
-int TwoWayModeRun(CfAddress module, CfAddress page) {
-  return gTwoWay ? gTwoWay->base.vtbl->Run(&gTwoWay->base, module, page) : 3;
-}
-void TwoWayModeStop(int state) {
-  if (gTwoWay) gTwoWay->base.vtbl->SetNextState(&gTwoWay->base, state);
-}
-CfAddress TwoWayModeGetPage() { return gTwoWay ? gTwoWay->base.page : 0; }
-CfAddress TwoWayModeGetModule() { return gTwoWay ? gTwoWay->base.module : 0; }
+int TwoWayModeRun(CfAddress module, CfAddress page) { return RunMode(gTwoWay, module, page); }
+void TwoWayModeStop(int state) { StopMode(gTwoWay, state); }
+CfAddress TwoWayModeGetPage() { return Coordinator_GetPage(BaseOf(gTwoWay)); }
+CfAddress TwoWayModeGetModule() { return Coordinator_GetModule(BaseOf(gTwoWay)); }
 
 }  // namespace tw4800::firmware::app

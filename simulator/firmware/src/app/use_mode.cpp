@@ -281,16 +281,12 @@ void useUpdate(Observer* o, Event* e, Subject* subject) {
       break;
     }
     case EvPlayerNotify: drawNotice(m ? static_cast<unsigned>(m->param1) : 0); break;
-    case EvClockMinute: Coordinator_RefreshTime(c); break;
-    case EvClockDay: Coordinator_RefreshDate(c); break;
     case EvBatteryEmpty:
     case EvBatteryLevel:
       if (u->busy == 0) Coordinator_RefreshBattery(c);
       break;
-    case EvKeyCombo12: c->vtbl->HandleGid(c, 0x849); break;
-    case EvKeyCombo13: c->vtbl->HandleGid(c, 0x84A); break;
     case EvSciSTDM: c->vtbl->HandleGid(c, 0x507); break;
-    default: break;
+    default: Coordinator_Update(o, e, subject); break;
   }
 }
 
@@ -312,16 +308,8 @@ void postTimeout() {
   if (gUse && gUse->timeoutMessage) OS_PutMailCond(gUse->base.receiver->receiver->mailbox, gUse->timeoutMessage);
 }
 
-const CoordinatorTable kUseTable = {{"UseModeCoordinator", useUpdate},
-                                    Coordinator_SetGui,
-                                    useHandleGid,
-                                    useRun,
-                                    Coordinator_SetNextState,
-                                    Coordinator_GetNextState,
-                                    Coordinator_GetPage,
-                                    Coordinator_GetModule,
-                                    Coordinator_SetPage,
-                                    setModule};
+constexpr CoordinatorTable kUseTable =
+    ModeTable("UseModeCoordinator", useUpdate, useHandleGid, useRun, setModule);
 
 void freeUse(UseMode* u) {
   Coordinator* c = &u->base;
@@ -348,11 +336,9 @@ void freeUse(UseMode* u) {
 }  // namespace
 
 int UseModeCreate(void* gui, TaskReceiver* receiver, OS_MAILBOX* actionMailbox) {
-  if (gui == nullptr || receiver == nullptr || actionMailbox == nullptr || gUse != nullptr) return kNoMemory;
-  auto* u = static_cast<UseMode*>(MemAlloc(sizeof(UseMode)));
+  if (actionMailbox == nullptr || gUse != nullptr) return kNoMemory;
+  auto* u = NewMode<UseMode>(&kUseTable, gui, receiver);
   if (u == nullptr) return kNoMemory;
-  MemFill(u, 0, sizeof(UseMode));
-  Coordinator_Init(&u->base, &kUseTable, gui, receiver);
   u->history = static_cast<HistoryManager*>(MemAlloc(sizeof(HistoryManager)));
   if (createPlayerProxy(&u->player, &u->base, receiver, actionMailbox) != kOk ||
       Message_Create(&u->timeoutMessage, EvModeTimeout, 0, 0, 0) != kOk || u->history == nullptr) {
@@ -377,13 +363,9 @@ int UseModeDestroy() {
   return kOk;
 }
 
-int UseModeRun(CfAddress module, CfAddress page) {
-  return gUse ? gUse->base.vtbl->Run(&gUse->base, module, page) : 3;
-}
-void UseModeStop(int state) {
-  if (gUse) gUse->base.vtbl->SetNextState(&gUse->base, state);
-}
-CfAddress UseModeGetPage() { return gUse ? gUse->base.page : 0; }
-CfAddress UseModeGetModule() { return gUse ? gUse->base.module : 0; }
+int UseModeRun(CfAddress module, CfAddress page) { return RunMode(gUse, module, page); }
+void UseModeStop(int state) { StopMode(gUse, state); }
+CfAddress UseModeGetPage() { return Coordinator_GetPage(BaseOf(gUse)); }
+CfAddress UseModeGetModule() { return Coordinator_GetModule(BaseOf(gUse)); }
 
 }  // namespace tw4800::firmware::app

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -15,8 +16,10 @@
 
 #include "firmware/app.h"
 #include "firmware/boot.h"
+#include "firmware/events.h"
 #include "firmware/heap.h"
 #include "firmware/input.h"
+#include "firmware/objects.h"
 #include "firmware/sys.h"
 #include "firmware/test_hooks.h"
 #include "forward.h"
@@ -127,6 +130,16 @@ class AppTest : public ::testing::Test {
     });
     for (int i = 0; i < 50 && !done; ++i) tw4800::kernel::Advance(10);
     ASSERT_TRUE(done);
+  }
+
+  // A text block as the two-way driver reports it for `channel`.
+  static void reportTwoWay(const char* text, unsigned channel) {
+    auto* block = static_cast<char*>(MemAlloc(17));
+    ASSERT_NE(block, nullptr);
+    std::snprintf(block, 17, "%s", text);
+    const tw4800::firmware::MainMail mail{tw4800::firmware::EvTwoWayRx,
+                                          reinterpret_cast<std::uintptr_t>(block), channel, 0};
+    ASSERT_EQ(OS_PutMailCond(SysMainMailbox(), &mail), 0);
   }
 
   static std::vector<std::uint8_t> frame() {

@@ -30,6 +30,26 @@ class Modes : public AppTest {
     advance(200);
     ASSERT_EQ(ControllerGetModeType(), kModeMenu);
   }
+  // From the home page through the "Pg 2" jump to the device module's page.
+  static void openDevicePage() {
+    touch(sample::kJump);
+    advance(300);
+    touch(sample::kDev2);
+    advance(300);
+  }
+  // Into the mode that the menu's button `entry` starts.
+  void openFromMenu(sample::Place entry, int mode) {
+    openMenu();
+    touch(entry);
+    advance(300);
+    ASSERT_EQ(ControllerGetModeType(), mode);
+  }
+  // How many beeps of this sound were given.
+  static int sounds(const tw4800::firmware::Sound& s) {
+    int n = 0;
+    for (const auto& b : beeps()) n += b.frequency == s.frequency && b.duration == s.duration;
+    return n;
+  }
   static unsigned shownIndex() { return CfPageIndex(GuiGetShownModule(), GuiGetShownPage()); }
   static CfAddress device() { return CfNthDeviceModule(CfUserRoot(), 1); }
   static CfAddress sysModule(unsigned n) { return CfNthSysPageModule(CfSystemRoot(), n); }
@@ -69,10 +89,7 @@ TEST_F(Modes, MenuFromTheHomePageHidesMacroAndLearnAndPagesDoNothing) {
 }
 
 TEST_F(Modes, MenuFromADeviceModuleOffersItsModes) {
-  touch(sample::kJump);
-  advance(300);
-  touch(sample::kDev2);
-  advance(300);
+  openDevicePage();
   ASSERT_NE(GuiGetShownModule(), tw4800::firmware::app::FirstHomeModule());
   const bool extended = CfGetExtendedData(GuiGetShownModule()) != 0;
   openMenu();
@@ -181,11 +198,7 @@ TEST_F(Modes, TwoWayPagesTakeTheirChannelsValuesAndLeaveByRtnOrTheMenu) {
   ASSERT_EQ(ControllerGetModeType(), kModeTwoWay);
   EXPECT_EQ(GuiGetShownModule(), sysModule(13));
   auto report = [](const char* text, unsigned channel) {
-    auto* block = static_cast<char*>(MemAlloc(17));
-    ASSERT_NE(block, nullptr);
-    std::snprintf(block, 17, "%s", text);
-    const tw4800::firmware::MainMail mail{tw4800::firmware::EvTwoWayRx, reinterpret_cast<std::uintptr_t>(block), channel, 0};
-    ASSERT_EQ(OS_PutMailCond(SysMainMailbox(), &mail), 0);
+    reportTwoWay(text, channel);
     advance(100);
   };
   report("ON", 1);
@@ -296,10 +309,7 @@ TEST_F(Modes, CalibrationTargetsAFailedCheckAndCancel) {
 }
 
 TEST_F(Modes, AFullAppendAreaRefusesTheWritingModesWithTheMemoryMessage) {
-  touch(sample::kJump);
-  advance(300);
-  touch(sample::kDev2);
-  advance(300);
+  openDevicePage();
   onTask([] {
     for (int i = 0; i < 64 && CfAppendSpaceAvailable(); ++i) CfAllocAppend(0, 60000);
   });
@@ -323,21 +333,10 @@ class Learn : public Modes {
  protected:
   // From the device module's page through the menu into the learn mode.
   void openLearn() {
-    touch(sample::kJump);
-    advance(300);
-    touch(sample::kDev2);
-    advance(300);
+    openDevicePage();
     device_ = GuiGetShownModule();
-    openMenu();
-    touch(kLearn);
-    advance(300);
-    ASSERT_EQ(ControllerGetModeType(), kModeLearn);
+    openFromMenu(kLearn, kModeLearn);
     ASSERT_EQ(GuiGetShownModule(), device_);
-  }
-  static int sounds(const tw4800::firmware::Sound& s) {
-    int n = 0;
-    for (const auto& b : beeps()) n += b.frequency == s.frequency && b.duration == s.duration;
-    return n;
   }
   CfAddress device_ = 0;
 };
@@ -428,10 +427,7 @@ TEST_F(Learn, ACodeLearnedForBothReceiversIsFreedOnceByEach) {
   key(4);  // "Done": the use mode on the device page
   advance(300);
   const auto before = tw4800::firmware::MemStats();
-  openMenu();
-  touch(kLearn);
-  advance(300);
-  ASSERT_EQ(ControllerGetModeType(), kModeLearn);
+  ASSERT_NO_FATAL_FAILURE(openFromMenu(kLearn, kModeLearn));
   tw4800::firmware::hooks::ClearSerialOutput();
   touch(sample::kDevicePower);
   ASSERT_TRUE(tw4800::firmware::hooks::PostSerialLine("LEAR"));
@@ -454,14 +450,8 @@ class Record : public Modes {
   // Device page → menu → Macro; the device's Power button becomes the target; recording
   // starts on the home module's second page (through the "Pg 2" jump).
   void startRecording() {
-    touch(sample::kJump);
-    advance(300);
-    touch(sample::kDev2);
-    advance(300);
-    openMenu();
-    touch(kMacro);
-    advance(300);
-    ASSERT_EQ(ControllerGetModeType(), kModeRecord);
+    openDevicePage();
+    openFromMenu(kMacro, kModeRecord);
     picture("record-info.png");
     touch(kMacroNext);
     target_ = GuiRecordAt(static_cast<unsigned>(sample::kDevicePower.x) | static_cast<unsigned>(sample::kDevicePower.y) << 8);
@@ -524,15 +514,9 @@ class Label : public Modes {
   // The centre of keyboard cell `i` (6 x 6 cells on 100 x 100 pixels from y 50).
   static sample::Place cell(int i) { return {(i % 6) * 100 / 6 + 8, 50 + (i / 6) * 100 / 6 + 8}; }
   void openLabel() {
-    touch(sample::kJump);
-    advance(300);
-    touch(sample::kDev2);
-    advance(300);
+    openDevicePage();
     device_ = GuiGetShownModule();
-    openMenu();
-    touch(kLabel);
-    advance(300);
-    ASSERT_EQ(ControllerGetModeType(), kModeLabel);
+    openFromMenu(kLabel, kModeLabel);
     picture("label-info.png");
     touch(sample::kDevicePower);  // touches on the information page press nothing
     touch(kNextButton);
@@ -545,12 +529,7 @@ class Label : public Modes {
     tw4800::firmware::app::LabelText(CfGetLabel(record), text);
     return text;
   }
-  static int failures() {
-    const auto f = tw4800::firmware::SettingsFailureValues();
-    int n = 0;
-    for (const auto& b : beeps()) n += b.frequency == f.frequency && b.duration == f.duration;
-    return n;
-  }
+  static int failures() { return sounds(tw4800::firmware::SettingsFailureValues()); }
   CfAddress device_ = 0, power_ = 0;
 };
 
@@ -602,10 +581,7 @@ class Brand : public Modes {
   }
   // No button of the built-in menu leads here: the tests ask the controller directly.
   void openBrand() {
-    touch(sample::kJump);
-    advance(300);
-    touch(sample::kDev2);
-    advance(300);
+    openDevicePage();
     device_ = GuiGetShownModule();
     ControllerRequestState(8);
     advance(300);

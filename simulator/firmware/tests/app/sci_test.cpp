@@ -272,24 +272,16 @@ TEST_F(Sci, DatabaseCodesAreLookedUpAndSent) {
 }
 
 TEST_F(Sci, TwoWayReceiveReportsTheChannelsText) {
-  // Text blocks as the two-way driver reports them (channel 1).
-  auto report = [](const char* text, unsigned channel) {
-    auto* block = static_cast<char*>(MemAlloc(17));
-    ASSERT_NE(block, nullptr);
-    std::snprintf(block, 17, "%s", text);
-    const tw4800::firmware::MainMail mail{tw4800::firmware::EvTwoWayRx, reinterpret_cast<std::uintptr_t>(block), channel, 0};
-    ASSERT_EQ(OS_PutMailCond(SysMainMailbox(), &mail), 0);
-  };
   for (const char* word : {"REIR", "RIRD"}) {
     SCOPED_TRACE(word);
     EXPECT_EQ(command(word), kAck);
     EXPECT_EQ(tw4800::firmware::SysTwoWayChannelCount(), 1);
     EXPECT_EQ(command("GAPV"), "");  // waits for its data
     hooks::ClearSerialOutput();
-    report("21.5", 2);  // another channel
+    reportTwoWay("21.5", 2);  // another channel
     advance(50);
     EXPECT_EQ(hooks::SerialOutput(), "");
-    report(word[1] == 'E' ? "21.5" : " ", 1);
+    reportTwoWay(word[1] == 'E' ? "21.5" : " ", 1);
     advance(50);
     EXPECT_EQ(hooks::SerialOutput(), word[1] == 'E' ? "SUCCESS 21.5\n\r" : "FAILED\n\r");
     EXPECT_EQ(tw4800::firmware::SysTwoWayChannelCount(), 0);

@@ -5,7 +5,6 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "CascadeLayout.h"
 #include "DbUiTrace.h"
 #include "db/Database.h"
 #include "model/DocBase.h"
@@ -14,24 +13,14 @@ using tw4800::db::Connections;
 using tw4800::editor::Trace;
 
 CDlgAddIRCode::CDlgAddIRCode(QWidget* parent)
-    : QDialog(parent),
-      m_pDevices(new QComboBox(this)),
-      m_pBrands(new QComboBox(this)),
-      m_pCodeSets(new QComboBox(this)),
-      m_pFunctions(new QListWidget(this)),
-      m_pNote(new QLabel(this)),
-      m_devices(m_pDevices),
-      m_brands(m_pBrands),
-      m_codeSets(m_pCodeSets),
-      m_functions(m_pFunctions),
-      m_cascade("CDlgAddIRCode", &m_devices, &m_brands, &m_codeSets, &m_functions) {
+    : QDialog(parent), m_pFunctions(new QListWidget(this)), m_lists(this, "CDlgAddIRCode", m_pFunctions) {
   Trace("CDlgAddIRCode::CDlgAddIRCode");
   setWindowTitle(QStringLiteral("Add IR Code"));
-  m_pDevices->setObjectName("1055");
-  m_pBrands->setObjectName("1056");
-  m_pCodeSets->setObjectName("1057");
+  m_lists.m_pDevices->setObjectName("1055");
+  m_lists.m_pBrands->setObjectName("1056");
+  m_lists.m_pCodeSets->setObjectName("1057");
   m_pFunctions->setObjectName("1058");
-  QVBoxLayout* layout = LayOutCascade(this, m_pDevices, m_pBrands, m_pCodeSets, m_pNote);
+  QVBoxLayout* layout = m_lists.LayOut(this);
   layout->insertWidget(1, new QLabel(QStringLiteral("Functions:"), this));
   layout->insertWidget(2, m_pFunctions, 1);
   m_pFunctions->setMinimumHeight(160);
@@ -47,34 +36,28 @@ CDlgAddIRCode::~CDlgAddIRCode() {
   if (m_bOpened) Connections().CloseDatabase();
 }
 
-void CDlgAddIRCode::ShowProblem() {
-  m_pNote->setText(m_cascade.LastProblem());
-  m_pNote->setVisible(!m_cascade.LastProblem().isEmpty());
-}
-
 void CDlgAddIRCode::OnInitDialog() {
   Trace("CDlgAddIRCode::OnInitDialog");
   if (m_pDocument && Connections().OpenDatabase(m_pDocument->GetDSN())) {
     m_bOpened = true;
-    m_cascade.m_nDeviceId = m_nDeviceId;
-    m_cascade.m_nBrandId = m_nBrandId;
-    m_cascade.m_nCodeSetId = m_nCodeSetId;
-    m_cascade.m_nFunctionId = m_nFunctionId;
+    m_lists.m_cascade.m_nDeviceId = m_nDeviceId;
+    m_lists.m_cascade.m_nBrandId = m_nBrandId;
+    m_lists.m_cascade.m_nCodeSetId = m_nCodeSetId;
+    m_lists.m_cascade.m_nFunctionId = m_nFunctionId;
     // A button without a function still finds its device's code set.
-    bool found = m_cascade.FillInternalIDs(true);
-    if (!found && m_bSelectDevice == 0) found = m_cascade.FillInternalIDs(false);
-    if (!found) m_cascade.m_nDeviceId = m_cascade.m_nBrandId = m_cascade.m_nCodeSetId = m_cascade.m_nFunctionId = -1;
-    m_cascade.LoadAndSelect(true);
+    bool found = m_lists.m_cascade.FillInternalIDs(true);
+    if (!found && m_bSelectDevice == 0) found = m_lists.m_cascade.FillInternalIDs(false);
+    if (!found) m_lists.m_cascade.m_nDeviceId = m_lists.m_cascade.m_nBrandId = m_lists.m_cascade.m_nCodeSetId = m_lists.m_cascade.m_nFunctionId = -1;
+    m_lists.m_cascade.LoadAndSelect(true);
     if (!found && m_nDeviceId != -1) {
-      m_pNote->setText(QStringLiteral("The IR-code database does not know the ids of this device; "
-                                      "the first entries are shown."));
-      m_pNote->show();
+      m_lists.SetNote(QStringLiteral("The IR-code database does not know the ids of this device; "
+                                     "the first entries are shown."));
     } else {
-      ShowProblem();
+      m_lists.ShowProblem();
     }
   }
   const bool selectDevice = m_bSelectDevice == 1;
-  for (QComboBox* c : {m_pDevices, m_pBrands, m_pCodeSets}) c->setEnabled(selectDevice);
+  for (QComboBox* c : {m_lists.m_pDevices, m_lists.m_pBrands, m_lists.m_pCodeSets}) c->setEnabled(selectDevice);
   m_pFunctions->setEnabled(true);
   m_pFunctions->setFocus();
 }
@@ -87,29 +70,29 @@ int CDlgAddIRCode::DoModal() {
 
 void CDlgAddIRCode::OnSelchangeDevice() {
   Trace("CDlgAddIRCode::OnSelchangeDevice");
-  m_cascade.DeviceChanged(true);
-  ShowProblem();
+  m_lists.m_cascade.DeviceChanged(true);
+  m_lists.ShowProblem();
 }
 
 void CDlgAddIRCode::OnSelchangeBrand() {
   Trace("CDlgAddIRCode::OnSelchangeBrand");
-  m_cascade.BrandChanged(true);
-  ShowProblem();
+  m_lists.m_cascade.BrandChanged(true);
+  m_lists.ShowProblem();
 }
 
 void CDlgAddIRCode::OnSelchangeCodeset() {
   Trace("CDlgAddIRCode::OnSelchangeCodeset");
-  m_cascade.CodeSetChanged();
-  ShowProblem();
+  m_lists.m_cascade.CodeSetChanged();
+  m_lists.ShowProblem();
 }
 
 void CDlgAddIRCode::OnOK() {
   Trace("CDlgAddIRCode::OnOK");
-  if (m_cascade.FillIDs(true)) {
-    m_nDeviceId = m_cascade.m_nDeviceId;
-    m_nBrandId = m_cascade.m_nBrandId;
-    m_nCodeSetId = m_cascade.m_nCodeSetId;
-    m_nFunctionId = m_cascade.m_nFunctionId;
+  if (m_lists.m_cascade.FillIDs(true)) {
+    m_nDeviceId = m_lists.m_cascade.m_nDeviceId;
+    m_nBrandId = m_lists.m_cascade.m_nBrandId;
+    m_nCodeSetId = m_lists.m_cascade.m_nCodeSetId;
+    m_nFunctionId = m_lists.m_cascade.m_nFunctionId;
   } else {
     m_nDeviceId = m_nBrandId = m_nCodeSetId = m_nFunctionId = -1;
   }

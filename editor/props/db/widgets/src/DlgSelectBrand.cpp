@@ -2,7 +2,6 @@
 
 #include <QDialogButtonBox>
 
-#include "CascadeLayout.h"
 #include "DbUiTrace.h"
 #include "db/Database.h"
 #include "model/DocBase.h"
@@ -12,18 +11,10 @@ using tw4800::db::Connections;
 using tw4800::editor::Trace;
 
 CDlgSelectBrand::CDlgSelectBrand(QWidget* parent)
-    : QDialog(parent),
-      m_pDevices(new QComboBox(this)),
-      m_pBrands(new QComboBox(this)),
-      m_pCodeSets(new QComboBox(this)),
-      m_pNote(new QLabel(this)),
-      m_devices(m_pDevices),
-      m_brands(m_pBrands),
-      m_codeSets(m_pCodeSets),
-      m_cascade("CDlgSelectBrand", &m_devices, &m_brands, &m_codeSets) {
+    : QDialog(parent), m_lists(this, "CDlgSelectBrand") {
   Trace("CDlgSelectBrand::CDlgSelectBrand");
   setWindowTitle(QStringLiteral("Device Settings"));
-  QVBoxLayout* layout = LayOutCascade(this, m_pDevices, m_pBrands, m_pCodeSets, m_pNote);
+  QVBoxLayout* layout = m_lists.LayOut(this);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });
@@ -34,50 +25,44 @@ CDlgSelectBrand::~CDlgSelectBrand() {
   if (!m_bEnded && m_pDocument) Connections().CloseDatabase();
 }
 
-void CDlgSelectBrand::ShowProblem() {
-  m_pNote->setText(m_cascade.LastProblem());
-  m_pNote->setVisible(!m_cascade.LastProblem().isEmpty());
-}
-
 void CDlgSelectBrand::OnInitDialog() {
   Trace("CDlgSelectBrand::OnInitDialog");
   if (!m_pDocument) return;
   if (!Connections().OpenDatabase(m_pDocument->GetDSN())) return;
-  m_cascade.m_nDeviceId = m_nDeviceId;
-  m_cascade.m_nBrandId = m_nBrandId;
-  m_cascade.m_nCodeSetId = m_nCodeSetId;
-  const bool known = m_cascade.Start(false);
+  m_lists.m_cascade.m_nDeviceId = m_nDeviceId;
+  m_lists.m_cascade.m_nBrandId = m_nBrandId;
+  m_lists.m_cascade.m_nCodeSetId = m_nCodeSetId;
+  const bool known = m_lists.m_cascade.Start(false);
   if (!known && m_nDeviceId != -1) {
-    m_pNote->setText(QStringLiteral("The IR-code database does not know the ids of this device; "
-                                    "the first entries are shown."));
-    m_pNote->show();
+    m_lists.SetNote(QStringLiteral("The IR-code database does not know the ids of this device; "
+                                   "the first entries are shown."));
   } else {
-    ShowProblem();
+    m_lists.ShowProblem();
   }
 }
 
 void CDlgSelectBrand::OnSelchangeDevice() {
   Trace("CDlgSelectBrand::OnSelchangeDevice");
-  m_cascade.DeviceChanged(false);
-  ShowProblem();
+  m_lists.m_cascade.DeviceChanged(false);
+  m_lists.ShowProblem();
 }
 
 void CDlgSelectBrand::OnSelchangeBrand() {
   Trace("CDlgSelectBrand::OnSelchangeBrand");
-  m_cascade.BrandChanged(false);
-  ShowProblem();
+  m_lists.m_cascade.BrandChanged(false);
+  m_lists.ShowProblem();
 }
 
 void CDlgSelectBrand::OnOK() {
   Trace("CDlgSelectBrand::OnOK");
-  if (m_cascade.FillIDs(false)) {
-    m_nDeviceId = m_cascade.m_nDeviceId;
-    m_nBrandId = m_cascade.m_nBrandId;
-    m_nCodeSetId = m_cascade.m_nCodeSetId;
+  if (m_lists.m_cascade.FillIDs(false)) {
+    m_nDeviceId = m_lists.m_cascade.m_nDeviceId;
+    m_nBrandId = m_lists.m_cascade.m_nBrandId;
+    m_nCodeSetId = m_lists.m_cascade.m_nCodeSetId;
   } else {
     m_nDeviceId = m_nBrandId = m_nCodeSetId = -1;
     if (Connections().GetDatabase()) {
-      tw4800::ui::messageBox(("The choice has no IR-code ids: " + m_cascade.LastProblem()).toStdString() +
+      tw4800::ui::messageBox(("The choice has no IR-code ids: " + m_lists.m_cascade.LastProblem()).toStdString() +
                                  "\nThe device gets none.",
                              "Device Settings", tw4800::ui::Buttons::Ok, tw4800::ui::Icon::Information);
     }

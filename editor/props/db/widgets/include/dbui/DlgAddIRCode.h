@@ -8,14 +8,9 @@
 
 #include <QDialog>
 
-#include "db/IrCodeCascade.h"
-#include "dbui/ComboSelectionList.h"
-#include "dbui/ListSelectionList.h"
+#include "dbui/CascadeControls.h"
 
 class CDocBase;
-class QComboBox;
-class QLabel;
-class QListWidget;
 
 class CDlgAddIRCode : public QDialog {
   Q_OBJECT
@@ -39,23 +34,16 @@ class CDlgAddIRCode : public QDialog {
   void OnOK();
   void OnCancel();
 
-  QComboBox* Devices() const { return m_pDevices; }
-  QComboBox* Brands() const { return m_pBrands; }
-  QComboBox* CodeSets() const { return m_pCodeSets; }
+  QComboBox* Devices() const { return m_lists.m_pDevices; }
+  QComboBox* Brands() const { return m_lists.m_pBrands; }
+  QComboBox* CodeSets() const { return m_lists.m_pCodeSets; }
   QListWidget* Functions() const { return m_pFunctions; }
 
   void accept() override { OnOK(); }
   void reject() override { OnCancel(); }
 
  private:
-  void ShowProblem();
-  QComboBox* m_pDevices;
-  QComboBox* m_pBrands;
-  QComboBox* m_pCodeSets;
   QListWidget* m_pFunctions;
-  QLabel* m_pNote;
-  CComboSelectionList m_devices, m_brands, m_codeSets;
-  CListSelectionList m_functions;
-  tw4800::db::CIrCodeCascade m_cascade;
+  CCascadeControls m_lists;
   bool m_bOpened = false;
 };

@@ -6,12 +6,9 @@
 
 #include <QDialog>
 
-#include "db/IrCodeCascade.h"
-#include "dbui/ComboSelectionList.h"
+#include "dbui/CascadeControls.h"
 
 class CDocBase;
-class QComboBox;
-class QLabel;
 
 class CDlgSelectBrand : public QDialog {
   Q_OBJECT
@@ -32,19 +29,13 @@ class CDlgSelectBrand : public QDialog {
   void OnOK();
   void OnCancel();
 
-  QComboBox* Devices() const { return m_pDevices; }
-  QComboBox* Brands() const { return m_pBrands; }
-  QComboBox* CodeSets() const { return m_pCodeSets; }
+  QComboBox* Devices() const { return m_lists.m_pDevices; }
+  QComboBox* Brands() const { return m_lists.m_pBrands; }
+  QComboBox* CodeSets() const { return m_lists.m_pCodeSets; }
 
   void reject() override { OnCancel(); }
 
  private:
-  void ShowProblem();
-  QComboBox* m_pDevices;
-  QComboBox* m_pBrands;
-  QComboBox* m_pCodeSets;
-  QLabel* m_pNote;
-  CComboSelectionList m_devices, m_brands, m_codeSets;
-  tw4800::db::CIrCodeCascade m_cascade;
+  CCascadeControls m_lists;
   bool m_bEnded = false;
 };

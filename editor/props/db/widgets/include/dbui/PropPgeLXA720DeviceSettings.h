@@ -8,13 +8,10 @@
 
 #include <string>
 
-#include "db/IrCodeCascade.h"
-#include "dbui/ComboSelectionList.h"
+#include "dbui/CascadeControls.h"
 
 class CDocBase;
 class CFolderDevice;
-class QComboBox;
-class QLabel;
 
 // What the page needs of its properties sheet: the current document and device folder.
 class IDeviceSettingsOwner {
@@ -41,21 +38,15 @@ class CPropPgeLXA720DeviceSettings : public QWidget {
   void OnSelchangeBrand();
   void OnSelchangeCodeset();
 
-  QComboBox* Devices() const { return m_pDevices; }
-  QComboBox* Brands() const { return m_pBrands; }
-  QComboBox* CodeSets() const { return m_pCodeSets; }
-  QString Note() const;
+  QComboBox* Devices() const { return m_lists.m_pDevices; }
+  QComboBox* Brands() const { return m_lists.m_pBrands; }
+  QComboBox* CodeSets() const { return m_lists.m_pCodeSets; }
+  QString Note() const { return m_lists.Note(); }
 
  private:
-  void SetNote(const QString& text);
   void Changed(bool loaded);
 
   IDeviceSettingsOwner* m_pDlgOwner = nullptr;
   std::string m_strDSN;
-  QComboBox* m_pDevices;
-  QComboBox* m_pBrands;
-  QComboBox* m_pCodeSets;
-  QLabel* m_pNote;
-  CComboSelectionList m_devices, m_brands, m_codeSets;
-  tw4800::db::CIrCodeCascade m_cascade;
+  CCascadeControls m_lists;
 };
