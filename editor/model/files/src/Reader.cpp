@@ -36,6 +36,16 @@ int keyPosition(int code) {
   return 0;
 }
 
+// An IR-code action of the code type with the parsed action's duration.
+CActionIRCode* newIrCode(const ParsedAction& a, int codeType) {
+  auto* ir = new CActionIRCode();
+  ir->SetActionType(kActionIRCode);
+  ir->SetIRCodeType(codeType);
+  ir->SetDurationType(a.durationType);
+  ir->SetDuraration(a.duration);
+  return ir;
+}
+
 int keyCodeOfItemType(int type) {
   if (type > 0x3980) type -= 0x80;
   if (type > 0x3580 && type < 0x3600) type -= 0x80;
@@ -339,24 +349,13 @@ class Builder {
       return alias;
     }
     if (referencing && kind == 0x30) {
-      auto* ir = new CActionIRCode();
-      ir->SetActionType(kActionIRCode);
-      ir->SetIRCodeType(kIRCodeLearned);
-      ir->SetDurationType(a->durationType);
-      ir->SetDuraration(a->duration);
+      CActionIRCode* ir = newIrCode(*a, kIRCodeLearned);
       CCode code;
       for (auto byte : a->code) code.AddCodeElement(byte);
       ir->SetCode(code);
       return ir;
     }
-    if (a->type == 0x0D31) {
-      auto* ir = new CActionIRCode();
-      ir->SetActionType(kActionIRCode);
-      ir->SetIRCodeType(kIRCodeNormal);
-      ir->SetDurationType(a->durationType);
-      ir->SetDuraration(a->duration);
-      return ir;
-    }
+    if (a->type == 0x0D31) return newIrCode(*a, kIRCodeNormal);
     return nullptr;  // 0D33, 0D32, the translator's own kinds: skipped
   }
 
