@@ -27,27 +27,16 @@ CFolder* CFolderSet::GetFolder(int index) const {
 
 bool CFolderSet::RemoveFolder(int index) {
   Trace("CFolderSet::RemoveFolder");
-  if (index < 0 || index >= static_cast<int>(m_folders.size())) return false;
-  model_links::DeletionScope scope;
-  CFolder* folder = m_folders[static_cast<size_t>(index)];
-  if (scope.outer() && folder) model_links::PrepareDeletion(folder);
-  m_folders.erase(m_folders.begin() + index);
-  delete folder;
-  return true;
+  return model_links::DeleteAt(m_folders, index);
 }
 
 void CFolderSet::RemoveAllFolders() {
   Trace("CFolderSet::RemoveAllFolders");
-  model_links::DeletionScope scope;
-  if (scope.outer()) model_links::PrepareDeletion(m_folders);
-  DeleteAll();
+  model_links::DeleteAllPrepared(m_folders);
 }
 
 void CFolderSet::DeleteAll() {
-  model_links::DeletionScope scope;
-  std::vector<CFolder*> folders;
-  folders.swap(m_folders);
-  for (CFolder* f : folders) delete f;
+  model_links::DeleteEach(m_folders);
 }
 
 void CFolderSet::HardkeyStep(CFolder* folder) {

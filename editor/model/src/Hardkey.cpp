@@ -176,16 +176,11 @@ int CHardkeySet::AddHardkey(CHardkey* hardkey) {
 
 void CHardkeySet::RemoveAllHardkeys() {
   Trace("CHardkeySet::RemoveAllHardkeys");
-  model_links::DeletionScope scope;
-  if (scope.outer()) model_links::PrepareDeletion(m_hardkeys);
-  DeleteAll();
+  model_links::DeleteAllPrepared(m_hardkeys);
 }
 
 void CHardkeySet::DeleteAll() {
-  model_links::DeletionScope scope;
-  std::vector<CHardkey*> keys;
-  keys.swap(m_hardkeys);
-  for (CHardkey* k : keys) delete k;
+  model_links::DeleteEach(m_hardkeys);
 }
 
 CHardkey* CHardkeySet::GetHardkey(int index) const {

@@ -67,4 +67,35 @@ void PrepareDeletion(const std::vector<CFolder*>& folders);
 void PrepareDeletion(const std::vector<CWidget*>& widgets);
 void PrepareDeletion(const std::vector<CHardkey*>& hardkeys);
 
+// The owning sets' deletions (folders, widgets, hard keys), each inside a deletion scope.
+
+// Deletes the item at the index after the safety net; false outside the set.
+template <typename T>
+bool DeleteAt(std::vector<T*>& items, int index) {
+  if (index < 0 || index >= static_cast<int>(items.size())) return false;
+  DeletionScope scope;
+  T* item = items[static_cast<size_t>(index)];
+  if (scope.outer() && item) PrepareDeletion(item);
+  items.erase(items.begin() + index);
+  delete item;
+  return true;
+}
+
+// Deletes every item without the safety net; the set is empty before the first goes.
+template <typename T>
+void DeleteEach(std::vector<T*>& items) {
+  DeletionScope scope;
+  std::vector<T*> gone;
+  gone.swap(items);
+  for (T* item : gone) delete item;
+}
+
+// Deletes every item after the safety net.
+template <typename T>
+void DeleteAllPrepared(std::vector<T*>& items) {
+  DeletionScope scope;
+  if (scope.outer()) PrepareDeletion(items);
+  DeleteEach(items);
+}
+
 }  // namespace model_links

@@ -321,27 +321,16 @@ int CWidgetSet::AddWidget(CWidget* widget) {
 
 bool CWidgetSet::RemoveWidget(int index) {
   Trace("CWidgetSet::RemoveWidget(int iIndex)");
-  if (index < 0 || index >= static_cast<int>(m_widgets.size())) return false;
-  model_links::DeletionScope scope;
-  CWidget* widget = m_widgets[static_cast<size_t>(index)];
-  if (scope.outer() && widget) model_links::PrepareDeletion(widget);
-  m_widgets.erase(m_widgets.begin() + index);
-  delete widget;
-  return true;
+  return model_links::DeleteAt(m_widgets, index);
 }
 
 void CWidgetSet::RemoveAllWidgets() {
   Trace("CWidgetSet::RemoveAllWidgets");
-  model_links::DeletionScope scope;
-  if (scope.outer()) model_links::PrepareDeletion(m_widgets);
-  DeleteAll();
+  model_links::DeleteAllPrepared(m_widgets);
 }
 
 void CWidgetSet::DeleteAll() {
-  model_links::DeletionScope scope;
-  std::vector<CWidget*> widgets;
-  widgets.swap(m_widgets);
-  for (CWidget* w : widgets) delete w;
+  model_links::DeleteEach(m_widgets);
 }
 
 CWidget* CWidgetSet::GetWidget(int index) const {
