@@ -1,6 +1,6 @@
 // The canvas's button commands: free place, position check, arrow keys, insert, paste, copy,
 // cut, delete and centring, within one document and between two.
-#include "EditingFixture.h"
+#include "editing/testing/EditingFixture.h"
 #include "editing/ViewButton.h"
 #include "editing/ViewPage.h"
 #include "model/Bitmap.h"

@@ -1,5 +1,5 @@
 // The internal clipboard: deep copies in and out, bitmaps, aliases and hard keys.
-#include "EditingFixture.h"
+#include "editing/testing/EditingFixture.h"
 #include "model/Bitmap.h"
 
 namespace tw4800::editing::test {

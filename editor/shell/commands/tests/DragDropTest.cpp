@@ -1,6 +1,6 @@
 // Button drags: moves and copies within and between pages and documents, snapping, and drags
 // that must change nothing.
-#include "EditingFixture.h"
+#include "editing/testing/EditingFixture.h"
 #include "editing/DropDecisions.h"
 #include "editing/ViewButton.h"
 #include "editing/ViewPage.h"

@@ -3,7 +3,7 @@
 // deleted one (the sanitizers would tell).
 #include <random>
 
-#include "EditingFixture.h"
+#include "editing/testing/EditingFixture.h"
 #include "editing/TreeEditing.h"
 #include "editing/ViewButton.h"
 #include "editing/ViewPage.h"

@@ -1,5 +1,5 @@
 // The selection, the outline, the canvas layout and the hit test.
-#include "EditingFixture.h"
+#include "editing/testing/EditingFixture.h"
 #include "editing/ViewButton.h"
 #include "editing/ViewPage.h"
 

@@ -1,6 +1,6 @@
 // The tree's editing commands on the model: where devices and pages go, deleting with the link
 // question, what gets selected next, and copy, cut and paste within and between documents.
-#include "EditingFixture.h"
+#include "editing/testing/EditingFixture.h"
 #include "editing/TreeEditing.h"
 #include "res/Resource.h"
 

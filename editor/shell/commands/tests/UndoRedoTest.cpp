@@ -1,5 +1,5 @@
 // Undo and redo: the stacks, the replay of every kind, and elements whose target went away.
-#include "EditingFixture.h"
+#include "editing/testing/EditingFixture.h"
 #include "editing/ViewButton.h"
 #include "model/Bitmap.h"
 

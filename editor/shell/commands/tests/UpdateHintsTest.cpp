@@ -1,5 +1,5 @@
 // What the canvas repaints and repositions for each update hint.
-#include "EditingFixture.h"
+#include "editing/testing/EditingFixture.h"
 #include "editing/UndoRedo.h"
 #include "editing/ViewButton.h"
 #include "editing/ViewPage.h"

@@ -2,7 +2,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "EditingFixture.h"
+#include "editing/testing/EditingFixture.h"
 #include "editing/ViewButton.h"
 #include "editing/ViewPage.h"
 #include "model/Bitmap.h"

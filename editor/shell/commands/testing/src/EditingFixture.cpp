@@ -1,9 +1,10 @@
-#include "EditingFixture.h"
+#include "editing/testing/EditingFixture.h"
 
 #include <cstdlib>
 #include <fstream>
 
 #include "bmp_builder.h"
+#include "documents/DocLXA720.h"
 #include "editing/ViewButton.h"
 #include "editing/ViewPage.h"
 #include "model/Bitmap.h"
@@ -20,7 +21,9 @@ bool FakeCanvasHost::Repainted(const Rect& client) const {
   return invalidatedAll > 0;
 }
 
-TestDoc::TestDoc(CEditingContext& ctx) : context(ctx), doc(std::make_unique<CDocTW4800>()) {
+TestDoc::TestDoc(CEditingContext& ctx, Edition edition)
+    : context(ctx),
+      doc(edition == Edition::LXA720 ? std::make_unique<CDocLXA720>() : std::make_unique<CDocTW4800>()) {
   doc->AddView(&tree);
   doc->AddView(&host);
   if (!doc->OnNewDocument()) throw std::runtime_error("new document failed");

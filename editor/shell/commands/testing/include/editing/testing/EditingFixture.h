@@ -1,5 +1,5 @@
-// Shared fixture of the editing tests: a settings folder of the test's own, documents with a
-// fake tree and a fake canvas widget, and model builders.
+// Shared fixture of the editing and property tests: a settings folder of the test's own,
+// documents with a fake tree and a fake canvas widget, and model builders.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -88,9 +88,9 @@ class FakeSheet : public IPropertiesSheet {
   std::vector<std::string> log;
 };
 
-// A new TW4800 document with its views and its canvas (800 x 600 client area).
+// A new document of the edition with its views and its canvas (800 x 600 client area).
 struct TestDoc {
-  explicit TestDoc(CEditingContext& context);
+  explicit TestDoc(CEditingContext& context, Edition edition = Edition::TW4800);
   ~TestDoc();
   CDocTW4800* operator->() { return doc.get(); }
   CDocTW4800* get() { return doc.get(); }
