@@ -19,10 +19,19 @@ namespace tw4800::props::test {
 using namespace tw4800::editing;
 
 namespace {
+// Writes the picture into the build folder, and into the docs folder with TW4800_UPDATE_DOCS=1.
+inline void SaveShot(QWidget* w, const char* name) {
+  const QImage image = w->grab().toImage();
+  const QString path = QString(TW4800_SHOT_DIR) + "/" + name;
+  EXPECT_TRUE(image.save(path)) << path.toStdString();
+  if (qgetenv("TW4800_UPDATE_DOCS") == "1") {
+    EXPECT_TRUE(image.save(QString(TW4800_DOCS_DIR) + "/" + name));
+  }
+}
+
 inline void Save(QWidget* w, const char* name) {
   w->resize(w->sizeHint().expandedTo(QSize(440, 440)));
-  const QString path = QString(TW4800_DOCS_DIR) + "/" + name;
-  EXPECT_TRUE(w->grab().save(path)) << path.toStdString();
+  SaveShot(w, name);
 }
 }  // namespace
 
@@ -67,7 +76,7 @@ TEST_F(PropsTest, ScreenshotsOfThePages) {
   auto grab = [](QWidget& w, const char* name) {
     w.show();
     w.adjustSize();
-    EXPECT_TRUE(w.grab().save(QString(TW4800_DOCS_DIR) + "/" + name));
+    SaveShot(&w, name);
     w.hide();
   };
   CDlgAddBeep beepDialog;
