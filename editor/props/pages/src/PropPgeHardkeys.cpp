@@ -50,7 +50,7 @@ CPropPgeHardkeys::Layout TW4800Layout() {
            {1023, 9, "Channel Up", "C+", 83, 29},    {1024, 10, "Channel Down", "C-", 83, 55},
            {1025, 11, "Menu Up", "\u25B2", 42, 17},  {1026, 12, "Menu Down", "\u25BC", 42, 69},
            {1027, 13, "Menu Left", "\u25C0", 15, 44}, {1028, 14, "Menu Right", "\u25B6", 67, 44},
-           {1029, 15, "Menu OK", "OK", 32, 34},      {1030, 16, "Mute", "M", 0, 80},
+           {1029, 15, "Menu OK", "OK", 32, 34, 45, 43}, {1030, 16, "Mute", "M", 0, 80},
            {1031, 17, "Exit", "Ex", 21, 91},         {1032, 18, "Menu", "Me", 58, 91},
            {1034, 4, "Firmkey 2", "F2", 24, 0},      {1042, 5, "Firmkey 3", "F3", 49, 0},
            {1045, 19, "Status Button", "St", 83, 80}},
@@ -91,7 +91,7 @@ CPropPgeHardkeys::CPropPgeHardkeys(Layout layout, QWidget* parent)
     b->setCheckable(true);
     b->setAutoExclusive(true);
     // Places of the key picture, widened to the buttons' size.
-    b->setGeometry(k.x * 13 / 10 + 2, k.y * 5 / 4 + 2, 20, 18);
+    b->setGeometry(k.x * 13 / 10 + 2, k.y * 5 / 4 + 2, k.w, k.h);
     QFont f = b->font();
     f.setPointSize(7);
     b->setFont(f);

@@ -25,6 +25,7 @@ class CPropPgeHardkeys : public CPropPage {
     const char* name;   // in the trace
     const char* glyph;  // drawn on the key button
     int x, y;           // place on the panel picture
+    int w = 20, h = 18;  // size of the key button
   };
   // The edition's key buttons, the control ids of its two radio buttons and features combo, and
   // whether the page offers "Add IR Code ..." at all.
