@@ -62,12 +62,6 @@ void CDlgAddIRCode::OnInitDialog() {
   m_pFunctions->setFocus();
 }
 
-int CDlgAddIRCode::DoModal() {
-  Trace("CDlgAddIRCode::DoModal");
-  OnInitDialog();
-  return exec() == QDialog::Accepted ? 1 : 2;
-}
-
 void CDlgAddIRCode::OnSelchangeDevice() {
   Trace("CDlgAddIRCode::OnSelchangeDevice");
   m_lists.m_cascade.DeviceChanged(true);

@@ -94,15 +94,18 @@ TEST_F(IrCodeDialogTest, ShowsTheGivenIdsAndGivesTheChoiceBack) {
     EXPECT_EQ(d.Brands()->isEnabled(), c.selectDevice == 1);
     EXPECT_EQ(d.CodeSets()->isEnabled(), c.selectDevice == 1);
     EXPECT_TRUE(d.Functions()->isEnabled());
-    if (!c.function) {
-      // Bass+ is no TV function: the first of the code set's functions is shown instead.
-      EXPECT_EQ(d.Functions()->currentRow(), 0);
-      continue;
-    }
-    EXPECT_EQ(CurrentFunction(d), c.function);
     d.OnOK();
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_EQ(IdsOf(d), c.out);
+    if (!c.function) {
+      // Bass+ is no TV function: the code set is still found and its first function is given.
+      EXPECT_EQ(d.Functions()->currentRow(), 0);
+      EXPECT_EQ((Ids{d.m_nDeviceId, d.m_nBrandId, d.m_nCodeSetId, 0}), (Ids{13, 1, 54, 0}));
+      EXPECT_NE(d.m_nFunctionId, -1);
+      EXPECT_NE(d.m_nFunctionId, 50);
+    } else {
+      EXPECT_EQ(CurrentFunction(d), c.function);
+      EXPECT_EQ(IdsOf(d), c.out);
+    }
     EXPECT_EQ(Connections().GetDatabase(), nullptr);
   }
 }

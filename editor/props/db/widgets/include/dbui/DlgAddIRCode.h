@@ -27,7 +27,6 @@ class CDlgAddIRCode : public QDialog {
 
   // Opens the database and fills the lists from the ids; runs once before the dialog shows.
   void OnInitDialog();
-  int DoModal();  // 1 (OK) or 2 (Cancel)
   void OnSelchangeDevice();
   void OnSelchangeBrand();
   void OnSelchangeCodeset();
