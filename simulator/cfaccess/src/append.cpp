@@ -151,6 +151,16 @@ void forgetCached(CfAddress oldAddress) {
   }
 }
 
+// The address a change is recorded against. Callers read records through the table, so they
+// may hold the newest copy of a record: that copy stands for the record it replaced, and the
+// change must be recorded against that one, or lookups of the original would stop at the
+// earlier copy. A copy that replaced nothing stands for itself.
+CfAddress originalOf(CfAddress address) {
+  if (address == 0) return 0;
+  const CfAddress old = CfMapNewToOld(address);
+  return old != 0 ? old : address;
+}
+
 }  // namespace
 
 namespace tw4800::cfaccess {
@@ -213,6 +223,7 @@ CfAddress CfAllocAppend(CfAddress oldAddress, std::size_t length) {
   // A record of no bytes would share its address with the next one, which the table's check
   // at the next opening refuses.
   if (!gArea.usable || oldAddress == kErased || length == 0 || length > kMaxRecord) return 0;
+  oldAddress = originalOf(oldAddress);
   const CfAddress address = gArea.nextFree;
   const std::uint64_t end = std::uint64_t{address} + length + (length & 1);
   // The record must end below the terminator's new place.

@@ -90,6 +90,50 @@ TEST_F(AppendArea, ALabelReplacedTwiceResolvesToItsLatestCopy) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(FlashPointer(second + 2))), "Second");
 }
 
+// The modes change a record through the address they read back, which after the first change
+// is the record's newest copy. Each change must still resolve from the original address, for
+// every store function and with the address cache on as well.
+TEST_F(AppendArea, ARecordChangedThroughItsNewestCopyResolvesToTheLatestChange) {
+  struct Case {
+    const char* name;
+    CfAddress original;  // 0: a record appended first, replacing nothing
+    unsigned cacheSize;
+    CfAddress (*change)(CfAddress current, int round);
+  };
+  const auto label = [](CfAddress current, int round) {
+    return CfStoreLabel(current, std::string(static_cast<std::size_t>(round), 'x').c_str());
+  };
+  const auto record = [](CfAddress current, int round) {
+    const std::uint8_t bytes[6] = {static_cast<std::uint8_t>(round), 0x0C};
+    return CfAppendRecord(current, bytes, sizeof bytes);
+  };
+  const auto reserve = [](CfAddress current, int) { return CfAllocAppend(current, 4); };
+  const Case cases[] = {
+      {"label", 0x500, 0, label},          {"record", 0x600, 0, record},
+      {"reservation", 0x700, 0, reserve},  {"label, cache on", 0x500, 4, label},
+      {"appended record", 0, 0, record},   {"appended record, cache on", 0, 4, record},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(loadWithEnd(0x1000), 0);
+    CfSetCacheSize(c.cacheSize);
+    CfAddress original = c.original;
+    if (original == 0) original = record(0, 9);
+    ASSERT_NE(original, 0u);
+    CfAddress latest = 0;
+    for (int round = 1; round <= 3; ++round) {
+      const CfAddress current = CfResolveAddress(original);
+      latest = c.change(current, round);
+      ASSERT_NE(latest, 0u) << round;
+      EXPECT_EQ(CfResolveAddress(original), latest) << round;
+      EXPECT_EQ(CfMapOldToNew(original), latest) << round;
+      EXPECT_EQ(CfMapOldToNew(current), current == original ? latest : current) << round;
+    }
+    EXPECT_EQ(CfMapNewToOld(latest), original);
+    CfUnload();
+  }
+}
+
 TEST_F(AppendArea, ALongLabelKeeps255Bytes) {
   ASSERT_EQ(loadWithEnd(0x1000), 0);
   const std::string text(300, 'a');

@@ -120,7 +120,9 @@ bool CfAppendAreaUsable();
 int CfEraseAppendArea();
 // Reserves `length` bytes for a record that replaces `oldAddress` (0: replaces nothing) and
 // writes the relocation entry; the new address, or 0 when the area is not usable, the length is
-// 0 or the record would reach the table.
+// 0 or the record would reach the table. An `oldAddress` that is itself a copy (as read back
+// through the table) is recorded as the record that copy replaced, so the record changed again
+// resolves to its latest copy.
 CfAddress CfAllocAppend(CfAddress oldAddress, std::size_t length);
 // CfAllocAppend and the write of the record, in one critical region; at most 65,535 bytes.
 CfAddress CfAppendRecord(CfAddress oldAddress, const void* data, std::size_t length);

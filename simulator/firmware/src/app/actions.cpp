@@ -195,7 +195,7 @@ int WriteLearnedCodeRecord(const Action* code, CfAddress address) {
 
 int AppendExtData(const std::uint8_t* copy, CfAddress ext) {
   if (ext == 0) return 0;
-  return CfAppendRecord(CfMapNewToOld(ext), copy, 8) != 0 ? 1 : 0;
+  return CfAppendRecord(ext, copy, 8) != 0 ? 1 : 0;
 }
 
 int StoreCodeSetId(CfAddress module, std::uint16_t id) {

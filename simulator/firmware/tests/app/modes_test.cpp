@@ -451,6 +451,11 @@ class Record : public Modes {
   // starts on the home module's second page (through the "Pg 2" jump).
   void startRecording() {
     openDevicePage();
+    recordFromMenu();
+  }
+  // From the use mode on the device page: the same target, recording on the home module's
+  // second page.
+  void recordFromMenu() {
     openFromMenu(kMacro, kModeRecord);
     picture("record-info.png");
     touch(kMacroNext);
@@ -483,6 +488,41 @@ TEST_F(Record, OkReplacesTheTargetsListWithTheRecordedAliases) {
   EXPECT_EQ(ControllerGetModeType(), kModeMenu);
   ASSERT_EQ(CfActionCount(target_), 2u);
   for (unsigned i = 1; i <= 2; ++i) EXPECT_EQ(CfGetAliasButton(CfGetAction(target_, i)), recorded_) << i;
+}
+
+// Every change of the same list in one run replaces the latest one: a second macro with fewer
+// aliases, then a learned code.
+TEST_F(Record, ASecondMacroAndThenALearnedCodeReplaceTheListAgain) {
+  startRecording();
+  tap(sample::kCodeBack2);
+  tap(sample::kCodeBack2);
+  key(4);  // Stop
+  key(5);  // OK
+  advance(300);
+  ASSERT_EQ(CfActionCount(target_), 2u);
+
+  touch(kUse);  // the use mode on the device page
+  advance(300);
+  ASSERT_EQ(ControllerGetModeType(), kModeUse);
+  recordFromMenu();
+  tap(sample::kCodeBack2);
+  key(4);
+  key(5);
+  advance(300);
+  ASSERT_EQ(ControllerGetModeType(), kModeMenu);
+  EXPECT_EQ(CfActionCount(target_), 1u);
+  EXPECT_EQ(CfGetAliasButton(CfGetAction(target_, 1)), recorded_);
+
+  touch(kUse);
+  advance(300);
+  openFromMenu(kLearn, kModeLearn);
+  touch(sample::kDevicePower);
+  advance(5200);  // the simulated learner answers after 5 s
+  key(4);         // "Done"
+  advance(300);
+  ASSERT_EQ(ControllerGetModeType(), kModeUse);
+  ASSERT_EQ(CfActionCount(target_), 1u);
+  EXPECT_EQ(CfObjectKind(CfGetAction(target_, 1)), 48u) << "the learned code, not an alias";
 }
 
 TEST_F(Record, CancelAndAnEmptyStopLeaveTheListAlone) {
@@ -557,6 +597,29 @@ TEST_F(Label, ANewLabelIsTypedStoredAndShown) {
   advance(300);
   EXPECT_EQ(ControllerGetModeType(), kModeUse);
   EXPECT_EQ(labelOf(power_), "tv A");
+}
+
+// Each rename starts from the label stored last and replaces it.
+TEST_F(Label, RenamingTheSameButtonAgainReplacesTheLatestLabel) {
+  struct Step {
+    int deletes;
+    int cell;  // -1: none
+    const char* expected;
+  };
+  const Step steps[] = {{0, 0, "Powera"}, {2, -1, "Powe"}, {1, -1, "Pow"}};
+  openLabel();
+  for (const Step& s : steps) {
+    touch(sample::kDevicePower);
+    ASSERT_EQ(GuiGetShownModule(), sysModule(5));
+    for (int i = 0; i < s.deletes; ++i) key(7);  // Del
+    if (s.cell >= 0) touch(cell(s.cell));
+    key(5);  // OK
+    EXPECT_EQ(labelOf(power_), s.expected);
+  }
+  key(4);  // Done
+  advance(300);
+  ASSERT_EQ(ControllerGetModeType(), kModeUse);
+  EXPECT_EQ(labelOf(power_), "Pow");
 }
 
 TEST_F(Label, CancelKeepsTheLabelAndTooWideTextsAreRefused) {
