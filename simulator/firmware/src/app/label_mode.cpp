@@ -138,11 +138,12 @@ void deleteChar(LabelMode* l) {
   showText(l);
 }
 
-bool shown(CfAddress record) {
+// The shown screen object of a record, system area first, or nullptr.
+void* shownObject(CfAddress record, bool* isField) {
   Page* p = GuiPage();
-  bool isField = false;
-  return p != nullptr && (Area_FindByRecord(p->user, record, &isField) != nullptr ||
-                          Area_FindByRecord(p->system, record, &isField) != nullptr);
+  if (p == nullptr) return nullptr;
+  if (void* o = Area_FindByRecord(p->system, record, isField)) return o;
+  return Area_FindByRecord(p->user, record, isField);
 }
 
 std::uint8_t select(LabelMode* l, CfAddress record) {
@@ -151,9 +152,13 @@ std::uint8_t select(LabelMode* l, CfAddress record) {
     SettingsFailureSound();
     return kStay;
   }
-  if (!shown(record)) return kLeave;
+  bool isField = false;
+  void* object = shownObject(record, &isField);
+  if (object == nullptr) return kLeave;
   l->selected = record;
-  l->selectedSize = CfGetSize(record);
+  // The screen object knows the size: a firm key's is that of its label in the bottom strip.
+  const auto* button = static_cast<const Button*>(object);
+  l->selectedSize = isField ? CfGetSize(record) : TableOf(button)->GetSize(button);
   if (!l->byKey) SettingsKeypressSound();
   return kEdit;
 }

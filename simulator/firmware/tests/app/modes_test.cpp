@@ -564,13 +564,22 @@ class Label : public Modes {
     power_ = GuiRecordAt(static_cast<unsigned>(sample::kDevicePower.x) | static_cast<unsigned>(sample::kDevicePower.y) << 8);
     ASSERT_NE(power_, 0u);
   }
+  // The same on an image whose device page also holds firm key 5 "Vol".
+  void openLabelWithFirmKey() {
+    boot(translate(sampleConfig(true)));
+    ASSERT_EQ(ControllerGetModeType(), kModeUse);
+    openLabel();
+    firm_ = CfFindKey(device_, 5);
+    ASSERT_NE(firm_, 0u);
+    ASSERT_EQ(labelOf(firm_), "Vol");
+  }
   static std::string labelOf(CfAddress record) {
     char text[256] = {};
     tw4800::firmware::app::LabelText(CfGetLabel(record), text);
     return text;
   }
   static int failures() { return sounds(tw4800::firmware::SettingsFailureValues()); }
-  CfAddress device_ = 0, power_ = 0;
+  CfAddress device_ = 0, power_ = 0, firm_ = 0;
 };
 
 TEST_F(Label, ANewLabelIsTypedStoredAndShown) {
@@ -620,6 +629,22 @@ TEST_F(Label, RenamingTheSameButtonAgainReplacesTheLatestLabel) {
   advance(300);
   ASSERT_EQ(ControllerGetModeType(), kModeUse);
   EXPECT_EQ(labelOf(power_), "Pow");
+}
+
+// A firm key's label may be as wide as its rectangle in the bottom strip, minus 2 pixels.
+TEST_F(Label, AFirmKeyChosenByItsKeyTakesCharactersUpToItsStripWidth) {
+  openLabelWithFirmKey();
+  key(5);  // the firm key "Vol"
+  ASSERT_EQ(GuiGetShownModule(), sysModule(5));
+  tw4800::firmware::hooks::Reset();
+  key(4);  // Space
+  EXPECT_EQ(failures(), 0);
+  for (int i = 0; i < 12; ++i) key(4);
+  EXPECT_GE(failures(), 1) << "the strip is full";
+  key(5);  // OK
+  const std::string stored = labelOf(firm_);
+  EXPECT_EQ(stored.substr(0, 4), "Vol ");
+  EXPECT_LT(stored.size(), 16u);
 }
 
 TEST_F(Label, CancelKeepsTheLabelAndTooWideTextsAreRefused) {

@@ -174,7 +174,8 @@ inline constexpr Place kHeld{10, 30}, kSequence{60, 30}, kJump{10, 54}, kLink{60
 inline constexpr Place kHome2{10, 30}, kPrev2{60, 30}, kDev2{10, 54}, kCodeBack2{60, 54}, kDevicePower{10, 30}, kGrid{2, 60};
 }  // namespace sample
 
-inline std::string sampleConfig() {
+// With `firmKey`, the device module's page also holds firm key 5 "Vol" (a beep).
+inline std::string sampleConfig(bool firmKey = false) {
   using namespace sample;
   std::string o;
   o += label(1, "Home") + label(2, "Main") + label(3, "Second") + label(4, "TV") + label(5, "Held") +
@@ -216,7 +217,12 @@ inline std::string sampleConfig() {
                el("color_txt_pressed", "3") + el("font", "0") + el("position_x", "2") + el("position_y", "60") +
                el("dimension_width", "60") + el("dimension_height", "60") + ref("actionlist", 12));
   o += hardKey(20, 8, 18, 7) + hardKey(21, 9, 0, 8);
-  o += page(1, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 2) + page(2, 3, {11, 12, 14, 16}) + page(3, 17, {13, 15});
+  if (firmKey) {
+    o += label(20, "Vol") +
+         obj("Items", "item", 22, el("type", "3505") + ref("label", 20) + ref("actionlist", 12));
+  }
+  o += page(1, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 2) + page(2, 3, {11, 12, 14, 16}) +
+       (firmKey ? page(3, 17, {13, 15, 22}) : page(3, 17, {13, 15}));
   o += module(2, "8008", 4, 3, {}, 3) + module(1, "8004", 1, 1, {20, 21}, 1);
   return config(o, ref("homemodule", 1) + ref("devicemodule", 2));
 }
