@@ -132,6 +132,8 @@ int Page_Destroy(Page** p);
 void Page_Draw(Page* p);
 void Page_PressAt(Page* p, unsigned position);
 int Page_Release(Page* p);
+// Drops the pressed button without releasing it (its release goes elsewhere).
+void Page_ForgetPressed(Page* p);
 void Page_KeyDown(Page* p, unsigned key, std::uint32_t code);
 void Page_KeyUp(Page* p, unsigned key);
 void Page_SetUserPage(Page* p, CfAddress module, CfAddress page);

@@ -401,6 +401,11 @@ int Page_Release(Page* p) {
   return 1;
 }
 
+void Page_ForgetPressed(Page* p) {
+  p->pressed = nullptr;
+  p->pressX = p->pressY = 0;
+}
+
 void Page_KeyDown(Page* p, unsigned key, std::uint32_t code) {
   if (Area_HasKey(p->system, key)) Area_KeyDown(p->system, key, code);
   else Area_KeyDown(p->user, key, code);

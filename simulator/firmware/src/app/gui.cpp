@@ -95,8 +95,14 @@ void touchUpdate(Observer* o, Event* e, Subject*) {
   } else if (code == EvScreenRelease) {
     SettingsWakeUp(1);
     DisplayTimersRestart();
-    if (t->hook) t->hook->vtbl->Release(t->hook);
-    else Page_Release(t->page);
+    if (t->hook) {
+      t->hook->vtbl->Release(t->hook);
+      // The page never sees this release: a press it took before the hook came (the touch
+      // that installed it) must not make it refuse the next one.
+      Page_ForgetPressed(t->page);
+    } else {
+      Page_Release(t->page);
+    }
   }
 }
 const ObserverTable kTouchProxyTable = {"TouchScreenProxy", touchUpdate};

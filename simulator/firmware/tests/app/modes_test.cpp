@@ -647,6 +647,18 @@ TEST_F(Label, AFirmKeyChosenByItsKeyTakesCharactersUpToItsStripWidth) {
   EXPECT_LT(stored.size(), 16u);
 }
 
+// The touch on Next that starts the choosing is released to the touch hook: the page must not
+// keep it as pressed, or the first keyboard touch after choosing by key is lost.
+TEST_F(Label, TheFirstKeyboardTouchAfterChoosingAFirmKeyTypes) {
+  openLabelWithFirmKey();
+  key(5);
+  ASSERT_EQ(GuiGetShownModule(), sysModule(5));
+  for (int i = 0; i < 3; ++i) key(7);  // Del: the text is empty
+  touch(cell(0));                      // a
+  key(5);                              // OK
+  EXPECT_EQ(labelOf(firm_), "a");
+}
+
 TEST_F(Label, CancelKeepsTheLabelAndTooWideTextsAreRefused) {
   openLabel();
   touch(sample::kDevicePower);
