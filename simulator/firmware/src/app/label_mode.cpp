@@ -404,7 +404,8 @@ int LabelModeDestroy() {
 
 int LabelModeRun(CfAddress module, CfAddress page) { return RunMode(gLabel, module, page); }
 void LabelModeStop(int state) { StopMode(gLabel, state); }
-CfAddress LabelModeGetPage() { return Coordinator_GetPage(BaseOf(gLabel)); }
-CfAddress LabelModeGetModule() { return Coordinator_GetModule(BaseOf(gLabel)); }
+// Where the mode ended: the page the user browsed to.
+CfAddress LabelModeGetPage() { return gLabel != nullptr ? gLabel->browsePage : 0; }
+CfAddress LabelModeGetModule() { return gLabel != nullptr ? gLabel->browseModule : 0; }
 
 }  // namespace tw4800::firmware::app

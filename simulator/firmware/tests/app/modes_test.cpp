@@ -659,6 +659,23 @@ TEST_F(Label, TheFirstKeyboardTouchAfterChoosingAFirmKeyTypes) {
   EXPECT_EQ(labelOf(firm_), "a");
 }
 
+// The use mode goes on on the page that the label mode ended on, not the one it started on.
+TEST_F(Label, TheUseModeShowsThePageTheLabelModeBrowsedTo) {
+  openFromMenu(kLabel, kModeLabel);  // from page 1 of the home module
+  touch(kNextButton);
+  const CfAddress home = tw4800::firmware::app::FirstHomeModule();
+  ASSERT_EQ(GuiGetShownModule(), home);
+  ASSERT_EQ(shownIndex(), 1u);
+  key(3);  // the next page
+  ASSERT_EQ(shownIndex(), 2u);
+  key(4);  // Done
+  advance(300);
+  ASSERT_EQ(ControllerGetModeType(), kModeUse);
+  EXPECT_EQ(GuiGetShownModule(), home);
+  EXPECT_EQ(shownIndex(), 2u);
+  EXPECT_EQ(ControllerGetUsePage(), CfNthPage(home, 2));
+}
+
 TEST_F(Label, CancelKeepsTheLabelAndTooWideTextsAreRefused) {
   openLabel();
   touch(sample::kDevicePower);
