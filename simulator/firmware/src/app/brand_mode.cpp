@@ -90,15 +90,22 @@ void brandHandleGid(Coordinator* c, std::uint16_t gid) {
     case 0xA0C:
       if (b->count != 4) break;
       if (isKnownCode(b)) {
-        SettingsSuccessSound();
-        StoreCodeSetId(c->module, static_cast<std::uint16_t>(number(b) - kBrandOffset));
-        c->vtbl->SetNextState(c, 5);
+        if (StoreCodeSetId(c->module, static_cast<std::uint16_t>(number(b) - kBrandOffset)) == 1) {
+          SettingsSuccessSound();
+          c->vtbl->SetNextState(c, 5);
+        } else {
+          // Nothing was stored (no room in the append area): the memory message; its OK
+          // leads to the menu.
+          SettingsFailureSound();
+          GuiShowMessage(1, 2);
+        }
       } else {
         SettingsFailureSound();
         GuiShowMessage(1, 4);
       }
       break;
     case 0x400:
+    case 0x408:  // OK of the memory message
     case 0xA0D: c->vtbl->SetNextState(c, 5); break;
     default: Coordinator_HandleGid(c, gid); break;
   }

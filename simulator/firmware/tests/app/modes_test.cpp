@@ -741,5 +741,29 @@ TEST_F(Brand, TheKeypadShowsTheCodeAndStoresAKnownOne) {
   EXPECT_EQ(CfExtendedDataWord2(device_), 54);
 }
 
+// A code that cannot be stored is no success: the failure sound and the memory message, whose
+// OK leads to the menu.
+TEST_F(Brand, AKnownCodeThatFindsNoRoomGivesTheMemoryMessage) {
+  openBrand();
+  touch({75, 137});  // Next
+  for (int d : {0, 0, 8, 1}) touch(digit(d));  // TV code set 54
+  onTask([] {
+    for (std::size_t size : {60000u, 6000u, 600u, 60u, 8u})
+      while (CfAllocAppend(0, size) != 0) {
+      }
+  });
+  tw4800::firmware::hooks::Reset();
+  key(5);  // OK
+  EXPECT_EQ(sounds(tw4800::firmware::SettingsFailureValues()), 1);
+  EXPECT_EQ(sounds(tw4800::firmware::SettingsSuccessValues()), 0);
+  EXPECT_EQ(ControllerGetModeType(), kModeBrand);
+  EXPECT_EQ(GuiGetShownModule(), sysModule(1));
+  EXPECT_EQ(shownIndex(), 2u);  // the memory message
+  EXPECT_EQ(CfExtendedDataWord2(device_), 60);
+  key(5);  // its OK
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeMenu);
+}
+
 }  // namespace
 }  // namespace fwapp
