@@ -146,7 +146,10 @@ void keypadUpdate(Observer* o, Event* e, Subject*) {
     DisplayTimersStop();
     if (!SysLcdIsOn()) {
       wakeUp();
-      const bool through = key == 1 || (ControllerGetModeType() == kModeUse && key >= 8 && key <= 18);
+      // Key 1, and in the use mode the programmable keys, act at once; the factory mode reports
+      // every key, the one that wakes the display too.
+      const int mode = ControllerGetModeType();
+      const bool through = key == 1 || (mode == kModeUse && key >= 8 && key <= 18) || mode == kModeFactory;
       if (!through) return;
     }
     const std::uint32_t combo = comboCode(k);

@@ -257,12 +257,17 @@ TEST_F(Modes, FactoryTestFollowsTheSerialCommands) {
   picture("factory-pattern-7.png");
   EXPECT_EQ(command("STPN 9"), "ACK\n\r");
   EXPECT_EQ(frame(), f);
-  EXPECT_EQ(command("SLEE", 2300), "ACK\n\r");
-  EXPECT_FALSE(SysLcdIsOn());
-  hooks::ClearSerialOutput();
-  key(8);  // wakes the display (the keypad proxy takes the press that wakes it)
-  EXPECT_TRUE(SysLcdIsOn());
-  EXPECT_EQ(hooks::SerialOutput(), "KeyUp 8 \n\r");
+  // The key that wakes the display after SLEE is reported as well, whichever it is: a hard
+  // key, a firm key, the backlight key.
+  for (int k : {8, 5, 1}) {
+    EXPECT_EQ(command("SLEE", 2300), "ACK\n\r");
+    EXPECT_FALSE(SysLcdIsOn());
+    hooks::ClearSerialOutput();
+    key(k);
+    EXPECT_TRUE(SysLcdIsOn()) << k;
+    const std::string n = std::to_string(k);
+    EXPECT_EQ(hooks::SerialOutput(), "KeyDown " + n + " \n\rKeyUp " + n + " \n\r");
+  }
   hooks::ClearSerialOutput();
   key(8);
   EXPECT_EQ(hooks::SerialOutput(), "KeyDown 8 \n\rKeyUp 8 \n\r");
