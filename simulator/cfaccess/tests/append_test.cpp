@@ -109,9 +109,9 @@ TEST_F(AppendArea, ARecordChangedThroughItsNewestCopyResolvesToTheLatestChange) 
   };
   const auto reserve = [](CfAddress current, int) { return CfAllocAppend(current, 4); };
   const Case cases[] = {
-      {"label", 0x500, 0, label},          {"record", 0x600, 0, record},
-      {"reservation", 0x700, 0, reserve},  {"label, cache on", 0x500, 4, label},
-      {"appended record", 0, 0, record},   {"appended record, cache on", 0, 4, record},
+      {"label", 0x500, 0, label},         {"record", 0x600, 0, record},
+      {"reservation", 0x700, 0, reserve}, {"label, cache on", 0x500, 4, label},
+      {"appended record", 0, 0, record},  {"appended record, cache on", 0, 4, record},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -149,7 +149,8 @@ void keypadUpdate(Observer* o, Event* e, Subject*) {
       // Key 1, and in the use mode the programmable keys, act at once; the factory mode reports
       // every key, the one that wakes the display too.
       const int mode = ControllerGetModeType();
-      const bool through = key == 1 || (mode == kModeUse && key >= 8 && key <= 18) || mode == kModeFactory;
+      const bool through =
+          key == 1 || (mode == kModeUse && key >= 8 && key <= 18) || mode == kModeFactory;
       if (!through) return;
     }
     const std::uint32_t combo = comboCode(k);

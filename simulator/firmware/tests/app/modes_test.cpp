@@ -750,12 +750,11 @@ TEST_F(Brand, TheKeypadShowsTheCodeAndStoresAKnownOne) {
 // OK leads to the menu.
 TEST_F(Brand, AKnownCodeThatFindsNoRoomGivesTheMemoryMessage) {
   openBrand();
-  touch({75, 137});  // Next
+  touch({75, 137});                            // Next
   for (int d : {0, 0, 8, 1}) touch(digit(d));  // TV code set 54
   onTask([] {
     for (std::size_t size : {60000u, 6000u, 600u, 60u, 8u})
-      while (CfAllocAppend(0, size) != 0) {
-      }
+      while (CfAllocAppend(0, size) != 0) {}
   });
   tw4800::firmware::hooks::Reset();
   key(5);  // OK
