@@ -1,11 +1,11 @@
 #include "model/Action.h"
 
 #include "Links.h"
+#include "core/TraceLog.h"
 #include "model/DocBase.h"
 #include "model/Folder.h"
 #include "model/Hardkey.h"
 #include "model/Widget.h"
-#include "shell/TraceLog.h"
 
 using tw4800::editor::Trace;
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "shell/TraceLog.h"
+#include "core/TraceLog.h"
 #include "tw4800/paths.h"
 
 using tw4800::editor::Trace;

@@ -2,10 +2,10 @@
 
 #include "Links.h"
 
+#include "core/TraceLog.h"
 #include "tw4800/cp1252.h"
 #include "tw4800/paths.h"
 #include "tw4800/ui.h"
-#include "shell/TraceLog.h"
 
 using tw4800::editor::Trace;
 namespace ui = tw4800::ui;

@@ -1,8 +1,8 @@
 #include "model/Hardkey.h"
 
 #include "Links.h"
+#include "core/TraceLog.h"
 #include "model/DocBase.h"
-#include "shell/TraceLog.h"
 
 using tw4800::editor::Trace;
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "shell/TraceLog.h"
+#include "core/TraceLog.h"
 
 using tw4800::editor::Trace;
 

@@ -4,8 +4,8 @@
 
 #include <functional>
 
+#include "core/TraceLog.h"
 #include "model/DocBase.h"
-#include "shell/TraceLog.h"
 #include "model/testing/ModelFixtures.h"
 #include "tw4800/paths.h"
 #include "tw4800/ui.h"

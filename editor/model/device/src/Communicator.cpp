@@ -4,10 +4,10 @@
 
 #include <cstring>
 
+#include "core/Registry.h"
+#include "core/TraceLog.h"
 #include "files/WorkFolders.h"
 #include "res/Resource.h"
-#include "shell/Registry.h"
-#include "shell/TraceLog.h"
 #include "tw4800/edition.h"
 #include "tw4800/morvik.h"
 #include "tw4800/paths.h"

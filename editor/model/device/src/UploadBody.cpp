@@ -2,12 +2,12 @@
 
 #include <system_error>
 
+#include "core/TraceLog.h"
 #include "device/Communicator.h"
 #include "files/Compression.h"
 #include "files/Factory.h"
 #include "files/WorkFolders.h"
 #include "res/Resource.h"
-#include "shell/TraceLog.h"
 #include "tw4800/paths.h"
 #include "tw4800/ui.h"
 

@@ -5,9 +5,9 @@
 
 #include "device/ProgressHandshake.h"
 
+#include "core/TraceLog.h"
 #include "model/DocBase.h"
 #include "res/Resource.h"
-#include "shell/TraceLog.h"
 #include "tw4800/ui.h"
 
 using tw4800::editor::Trace;

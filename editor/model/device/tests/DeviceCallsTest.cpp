@@ -3,12 +3,12 @@
 
 #include <stdlib.h>
 
+#include "RemoteOnCom3.h"
+#include "core/Registry.h"
 #include "device/Communicator.h"
 #include "device/ConnectionPorts.h"
 #include "device/EmulatorLaunch.h"
 #include "model/DocHost.h"
-#include "RemoteOnCom3.h"
-#include "shell/Registry.h"
 #include "tw4800/settings_store.h"
 #include "tw4800/testing/TempFolder.h"
 #include "tw4800/ui.h"

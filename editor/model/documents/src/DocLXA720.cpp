@@ -1,7 +1,7 @@
 #include "documents/DocLXA720.h"
 
-#include "shell/Registry.h"
-#include "shell/TraceLog.h"
+#include "core/Registry.h"
+#include "core/TraceLog.h"
 
 using tw4800::editor::Trace;
 

@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
+#include "core/Registry.h"
+#include "core/TraceLog.h"
 #include "documents/IPageViewTW4800.h"
-#include "documents/OverviewBitmaps.h"
 #include "documents/ITreeViewTW4800.h"
+#include "documents/OverviewBitmaps.h"
 #include "files/Factory.h"
-#include "shell/TraceLog.h"
-#include "shell/Registry.h"
 #include "tw4800/paths.h"
 #include "tw4800/ui.h"
 

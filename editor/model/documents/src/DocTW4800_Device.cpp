@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/TraceLog.h"
 #include "device/Communicator.h"
 #include "device/EmulatorLaunch.h"
 #include "device/ProgressHandshake.h"
@@ -10,7 +11,6 @@
 #include "files/WorkFolders.h"
 #include "model/DocHost.h"
 #include "res/Resource.h"
-#include "shell/TraceLog.h"
 #include "tw4800/ui.h"
 
 using tw4800::editor::Trace;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "shell/TraceLog.h"
+#include "core/TraceLog.h"
 #include "files/WorkFolders.h"
 #include "tw4800/paths.h"
 

@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/TraceLog.h"
 #include "files/WorkFolders.h"
-#include "shell/TraceLog.h"
 #include "tw4800/paths.h"
 
 namespace fs = std::filesystem;

@@ -8,10 +8,10 @@
 #include <set>
 #include <system_error>
 
+#include "ParsedConfig.h"
+#include "core/TraceLog.h"
 #include "files/Compression.h"
 #include "files/Factory.h"
-#include "ParsedConfig.h"
-#include "shell/TraceLog.h"
 #include "files/WorkFolders.h"
 #include "tw4800/paths.h"
 

@@ -1,7 +1,7 @@
 // The calls into the translator library.
-#include "files/Factory.h"
-#include "shell/TraceLog.h"
 #include "TW4800_Translate.h"
+#include "core/TraceLog.h"
+#include "files/Factory.h"
 #include "files/WorkFolders.h"
 
 using namespace tw4800::config;

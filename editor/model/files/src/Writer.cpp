@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "XmlText.h"
+#include "core/TraceLog.h"
 #include "files/Compression.h"
 #include "files/Factory.h"
-#include "shell/TraceLog.h"
 #include "files/WorkFolders.h"
-#include "XmlText.h"
 #include "tw4800/cp1252.h"
 #include "tw4800/edition.h"
 #include "tw4800/paths.h"

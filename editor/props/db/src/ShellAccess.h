@@ -1,5 +1,5 @@
 // The editor services this library uses: settings and trace log.
 #pragma once
 
-#include "shell/Registry.h"
-#include "shell/TraceLog.h"
+#include "core/Registry.h"
+#include "core/TraceLog.h"

@@ -11,8 +11,8 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
-#include "shell/FileVersionInfo.h"
-#include "shell/TraceLog.h"
+#include "core/FileVersionInfo.h"
+#include "core/TraceLog.h"
 
 using tw4800::editor::Trace;
 

@@ -12,8 +12,8 @@
 
 #include <cmath>
 
+#include "core/TraceLog.h"
 #include "res/Resource.h"
-#include "shell/TraceLog.h"
 #include "tw4800/ui.h"
 
 using tw4800::editor::Trace;

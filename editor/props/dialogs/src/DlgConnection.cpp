@@ -6,9 +6,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/Registry.h"
+#include "core/TraceLog.h"
 #include "device/ConnectionPorts.h"
-#include "shell/Registry.h"
-#include "shell/TraceLog.h"
 
 using tw4800::editor::Registry;
 namespace setting = tw4800::editor::setting;

@@ -7,6 +7,7 @@
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include "core/TraceLog.h"
 #include "dialogs/DeviceKeyboard.h"
 #include "dialogs/DlgCreateLink.h"
 #include "model/DocBase.h"
@@ -14,7 +15,6 @@
 #include "model/Hardkey.h"
 #include "model/Widget.h"
 #include "res/Resource.h"
-#include "shell/TraceLog.h"
 #include "tw4800/ui.h"
 
 using tw4800::editor::Trace;

@@ -8,9 +8,9 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include "core/Registry.h"
+#include "core/TraceLog.h"
 #include "res/Resource.h"
-#include "shell/Registry.h"
-#include "shell/TraceLog.h"
 #include "tw4800/ui.h"
 
 using tw4800::editor::Trace;

@@ -7,8 +7,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include "core/TraceLog.h"
 #include "dialogs/DeviceKeyboard.h"
-#include "shell/TraceLog.h"
 
 namespace tw4800::props {
 

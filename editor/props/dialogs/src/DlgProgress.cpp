@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "shell/TraceLog.h"
+#include "core/TraceLog.h"
 
 // The animation of a running transfer: a page that moves from the computer to the remote
 // (download) or back (upload), drawn by us in place of the animation resources.

@@ -11,8 +11,8 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
-#include "shell/Registry.h"
-#include "shell/TraceLog.h"
+#include "core/Registry.h"
+#include "core/TraceLog.h"
 
 using tw4800::editor::Trace;
 namespace setting = tw4800::editor::setting;

@@ -2,7 +2,7 @@
 
 #include <QProcessEnvironment>
 
-#include "shell/TraceLog.h"
+#include "core/TraceLog.h"
 
 namespace {
 constexpr int kEndWaitMs = 3000;

@@ -17,13 +17,13 @@
 #include <fstream>
 #include <thread>
 
+#include "core/Registry.h"
 #include "dialogs/DlgConnection.h"
 #include "dialogs/DlgProgress.h"
 #include "dialogs/EmulatorProcess.h"
 #include "documents/testing/DocumentFixtures.h"
 #include "files/WorkFolders.h"
 #include "model/DocBase.h"
-#include "shell/Registry.h"
 #include "tw4800/settings_store.h"
 #include "tw4800/testing/TempFolder.h"
 #include "tw4800/ui.h"

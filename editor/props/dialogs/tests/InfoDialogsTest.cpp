@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/FileVersionInfo.h"
+#include "core/Registry.h"
 #include "dialogs/DlgAbout.h"
 #include "dialogs/DlgWarningDO.h"
 #include "dialogs/DlgWelcome.h"
-#include "shell/FileVersionInfo.h"
-#include "shell/Registry.h"
 #include "tw4800/settings_store.h"
 #include "tw4800/testing/TempFolder.h"
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <set>
 
+#include "core/Registry.h"
 #include "db/Database.h"
 #include "db/testing/OdbcTestEnv.h"
 #include "editing/Clipboard.h"
@@ -22,7 +23,6 @@
 #include "gallery/PropPgeGalButton.h"
 #include "gallery/PropShtGallery.h"
 #include "gallery/TreeCtrlCategories.h"
-#include "shell/Registry.h"
 #include "tw4800/settings_store.h"
 #include "tw4800/ui.h"
 

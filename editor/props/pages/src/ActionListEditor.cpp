@@ -16,17 +16,17 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/TraceLog.h"
+#include "dbui/DlgAddIRCode.h"
 #include "dialogs/DeviceKeyboard.h"
 #include "dialogs/DlgAddBeep.h"
 #include "dialogs/DlgCreateJump.h"
 #include "dialogs/DlgCreateLink.h"
-#include "dbui/DlgAddIRCode.h"
 #include "model/Action.h"
 #include "model/DocBase.h"
 #include "model/Folder.h"
 #include "model/Hardkey.h"
 #include "model/Widget.h"
-#include "shell/TraceLog.h"
 #include "tw4800/ui.h"
 
 using tw4800::editor::Trace;

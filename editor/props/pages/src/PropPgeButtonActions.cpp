@@ -2,10 +2,10 @@
 
 #include <QtWidgets/QVBoxLayout>
 
+#include "core/TraceLog.h"
 #include "model/Folder.h"
 #include "pages/ActionListEditor.h"
 #include "sheet/PropShtProperties.h"
-#include "shell/TraceLog.h"
 
 namespace tw4800::props {
 

@@ -7,6 +7,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include "core/TraceLog.h"
 #include "editing/EditingContext.h"
 #include "editing/PageCanvas.h"
 #include "editing/UndoRedoElement.h"
@@ -19,7 +20,6 @@
 #include "model/Widget.h"
 #include "res/Resource.h"
 #include "sheet/PropShtProperties.h"
-#include "shell/TraceLog.h"
 #include "tw4800/ui.h"
 
 using tw4800::editor::Trace;

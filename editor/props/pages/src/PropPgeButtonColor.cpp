@@ -8,12 +8,12 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include "core/TraceLog.h"
 #include "editing/DeviceFontText.h"
 #include "editing/UndoRedoElement.h"
 #include "model/DocBase.h"
 #include "model/Widget.h"
 #include "sheet/PropShtProperties.h"
-#include "shell/TraceLog.h"
 
 using tw4800::editor::Trace;
 

@@ -6,6 +6,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include "core/TraceLog.h"
 #include "editing/EditingContext.h"
 #include "editing/PageCanvas.h"
 #include "editing/UndoRedoElement.h"
@@ -17,7 +18,6 @@
 #include "pages/UndoEdit.h"
 #include "res/Resource.h"
 #include "sheet/PropShtProperties.h"
-#include "shell/TraceLog.h"
 #include "tw4800/ui.h"
 
 using tw4800::editor::Trace;

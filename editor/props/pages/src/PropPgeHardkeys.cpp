@@ -5,6 +5,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
 
+#include "core/TraceLog.h"
 #include "dialogs/DeviceKeyboard.h"
 #include "dialogs/DlgLabel.h"
 #include "model/DocBase.h"
@@ -13,7 +14,6 @@
 #include "pages/ActionListEditor.h"
 #include "res/Resource.h"
 #include "sheet/PropShtProperties.h"
-#include "shell/TraceLog.h"
 
 using tw4800::editor::Trace;
 

@@ -5,11 +5,11 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include "core/TraceLog.h"
 #include "dialogs/DeviceKeyboard.h"
 #include "editing/UndoRedoElement.h"
 #include "model/DocBase.h"
 #include "model/SystemProperties.h"
-#include "shell/TraceLog.h"
 
 using tw4800::editor::Trace;
 

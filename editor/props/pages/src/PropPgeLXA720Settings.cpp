@@ -9,11 +9,11 @@
 
 #include <algorithm>
 
+#include "core/TraceLog.h"
 #include "editing/UndoRedoElement.h"
 #include "model/DocBase.h"
 #include "model/SystemProperties.h"
 #include "res/Resource.h"
-#include "shell/TraceLog.h"
 #include "tw4800/ui.h"
 
 using tw4800::editor::Trace;

@@ -6,6 +6,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include "core/TraceLog.h"
 #include "dialogs/DeviceKeyboard.h"
 #include "editing/UndoRedoElement.h"
 #include "model/DocBase.h"
@@ -13,7 +14,6 @@
 #include "model/Widget.h"
 #include "pages/UndoEdit.h"
 #include "sheet/PropShtProperties.h"
-#include "shell/TraceLog.h"
 
 using tw4800::editor::Trace;
 using tw4800::editing::CUndoRedoElement;

@@ -4,6 +4,8 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include "core/Registry.h"
+#include "core/TraceLog.h"
 #include "dbui/PropPgeLXA720DeviceSettings.h"
 #include "editing/EditingContext.h"
 #include "model/DocBase.h"
@@ -17,8 +19,6 @@
 #include "pages/PropPgeLXA720Settings.h"
 #include "pages/PropPgeLabel.h"
 #include "pages/PropPgeNoProps.h"
-#include "shell/Registry.h"
-#include "shell/TraceLog.h"
 
 using tw4800::editor::Trace;
 

@@ -3,8 +3,8 @@
 #include <QtWidgets/QLineEdit>
 
 #include "PropsFixture.h"
+#include "core/Registry.h"
 #include "dialogs/DlgGridBorderSettings.h"
-#include "shell/Registry.h"
 #include "tw4800/ui.h"
 
 namespace tw4800::props::test {

@@ -3,11 +3,11 @@
 #include <QtWidgets/QLineEdit>
 
 #include "PropsFixture.h"
+#include "core/Registry.h"
 #include "editing/IPropertiesSheet.h"
 #include "model/Folder.h"
 #include "pages/PropPgeLabel.h"
 #include "pages/PropPgeNoProps.h"
-#include "shell/Registry.h"
 
 namespace tw4800::props::test {
 

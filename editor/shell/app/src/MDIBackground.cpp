@@ -3,8 +3,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>
 
+#include "core/TraceLog.h"
 #include "res/Resources.h"
-#include "shell/TraceLog.h"
 
 using tw4800::editor::Trace;
 

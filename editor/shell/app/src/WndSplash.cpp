@@ -4,8 +4,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
 
+#include "core/TraceLog.h"
 #include "res/Resources.h"
-#include "shell/TraceLog.h"
 
 using tw4800::editor::Trace;
 

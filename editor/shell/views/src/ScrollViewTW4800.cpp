@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "app/CommandTable.h"
+#include "core/TraceLog.h"
 #include "editing/EditingContext.h"
-#include "shell/TraceLog.h"
 #include "views/TreeViewTW4800.h"
 
 using tw4800::editor::Trace;

@@ -6,14 +6,14 @@
 #include <set>
 
 #include "app/CommandTable.h"
+#include "core/Registry.h"
+#include "core/TraceLog.h"
 #include "dialogs/DlgWarningDO.h"
 #include "docview/FrameBase.h"
 #include "editing/EditingContext.h"
 #include "editing/IPropertiesSheet.h"
 #include "model/Folder.h"
 #include "res/Resources.h"
-#include "shell/Registry.h"
-#include "shell/TraceLog.h"
 #include "tw4800/cp1252.h"
 #include "views/ScrollViewTW4800.h"
 

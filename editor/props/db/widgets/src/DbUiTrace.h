@@ -1,3 +1,3 @@
 #pragma once
 
-#include "shell/TraceLog.h"
+#include "core/TraceLog.h"

@@ -9,9 +9,9 @@
 
 #include <functional>
 
+#include "core/TraceLog.h"
 #include "docview/CmdTarget.h"
 #include "model/Document.h"
-#include "shell/TraceLog.h"
 
 using tw4800::editor::Trace;
 

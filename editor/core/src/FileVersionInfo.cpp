@@ -1,4 +1,4 @@
-#include "shell/FileVersionInfo.h"
+#include "core/FileVersionInfo.h"
 
 #include "tw4800/settings_store.h"
 

@@ -4,11 +4,11 @@
 #include <fstream>
 
 #include "bmp_builder.h"
+#include "core/Registry.h"
 #include "documents/DocLXA720.h"
 #include "editing/ViewButton.h"
 #include "editing/ViewPage.h"
 #include "model/Bitmap.h"
-#include "shell/Registry.h"
 #include "tw4800/ui.h"
 
 namespace tw4800::editing::test {

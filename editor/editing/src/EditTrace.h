@@ -1,7 +1,7 @@
 // Trace access for the editing layer.
 #pragma once
 
-#include "shell/TraceLog.h"
+#include "core/TraceLog.h"
 
 namespace tw4800::editing {
 using tw4800::editor::Trace;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "shell/FileVersionInfo.h"
-#include "shell/Registry.h"
-#include "shell_test_support.h"
+#include "core/FileVersionInfo.h"
+#include "core/Registry.h"
+#include "core/testing/ConfigHome.h"
 #include "tw4800/settings_store.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "shell/TraceLog.h"
+#include "core/TraceLog.h"
 
 namespace {
 

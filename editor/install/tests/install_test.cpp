@@ -4,9 +4,9 @@
 #include <fstream>
 #include <set>
 
+#include "core/Registry.h"
+#include "core/testing/ConfigHome.h"
 #include "install_defaults.h"
-#include "shell/Registry.h"
-#include "shell_test_support.h"
 
 namespace {
 

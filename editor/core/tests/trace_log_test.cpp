@@ -3,8 +3,8 @@
 #include <cctype>
 #include <sstream>
 
-#include "shell/TraceLog.h"
-#include "shell_test_support.h"
+#include "core/TraceLog.h"
+#include "core/testing/ConfigHome.h"
 #include "tw4800/paths.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/FileVersionInfo.h"
 #include "install_defaults.h"
-#include "shell/FileVersionInfo.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

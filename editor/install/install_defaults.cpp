@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-#include "shell/Registry.h"
+#include "core/Registry.h"
 
 namespace tw4800::install {
 

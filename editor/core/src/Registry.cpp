@@ -1,9 +1,9 @@
-#include "shell/Registry.h"
+#include "core/Registry.h"
 
 #include <atomic>
 
-#include "shell/FileVersionInfo.h"
-#include "shell/TraceLog.h"
+#include "core/FileVersionInfo.h"
+#include "core/TraceLog.h"
 #include "tw4800/paths.h"
 #include "tw4800/settings_store.h"
 

@@ -1,6 +1,6 @@
 #include "editing/CanvasSettings.h"
 
-#include "shell/Registry.h"
+#include "core/Registry.h"
 
 namespace tw4800::editing {
 

@@ -1,4 +1,4 @@
-#include "shell/TraceLog.h"
+#include "core/TraceLog.h"
 
 #include <fcntl.h>
 #include <unistd.h>
