@@ -117,6 +117,7 @@ void CLoaderEngine::Poll() {
     std::lock_guard lock(mu_);
     const std::uint64_t now = clock_.nowMs() - timeBase_;
     log_.LogTimeStamp();
+    SettleLine();
     if (now > lastTick_ + static_cast<std::uint64_t>(tickLength_)) {
       lastTick_ += static_cast<std::uint64_t>(tickLength_);
       if (now > lastTick_ + 20) lastTick_ = now;  // late ticks are dropped, not caught up
