@@ -33,7 +33,7 @@ CLoaderEngine::~CLoaderEngine() {
 
 ErrorText CLoaderEngine::BeginRun(int portSetting, int baud) {
   if (!validBaud(baud)) return "Illegal BaudRate";
-  if (portSetting < 0 || portSetting > kPortCount) return "Illegal COM-Port";
+  if (auto e = CheckPortSetting(portSetting)) return e;
   std::lock_guard lock(mu_);
   portSetting_ = portSetting;
   baud_ = baud;

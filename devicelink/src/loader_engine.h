@@ -62,6 +62,13 @@ inline constexpr int kReadPerPoll = 200;
 inline constexpr int kPortCount = 6;
 inline constexpr int kPassUs = 2000;  // the worker passes at least this often
 
+// The boot-loader link's ports: COM1 to COM6, or 0 for all of them. "Illegal COM-Port" for any
+// other.
+inline ErrorText CheckPortSetting(int portSetting) {
+  if (portSetting < 0 || portSetting > kPortCount) return "Illegal COM-Port";
+  return std::nullopt;
+}
+
 // Bounds of ours on waits the protocol leaves open (in ticks or rounds).
 inline constexpr int kReplyWaitTicks = 1500;      // reply after a clear or blank-check ack (30 s)
 inline constexpr int kGuardPauseTicks = 25;       // time-outs pause at most this long for noise
