@@ -26,11 +26,13 @@ std::optional<std::uintmax_t> fileLength(const std::string& path) {
 }
 
 // What must hold before "DLCF" erases the remote: a port the boot-loader link takes and a
-// readable image, whose length goes into `length`.
+// readable image that is not empty (nothing to program would end the job at once, as if it had
+// been programmed). Its length goes into `length`.
 ErrorText checkDownload(const std::string& path, int port, std::uintmax_t& length) {
   if (auto e = CheckPortSetting(port)) return e;
   const auto n = fileLength(path);
   if (!n) return "Can not open file " + path;
+  if (*n == 0) return "Empty image file " + path;
   length = *n;
   return std::nullopt;
 }

@@ -58,13 +58,35 @@ struct LinkExports : ::testing::Test {
   }
 };
 
-TEST_F(LinkExports, DownloadOfAMissingImageTouchesNothing) {
+// An image that cannot be read, or holds nothing, is refused before "DLCF" erases the remote
+// (an empty one would otherwise be "programmed" at once and reported as a success).
+struct ImageCase {
+  const char* name;
+  bool exists;
+  const char* text;  // the start of the error text
+};
+
+class LinkExportsUnusableImage : public LinkExports,
+                                 public ::testing::WithParamInterface<ImageCase> {};
+
+TEST_P(LinkExportsUnusableImage, DownloadTouchesNothing) {
   wire();
-  EXPECT_EQ(app->Download((dir / "missing.bin").string(), 1), 0);
-  EXPECT_TRUE(remote->commands().empty());
+  const std::vector<std::uint8_t> kept = {1, 2, 3};
+  remote->setFlash(RemoteDouble::kCfStart, kept);
+  const std::string path =
+      GetParam().exists ? file("image.bin", 0) : (dir / "missing.bin").string();
+  EXPECT_EQ(app->Download(path, 1), 0);
+  EXPECT_EQ(remote->commands(), std::vector<std::string>{});
+  EXPECT_EQ(remote->flash(RemoteDouble::kCfStart, kept.size()), kept);
   ASSERT_EQ(ui::shownMessages().size(), 1u);
   EXPECT_EQ(ui::shownMessages()[0].title, "Error occured");
+  EXPECT_EQ(ui::shownMessages()[0].text, GetParam().text + path);
 }
+
+INSTANTIATE_TEST_SUITE_P(Exports, LinkExportsUnusableImage,
+                         ::testing::Values(ImageCase{"Missing", false, "Can not open file "},
+                                           ImageCase{"Empty", true, "Empty image file "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkExports, DownloadWhileTheCommandLinkIsOpenIsRefused) {
   wire();
