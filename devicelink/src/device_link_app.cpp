@@ -25,6 +25,18 @@ std::optional<std::uintmax_t> fileLength(const std::string& path) {
   return static_cast<std::uintmax_t>(end);
 }
 
+// What must hold before "DLCF" erases the remote: a port the boot-loader link takes and a
+// readable image that is not empty (nothing to program would end the job at once, as if it had
+// been programmed). Its length goes into `length`.
+ErrorText checkDownload(const std::string& path, int port, std::uintmax_t& length) {
+  if (auto e = CheckPortSetting(port)) return e;
+  const auto n = fileLength(path);
+  if (!n) return "Can not open file " + path;
+  if (*n == 0) return "Empty image file " + path;
+  length = *n;
+  return std::nullopt;
+}
+
 }  // namespace
 
 void CopyToBuffer(char* buffer, const std::string& text) {
@@ -75,17 +87,15 @@ bool CDeviceLinkApp::askBootEntry(int& failedRounds) {
 
 unsigned char CDeviceLinkApp::Download(const std::string& path, int port) {
   unsigned char result = 0;
+  std::uintmax_t length = 0;
   if (command_.IsOpen()) {
     ui::messageBox(kOccupied, kLibraryTitle, ui::Buttons::Ok);
-  } else if (const auto length = fileLength(path); !length) {
-    // The image must be readable before anything erases the remote.
-    ShowEngineError("Can not open file " + path);
-  } else {
+  } else if (!ShowEngineError(checkDownload(path, port, length))) {
     int failedRounds = 0;
     bool entered = false;
     while (commandHead(port) == Head::Accepted) {
       const unsigned long maxSize = ParseDecimal(command_.GetValue(8));
-      if (maxSize < *length) break;  // longer than the remote takes: 0 without a message
+      if (maxSize < length) break;  // longer than the remote takes: 0 without a message
       if (command_.PrepareDownload()) {
         entered = true;
         break;
@@ -103,6 +113,9 @@ unsigned char CDeviceLinkApp::Download(const std::string& path, int port) {
 }
 
 unsigned char CDeviceLinkApp::Upload(const std::string& path, int port) {
+  // A port the boot-loader link cannot take is refused before "BOOT" leaves the remote in its
+  // boot loader (an open command link is reported by the head).
+  if (!command_.IsOpen() && ShowEngineError(CheckPortSetting(port))) return 0;
   unsigned char result = 0;
   int failedRounds = 0;
   bool entered = false;
@@ -225,10 +238,11 @@ unsigned char CDeviceLinkApp::GetMorvikBootInfo(char* buffer) {
 
 unsigned char CDeviceLinkApp::ResetApplication(const std::string& appPath,
                                                const std::string& imagePath, int port) {
+  // The port, then both files, are checked before "DLCF" erases the remote.
+  if (ShowEngineError(CheckPortSetting(port))) return 0;
   unsigned char result = 0;
   if (port != 0) StartComm(port);
   if (command_.IsOpen()) {
-    // Both files are read and checked before "DLCF" erases the remote.
     if (!ShowEngineError(CheckResetFiles(appPath, imagePath)) && command_.PrepareDownload()) {
       result = loader_.ResetApplication(appPath, imagePath, port);
       loader_.Stop();

@@ -83,8 +83,13 @@ void CLoaderEngine::logSent(const std::vector<std::uint8_t>& bytes) {
 }
 
 void CLoaderEngine::markFlushed() {
+  if (current_ != NO_CHANNEL && !currentFlushed_) {
+    Slot& s = slots_[current_];
+    const std::uint64_t now = clock_.nowUs();
+    if (s.sends == 1) s.firstSentUs = now;
+    s.lastSentUs = now;
+  }
   currentFlushed_ = true;
-  flushedAtUs_ = clock_.nowUs();
 }
 
 void CLoaderEngine::FlushTx() {

@@ -33,7 +33,7 @@ CLoaderEngine::~CLoaderEngine() {
 
 ErrorText CLoaderEngine::BeginRun(int portSetting, int baud) {
   if (!validBaud(baud)) return "Illegal BaudRate";
-  if (portSetting < 0 || portSetting > kPortCount) return "Illegal COM-Port";
+  if (auto e = CheckPortSetting(portSetting)) return e;
   std::lock_guard lock(mu_);
   portSetting_ = portSetting;
   baud_ = baud;
@@ -117,6 +117,7 @@ void CLoaderEngine::Poll() {
     std::lock_guard lock(mu_);
     const std::uint64_t now = clock_.nowMs() - timeBase_;
     log_.LogTimeStamp();
+    SettleLine();
     if (now > lastTick_ + static_cast<std::uint64_t>(tickLength_)) {
       lastTick_ += static_cast<std::uint64_t>(tickLength_);
       if (now > lastTick_ + 20) lastTick_ = now;  // late ticks are dropped, not caught up

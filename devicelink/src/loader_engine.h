@@ -62,6 +62,13 @@ inline constexpr int kReadPerPoll = 200;
 inline constexpr int kPortCount = 6;
 inline constexpr int kPassUs = 2000;  // the worker passes at least this often
 
+// The boot-loader link's ports: COM1 to COM6, or 0 for all of them. "Illegal COM-Port" for any
+// other.
+inline ErrorText CheckPortSetting(int portSetting) {
+  if (portSetting < 0 || portSetting > kPortCount) return "Illegal COM-Port";
+  return std::nullopt;
+}
+
 // Bounds of ours on waits the protocol leaves open (in ticks or rounds).
 inline constexpr int kReplyWaitTicks = 1500;      // reply after a clear or blank-check ack (30 s)
 inline constexpr int kGuardPauseTicks = 25;       // time-outs pause at most this long for noise
@@ -137,10 +144,9 @@ class CLoaderEngine {
   void ChannelDone(std::uint8_t channel);
   void ReceiveByte(std::uint8_t byte);
   void ResetReceiver();
+  // Ends the wait for the line to settle once it is over: the request waiting for it goes out.
+  void SettleLine();
   std::uint8_t CurrentChannel() const { return current_; }
-  // Microseconds that the current channel's frame takes on the line at the engine's baud
-  // rate (11 bits a byte: 8 data bits, parity, stop bit).
-  std::uint64_t CurrentFrameLineUs() const;
   int ReceiveGuard() const { return guard_; }
   int TriesLeft(int channel) const { return slots_[channel].tries; }
 
@@ -215,12 +221,15 @@ class CLoaderEngine {
     std::uint8_t control = 0;
     std::uint8_t tries = 0;
     std::vector<std::uint8_t> data;
+    int sends = 0;                                  // copies of this request sent
+    std::uint64_t firstSentUs = 0, lastSentUs = 0;  // when the first and the last went out
   };
   std::array<Slot, kChannels> slots_{};
   std::uint8_t current_ = NO_CHANNEL;
   bool currentFlushed_ = false;  // the current channel's frame has gone out to the ports
-  std::uint64_t flushedAtUs_ = 0;  // when it was handed to the ports
-  int currentFrameBytes_ = 0;
+  // After an answer to a request that went out more than once, no frame goes out before this
+  // time (0: none), so that a late answer to another copy cannot stand for the next request.
+  std::uint64_t settleUntilUs_ = 0;
   int replyTimeout_ = 6;
   int countdown_ = 0;
   int guard_ = 0;

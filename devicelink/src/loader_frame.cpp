@@ -9,8 +9,9 @@ void CLoaderEngine::QueueFrame(std::uint8_t control, std::uint8_t channel, const
   Slot& s = slots_[channel];
   s.control = control;
   s.tries = 6;
+  s.sends = 0;
   s.data.assign(data, data + length);
-  if (current_ == NO_CHANNEL) SendChannelFrame(channel);
+  if (current_ == NO_CHANNEL && settleUntilUs_ == 0) SendChannelFrame(channel);
 }
 
 void CLoaderEngine::SendChannelFrame(std::uint8_t channel) {
@@ -32,12 +33,13 @@ void CLoaderEngine::SendChannelFrame(std::uint8_t channel) {
   AppendTx(FRAME_END);
   current_ = channel;
   currentFlushed_ = false;
-  currentFrameBytes_ = 9 + length;
+  ++s.sends;
   countdown_ = replyTimeout_;
   if (s.tries > 0) --s.tries;
 }
 
 void CLoaderEngine::FrameTick() {
+  SettleLine();
   if (guard_ > 0) {
     --guard_;
     // Noise pauses the time-outs, but only for a while: a line that never stops sending
@@ -75,16 +77,29 @@ void CLoaderEngine::NextChannel() {
 
 void CLoaderEngine::ChannelDone(std::uint8_t channel) {
   if (channel >= kChannels) return;
-  slots_[channel].tries = 0;
-  if (channel == current_) {
-    countdown_ = 0;
-    NextChannel();
+  Slot& s = slots_[channel];
+  s.tries = 0;
+  if (channel != current_) return;
+  countdown_ = 0;
+  if (s.sends > 1) {
+    // Another copy of this request may still be answered, and an acknowledgement does not say
+    // which request it answers. Taking this answer as one to the first copy, an answer to the
+    // last copy comes as long after it; the line settles until then (and a tick more) before
+    // the next request goes out. A copy still waiting in the transmit buffer counts as sent now.
+    const std::uint64_t now = clock_.nowUs();
+    const std::uint64_t last = currentFlushed_ ? s.lastSentUs : now;
+    const std::uint64_t spread = last > s.firstSentUs ? last - s.firstSentUs : 0;
+    settleUntilUs_ = now + spread + static_cast<std::uint64_t>(tickLength_) * 1000;
+    current_ = NO_CHANNEL;
+    return;
   }
+  NextChannel();
 }
 
-std::uint64_t CLoaderEngine::CurrentFrameLineUs() const {
-  return static_cast<std::uint64_t>(currentFrameBytes_) * 11 * 1000000 /
-         static_cast<std::uint64_t>(baud_);
+void CLoaderEngine::SettleLine() {
+  if (settleUntilUs_ == 0 || clock_.nowUs() < settleUntilUs_) return;
+  settleUntilUs_ = 0;
+  if (current_ == NO_CHANNEL) NextChannel();
 }
 
 void CLoaderEngine::ResetReceiver() {
@@ -102,12 +117,11 @@ void CLoaderEngine::ReceiveByte(std::uint8_t b) {
       if (b == FRAME_START) {
         rx_ = Rx::Length;
       } else if (b == ACK_BYTE) {
-        // An acknowledgement concerns the current channel's request, and only once that
-        // request can have reached the target: a byte read in the same poll that queued it,
-        // or before the frame's own line time has passed since it went out, answers an
-        // earlier request (a late acknowledgement of a block that was sent again).
-        if (current_ != NO_CHANNEL && currentFlushed_ &&
-            clock_.nowUs() - flushedAtUs_ >= CurrentFrameLineUs()) {
+        // An acknowledgement concerns the current channel's request once that request has
+        // gone out: a byte read in the same poll that queued it answers an earlier request.
+        // While the line settles after a request that went out more than once, no channel is
+        // current, so a late answer to one of its copies is dropped.
+        if (current_ != NO_CHANNEL && currentFlushed_) {
           const std::uint8_t channel = current_;
           const std::uint8_t control = slots_[channel].control;
           ChannelDone(channel);

@@ -58,13 +58,35 @@ struct LinkExports : ::testing::Test {
   }
 };
 
-TEST_F(LinkExports, DownloadOfAMissingImageTouchesNothing) {
+// An image that cannot be read, or holds nothing, is refused before "DLCF" erases the remote
+// (an empty one would otherwise be "programmed" at once and reported as a success).
+struct ImageCase {
+  const char* name;
+  bool exists;
+  const char* text;  // the start of the error text
+};
+
+class LinkExportsUnusableImage : public LinkExports,
+                                 public ::testing::WithParamInterface<ImageCase> {};
+
+TEST_P(LinkExportsUnusableImage, DownloadTouchesNothing) {
   wire();
-  EXPECT_EQ(app->Download((dir / "missing.bin").string(), 1), 0);
-  EXPECT_TRUE(remote->commands().empty());
+  const std::vector<std::uint8_t> kept = {1, 2, 3};
+  remote->setFlash(RemoteDouble::kCfStart, kept);
+  const std::string path =
+      GetParam().exists ? file("image.bin", 0) : (dir / "missing.bin").string();
+  EXPECT_EQ(app->Download(path, 1), 0);
+  EXPECT_EQ(remote->commands(), std::vector<std::string>{});
+  EXPECT_EQ(remote->flash(RemoteDouble::kCfStart, kept.size()), kept);
   ASSERT_EQ(ui::shownMessages().size(), 1u);
   EXPECT_EQ(ui::shownMessages()[0].title, "Error occured");
+  EXPECT_EQ(ui::shownMessages()[0].text, GetParam().text + path);
 }
+
+INSTANTIATE_TEST_SUITE_P(Exports, LinkExportsUnusableImage,
+                         ::testing::Values(ImageCase{"Missing", false, "Can not open file "},
+                                           ImageCase{"Empty", true, "Empty image file "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkExports, DownloadWhileTheCommandLinkIsOpenIsRefused) {
   wire();
@@ -230,6 +252,49 @@ TEST_F(LinkExports, LoaderCallsWithoutAStartedLink) {
   EXPECT_FALSE(app->Loader().IsStarted());
   EXPECT_EQ(ui::shownMessages().back().title, "");
 }
+
+// The boot-loader link takes COM1 to COM6 (0: all of them). Any other port is refused before a
+// command goes out: "DLCF" would erase the remote and "BOOT" leave it in its boot loader.
+struct PortCase {
+  const char* name;
+  int port;
+  unsigned char (*call)(CDeviceLinkApp& app, const std::string& dir, int port);
+};
+
+class LinkExportsLoaderPort : public LinkExports, public ::testing::WithParamInterface<PortCase> {};
+
+TEST_P(LinkExportsLoaderPort, IsRefusedBeforeAnyCommandGoesOut) {
+  opener.wire(GetParam().port, remote.get());
+  const std::vector<std::uint8_t> kept = {1, 2, 3};
+  remote->setFlash(RemoteDouble::kCfStart, kept);
+  std::ofstream(dir / "app.hex", std::ios::binary) << ":00000001FF\r\n";
+  std::ofstream(dir / "image.bin", std::ios::binary) << std::string(100, 'x');
+  EXPECT_EQ(GetParam().call(*app, dir.string(), GetParam().port), 0);
+  EXPECT_EQ(remote->commands(), std::vector<std::string>{});
+  EXPECT_EQ(remote->flash(RemoteDouble::kCfStart, kept.size()), kept);
+  EXPECT_EQ(remote->mode(), RemoteDouble::Mode::Application);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Illegal COM-Port"}));
+  EXPECT_FALSE(app->Command().IsOpen());
+  EXPECT_FALSE(app->Loader().IsStarted());
+}
+
+unsigned char download(CDeviceLinkApp& app, const std::string& dir, int port) {
+  return app.Download(dir + "/image.bin", port);
+}
+unsigned char upload(CDeviceLinkApp& app, const std::string& dir, int port) {
+  return app.Upload(dir + "/upload.bin", port);
+}
+unsigned char reset(CDeviceLinkApp& app, const std::string& dir, int port) {
+  return app.ResetApplication(dir + "/app.hex", dir + "/image.bin", port);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exports, LinkExportsLoaderPort,
+                         ::testing::Values(PortCase{"DownloadCom7", 7, download},
+                                           PortCase{"DownloadCom12", 12, download},
+                                           PortCase{"UploadCom7", 7, upload},
+                                           PortCase{"UploadBelowOne", -1, upload},
+                                           PortCase{"ResetCom7", 7, reset}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkExports, IllegalLoaderPortIsReported) {
   EXPECT_EQ(app->StartMorvik(7), 1);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "engine_rig.h"
 
 namespace tw4800::devicelink::test {
@@ -26,8 +28,16 @@ std::vector<std::uint8_t> pattern(std::size_t n, unsigned seed = 7) {
   return ::testing::AssertionSuccess();
 }
 
-TEST(LoaderJobs, ProgramsTheImageIntoTheTarget) {
-  EngineRig rig;
+// The tests of whole jobs run against a target on a paced line and against one that answers
+// at once (a pseudo-terminal without pacing, a USB virtual COM port).
+class LoaderJobsOnEitherLine : public ::testing::TestWithParam<Pacing> {};
+
+INSTANTIATE_TEST_SUITE_P(Lines, LoaderJobsOnEitherLine,
+                         ::testing::Values(Pacing::Line, Pacing::None),
+                         [](const auto& info) { return std::string(pacingName(info.param)); });
+
+TEST_P(LoaderJobsOnEitherLine, ProgramsTheImageIntoTheTarget) {
+  EngineRig rig({}, GetParam());
   ASSERT_TRUE(rig.ready());
   const auto app = pattern(1000), cf = pattern(70000, 3);
   rig.engine.Image().Add(kApp, app.size(), app.data());
@@ -95,8 +105,8 @@ TEST(LoaderJobs, ImageBytesOutsideTheTargetRangesAreAnError) {
   }
 }
 
-TEST(LoaderJobs, ReadsARangeIn120ByteBlocks) {
-  EngineRig rig;
+TEST_P(LoaderJobsOnEitherLine, ReadsARangeIn120ByteBlocks) {
+  EngineRig rig({}, GetParam());
   ASSERT_TRUE(rig.ready());
   const auto cf = pattern(250);
   rig.remote.setFlash(kCf, cf);
@@ -188,8 +198,8 @@ TEST(LoaderJobs, RepeatedReadReplyOfAnEarlierBlockIsIgnored) {
   EXPECT_EQ(m.engine.Image().GetTotalBytes(), 240u);
 }
 
-TEST(LoaderJobs, AcknowledgedReadMeansNoReadSupport) {
-  EngineRig rig(Faults{.ackReads = true});
+TEST_P(LoaderJobsOnEitherLine, AcknowledgedReadMeansNoReadSupport) {
+  EngineRig rig(Faults{.ackReads = true}, GetParam());
   ASSERT_TRUE(rig.ready());
   rig.engine.QueueReadRange(kCf, 10);
   ASSERT_TRUE(rig.runUntilIdle());
@@ -324,8 +334,8 @@ TEST(LoaderJobs, FailedClearDropsTheQueue) {
   EXPECT_EQ(m.jobs(), 0);
 }
 
-TEST(LoaderJobs, AcknowledgedClearWithoutItsResultEndsInBoundedTime) {
-  EngineRig rig(Faults{.ackWithoutReply = true});
+TEST_P(LoaderJobsOnEitherLine, AcknowledgedClearWithoutItsResultEndsInBoundedTime) {
+  EngineRig rig(Faults{.ackWithoutReply = true}, GetParam());
   ASSERT_TRUE(rig.ready());
   rig.engine.QueueClearMemory();
   EXPECT_TRUE(rig.runUntilIdle(kReplyWaitTicks * 20 + 10000));
@@ -358,23 +368,23 @@ INSTANTIATE_TEST_SUITE_P(Program, LoaderProgramReplies,
                                            ProgramReplyCase{2, "Could not program: 34 at 1002"},
                                            ProgramReplyCase{9, "Error 9: Could not program 34 at 1002"}));
 
-TEST(LoaderJobs, ProgramRestartsAreTakenAFewTimesOnly) {
+TEST_P(LoaderJobsOnEitherLine, ProgramRestartsAreTakenAFewTimesOnly) {
   const auto cf = pattern(500);
   {
-    EngineRig rig(Faults{.restartProgram = 2});
+    EngineRig rig(Faults{.restartProgram = 2}, GetParam());
     ASSERT_TRUE(programCf(rig, cf));
     EXPECT_EQ(rig.error(), "");
     EXPECT_EQ(rig.remote.flash(kCf, cf.size()), cf);
   }
   {
-    EngineRig rig(Faults{.restartProgram = 1000});
+    EngineRig rig(Faults{.restartProgram = 1000}, GetParam());
     ASSERT_TRUE(programCf(rig, cf, 20000));
     EXPECT_EQ(rig.error(), "Target keeps restarting the programming at f00000");
   }
 }
 
-TEST(LoaderJobs, SilentTargetEndsTheJobWithTimeOut) {
-  EngineRig rig(Faults{.vanishAfterBlocks = 3});
+TEST_P(LoaderJobsOnEitherLine, SilentTargetEndsTheJobWithTimeOut) {
+  EngineRig rig(Faults{.vanishAfterBlocks = 3}, GetParam());
   ASSERT_TRUE(programCf(rig, pattern(5000)));
   EXPECT_EQ(rig.error(), "Communication timed out !");
   EXPECT_EQ(rig.remote.programBlocks(), 3);
@@ -385,10 +395,10 @@ struct LossCase {
   Faults faults;
 };
 
-class LoaderRecoveredLosses : public ::testing::TestWithParam<LossCase> {};
+class LoaderRecoveredLosses : public ::testing::TestWithParam<std::tuple<LossCase, Pacing>> {};
 
 TEST_P(LoaderRecoveredLosses, StillProgramEveryByte) {
-  EngineRig rig(GetParam().faults);
+  EngineRig rig(std::get<0>(GetParam()).faults, std::get<1>(GetParam()));
   const auto cf = pattern(3000);
   ASSERT_TRUE(programCf(rig, cf));
   EXPECT_EQ(rig.error(), "");
@@ -397,15 +407,19 @@ TEST_P(LoaderRecoveredLosses, StillProgramEveryByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, LoaderRecoveredLosses,
-    ::testing::Values(LossCase{"DroppedAck", Faults{.dropAck = 4}},
-                      LossCase{"CorruptFrame", Faults{.corruptFrame = 2}},
-                      LossCase{"RepeatedAnswers", Faults{.repeatAnswers = true}},
-                      LossCase{"LateAnswers", Faults{.replyDelayUs = 250000}},
-                      // The held acknowledgement comes just after the resend of its block,
-                      // whose own acknowledgement then follows the next block out: that block
-                      // is lost and must be sent again.
-                      LossCase{"LateAckThenLostBlock", Faults{.lateAck = 3, .loseProgram = 5}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(LossCase{"DroppedAck", Faults{.dropAck = 4}},
+                          LossCase{"CorruptFrame", Faults{.corruptFrame = 2}},
+                          LossCase{"RepeatedAnswers", Faults{.repeatAnswers = true}},
+                          LossCase{"LateAnswers", Faults{.replyDelayUs = 250000}},
+                          // The held acknowledgement comes just after the resend of its block,
+                          // whose own acknowledgement then follows the next block out: that block
+                          // is lost and must be sent again.
+                          LossCase{"LateAckThenLostBlock", Faults{.lateAck = 3, .loseProgram = 5}}),
+        ::testing::Values(Pacing::Line, Pacing::None)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + pacingName(std::get<1>(info.param));
+    });
 
 TEST(LoaderEngine, StartRefusesBadArguments) {
   FakeClock clock;

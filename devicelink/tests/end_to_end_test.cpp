@@ -16,6 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using tw4800::testdouble::Faults;
+using tw4800::testdouble::Pacing;
 using tw4800::testdouble::PtyRemote;
 using tw4800::testdouble::RemoteDouble;
 
@@ -33,7 +34,9 @@ std::vector<std::uint8_t> pattern(std::size_t n, unsigned seed) {
   return v;
 }
 
-struct MorvikEndToEnd : ::testing::Test {
+// Every test runs against a double paced at each mode's line and against one that answers at
+// once, as a peer on a pseudo-terminal without pacing or a USB virtual COM port does.
+struct MorvikEndToEnd : ::testing::TestWithParam<Pacing> {
   std::unique_ptr<RemoteDouble> remote;
   std::unique_ptr<PtyRemote> pty;
   fs::path dir;
@@ -58,7 +61,7 @@ struct MorvikEndToEnd : ::testing::Test {
   void start(Faults f, RemoteDouble::Mode mode = RemoteDouble::Mode::Application) {
     pty.reset();
     remote = std::make_unique<RemoteDouble>(std::move(f));
-    remote->setLinePacing();
+    remote->setPacing(GetParam());
     remote->setMode(mode);
     pty = std::make_unique<PtyRemote>(*remote);
     ASSERT_TRUE(pty->ok());
@@ -76,6 +79,11 @@ struct MorvikEndToEnd : ::testing::Test {
     return t;
   }
 };
+
+INSTANTIATE_TEST_SUITE_P(Lines, MorvikEndToEnd, ::testing::Values(Pacing::Line, Pacing::None),
+                         [](const auto& info) {
+                           return std::string(tw4800::testdouble::pacingName(info.param));
+                         });
 
 // An Intel HEX file of `data` at `address`, 32 bytes a record.
 std::string hexFile(std::uint32_t address, const std::vector<std::uint8_t>& data) {
@@ -109,7 +117,7 @@ std::string hexFile(std::uint32_t address, const std::vector<std::uint8_t>& data
   return out;
 }
 
-TEST_F(MorvikEndToEnd, DownloadPutsExactlyTheImageIntoFlash) {
+TEST_P(MorvikEndToEnd, DownloadPutsExactlyTheImageIntoFlash) {
   const auto image = pattern(64 * 1024, 1);
   remote->setFlash(kCf + 64 * 1024, {0x12, 0x34});  // the erase of "DLCF" clears it
   ASSERT_EQ(Download(write("panelsmith.bin", image), kPort), 1);
@@ -120,7 +128,7 @@ TEST_F(MorvikEndToEnd, DownloadPutsExactlyTheImageIntoFlash) {
   EXPECT_TRUE(tw4800::ui::shownMessages().empty());
 }
 
-TEST_F(MorvikEndToEnd, UploadReturnsTheConfigurationArea) {
+TEST_P(MorvikEndToEnd, UploadReturnsTheConfigurationArea) {
   start(Faults{.maximumSize = "65536"});
   const auto area = pattern(65536, 2);
   remote->setFlash(kCf, area);
@@ -132,7 +140,7 @@ TEST_F(MorvikEndToEnd, UploadReturnsTheConfigurationArea) {
   EXPECT_TRUE(remote->violations().empty());
 }
 
-TEST_F(MorvikEndToEnd, UploadOfOneByteWritesOneByte) {
+TEST_P(MorvikEndToEnd, UploadOfOneByteWritesOneByte) {
   start(Faults{.maximumSize = "1"});
   remote->setFlash(kCf, {0x5A});
   const auto out = dir / "one.bin";
@@ -140,21 +148,21 @@ TEST_F(MorvikEndToEnd, UploadOfOneByteWritesOneByte) {
   EXPECT_EQ(tw4800::paths::readFile(out).value_or(""), "\x5A");
 }
 
-TEST_F(MorvikEndToEnd, BootVersionOfTheDouble) {
+TEST_P(MorvikEndToEnd, BootVersionOfTheDouble) {
   char buf[256] = {};
   EXPECT_EQ(Get_GBOV_Substring(buf, kPort), 1);
   EXPECT_STREQ(buf, "ACK\n\rTW4800 Bootloader V2.34 OEM 48001\n\r");
   EXPECT_TRUE(remote->violations().empty());
 }
 
-TEST_F(MorvikEndToEnd, SilentDoubleLeavesTheBufferEmpty) {
+TEST_P(MorvikEndToEnd, SilentDoubleLeavesTheBufferEmpty) {
   start(Faults{.silent = true});
   char buf[256] = {};
   EXPECT_EQ(Get_GBOV_Substring(buf, kPort), 1);
   EXPECT_STREQ(buf, "");
 }
 
-TEST_F(MorvikEndToEnd, ResetProgramsApplicationAndImage) {
+TEST_P(MorvikEndToEnd, ResetProgramsApplicationAndImage) {
   const auto app = pattern(3000, 3), image = pattern(5000, 4);
   const auto hexPath = dir / "app.hex";
   std::ofstream(hexPath, std::ios::binary) << hexFile(kApp, app);
@@ -166,7 +174,7 @@ TEST_F(MorvikEndToEnd, ResetProgramsApplicationAndImage) {
   EXPECT_TRUE(remote->violations().empty());
 }
 
-TEST_F(MorvikEndToEnd, BootModeThenRestore) {
+TEST_P(MorvikEndToEnd, BootModeThenRestore) {
   start({}, RemoteDouble::Mode::BootLoader);
   tw4800::ui::scriptAnswers({tw4800::ui::kRetry});
   char name[256] = {};
@@ -185,14 +193,19 @@ TEST_F(MorvikEndToEnd, BootModeThenRestore) {
   EXPECT_EQ(RestoreApplication(hexPath.string(), write("image.bin", image)), 0);
 }
 
-TEST_F(MorvikEndToEnd, DoubleThatGoesAwayMidDownloadFails) {
+TEST_P(MorvikEndToEnd, DoubleThatGoesAwayMidDownloadFails) {
   start(Faults{.vanishAfterBlocks = 20});
-  ASSERT_EQ(Download(write("panelsmith.bin", pattern(20000, 7)), kPort), 0);
+  const auto image = pattern(20000, 7);
+  ASSERT_EQ(Download(write("panelsmith.bin", image), kPort), 0);
   EXPECT_EQ(texts(), (std::vector<std::string>{"Communication timed out !"}));
   EXPECT_EQ(remote->appStarts(), 0);
+  // The blocks before it went away were programmed, each once.
+  EXPECT_EQ(remote->flash(kCf, 20 * 240),
+            std::vector<std::uint8_t>(image.begin(), image.begin() + 20 * 240));
+  EXPECT_EQ(remote->programBlocks(), 20);
 }
 
-TEST_F(MorvikEndToEnd, CorruptedAndDroppedAnswersAreRecovered) {
+TEST_P(MorvikEndToEnd, CorruptedAndDroppedAnswersAreRecovered) {
   start(Faults{.dropAck = 5, .corruptFrame = 3});
   const auto image = pattern(10000, 8);
   ASSERT_EQ(Download(write("panelsmith.bin", image), kPort), 1);
@@ -202,7 +215,7 @@ TEST_F(MorvikEndToEnd, CorruptedAndDroppedAnswersAreRecovered) {
 // A block acknowledged after its time-out is sent again; the late acknowledgement arrives
 // just after the resend and the resend's own one just after the next block went out. That
 // next block was lost on the line: it must be sent again, not counted as acknowledged.
-TEST_F(MorvikEndToEnd, LateAcknowledgementDoesNotCoverALostBlock) {
+TEST_P(MorvikEndToEnd, LateAcknowledgementDoesNotCoverALostBlock) {
   start(Faults{.lateAck = 4, .loseProgram = 6});
   const auto image = pattern(5000, 17);
   ASSERT_EQ(Download(write("panelsmith.bin", image), kPort), 1);
@@ -210,28 +223,28 @@ TEST_F(MorvikEndToEnd, LateAcknowledgementDoesNotCoverALostBlock) {
   EXPECT_TRUE(tw4800::ui::shownMessages().empty());
 }
 
-TEST_F(MorvikEndToEnd, SilentBootLoaderFailsAfterThreeTries) {
+TEST_P(MorvikEndToEnd, SilentBootLoaderFailsAfterThreeTries) {
   start(Faults{.bootSilent = true});
   ASSERT_EQ(Download(write("panelsmith.bin", pattern(100, 9)), kPort), 0);
   EXPECT_EQ(texts(), std::vector<std::string>(
                          3, "Connection with device failed, please reboot device just after pressing OK"));
 }
 
-TEST_F(MorvikEndToEnd, ImageBeyondTheTargetMemoryIsRefused) {
+TEST_P(MorvikEndToEnd, ImageBeyondTheTargetMemoryIsRefused) {
   start(Faults{.maximumSize = "600000"});
   ASSERT_EQ(Download(write("panelsmith.bin", pattern(600000, 10)), kPort), 0);
   EXPECT_EQ(texts(), (std::vector<std::string>{"Image data outside the target's memory at f80000"}));
   EXPECT_EQ(remote->programBlocks(), 0);
 }
 
-TEST_F(MorvikEndToEnd, LateBootLoaderAnswersStillProgramEverything) {
+TEST_P(MorvikEndToEnd, LateBootLoaderAnswersStillProgramEverything) {
   start(Faults{.replyDelayUs = 250000});
   const auto image = pattern(2000, 11);
   ASSERT_EQ(Download(write("panelsmith.bin", image), kPort), 1);
   EXPECT_EQ(remote->flash(kCf, image.size()), image);
 }
 
-TEST_F(MorvikEndToEnd, LineThatNeverStopsSendingEndsTheDownload) {
+TEST_P(MorvikEndToEnd, LineThatNeverStopsSendingEndsTheDownload) {
   start(Faults{.babble = true});
   ASSERT_EQ(Download(write("panelsmith.bin", pattern(100, 12)), kPort), 0);
   EXPECT_EQ(texts().size(), 3u) << ::testing::PrintToString(texts());
@@ -253,7 +266,7 @@ struct WakeOnOk final : tw4800::ui::Backend {
   }
 };
 
-TEST_F(MorvikEndToEnd, BootLoaderThatComesUpLateIsFoundOnTheNextTry) {
+TEST_P(MorvikEndToEnd, BootLoaderThatComesUpLateIsFoundOnTheNextTry) {
   start(Faults{.bootSilent = true});
   WakeOnOk form;
   form.remote = remote.get();
@@ -266,7 +279,7 @@ TEST_F(MorvikEndToEnd, BootLoaderThatComesUpLateIsFoundOnTheNextTry) {
   EXPECT_EQ(remote->flash(kCf, image.size()), image);
 }
 
-TEST_F(MorvikEndToEnd, ResetRefusesAnApplicationOutsideTheTargetMemoryBeforeClearing) {
+TEST_P(MorvikEndToEnd, ResetRefusesAnApplicationOutsideTheTargetMemoryBeforeClearing) {
   const auto hexPath = dir / "low.hex";
   std::ofstream(hexPath, std::ios::binary) << hexFile(0x100, pattern(64, 14));
   remote->setFlash(kApp, {9, 9, 9});
@@ -276,7 +289,7 @@ TEST_F(MorvikEndToEnd, ResetRefusesAnApplicationOutsideTheTargetMemoryBeforeClea
   for (int ch : remote->channelsSeen()) EXPECT_EQ(ch, 0);
 }
 
-TEST_F(MorvikEndToEnd, FailedUploadLeavesTheOldFileWhole) {
+TEST_P(MorvikEndToEnd, FailedUploadLeavesTheOldFileWhole) {
   start(Faults{.maximumSize = "20000", .vanishAfterReads = 30});
   const auto out = dir / "upload.bin";
   std::ofstream(out, std::ios::binary) << "previous upload";
@@ -285,7 +298,7 @@ TEST_F(MorvikEndToEnd, FailedUploadLeavesTheOldFileWhole) {
   EXPECT_EQ(tw4800::paths::readFile(out).value_or(""), "previous upload");
 }
 
-TEST_F(MorvikEndToEnd, DownloadAfterAFailedOneWorks) {
+TEST_P(MorvikEndToEnd, DownloadAfterAFailedOneWorks) {
   start(Faults{.vanishAfterBlocks = 5});
   const auto image = pattern(4000, 16);
   const auto path = write("panelsmith.bin", image);
@@ -297,7 +310,7 @@ TEST_F(MorvikEndToEnd, DownloadAfterAFailedOneWorks) {
   EXPECT_TRUE(tw4800::ui::shownMessages().empty());
 }
 
-TEST_F(MorvikEndToEnd, BootInfoIsEmptyUntilTheTargetAnswers) {
+TEST_P(MorvikEndToEnd, BootInfoIsEmptyUntilTheTargetAnswers) {
   start(Faults{.bootSilent = true}, RemoteDouble::Mode::BootLoader);
   ASSERT_EQ(StartMorvik(kPort), 1);
   char info[256] = "old";

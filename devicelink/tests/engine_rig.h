@@ -9,9 +9,10 @@
 
 namespace tw4800::devicelink::test {
 
-using testdouble::Faults;
 using testdouble::FakeClock;
 using testdouble::FakeOpener;
+using testdouble::Faults;
+using testdouble::Pacing;
 using testdouble::RemoteDouble;
 
 struct HostFrame {
@@ -121,15 +122,16 @@ struct ManualEngine {
   int jobs() { return unlocked([&] { return engine.GetJobCount(); }); }
 };
 
-// An engine on COM1, where the remote double waits in its boot loader.
+// An engine on COM1, where the remote double waits in its boot loader, on a paced line or
+// answering at once.
 struct EngineRig {
   FakeClock clock;
   FakeOpener opener{clock};
   RemoteDouble remote;
   CLoaderEngine engine{opener, clock};
 
-  explicit EngineRig(Faults f = {}) : remote(f) {
-    remote.setPacing(115200);
+  explicit EngineRig(Faults f = {}, Pacing pacing = Pacing::Line) : remote(f) {
+    remote.setPacing(pacing);
     remote.setMode(RemoteDouble::Mode::BootLoader);
     opener.wire(1, &remote);
     engine.BeginRun(1, 115200);

@@ -160,26 +160,64 @@ TEST(LoaderFrames, AckReadBeforeItsRequestWentOutDoesNotCount) {
   EXPECT_EQ(m.jobs(), 0);
 }
 
-// A target cannot acknowledge a frame before the whole frame has passed the line: an earlier
-// acknowledgement is a late one of the block before (sent again after its time-out), and
-// taking it would count this block as programmed though it may have been lost.
-TEST(LoaderFrames, AckBeforeTheFrameCanHavePassedTheLineIsAnEarlierOne) {
+std::uint32_t blockAddress(const HostFrame& f) {
+  return static_cast<std::uint32_t>(f.data[0] | f.data[1] << 8 | f.data[2] << 16);
+}
+
+// A target on a pseudo-terminal or a USB virtual COM port answers before the frame could have
+// passed a real line: its acknowledgement counts for the request that went out.
+TEST(LoaderFrames, AckThatComesAtOnceCountsForTheRequestThatWentOut) {
   ManualEngine m;
   m.knowTarget(234, {0x1000, 0x1000, 0, 0});
   m.queueProgram(0x1000, std::vector<std::uint8_t>(480, 0xAB));
   m.engine.JobTick();
-  m.engine.FlushTx();
-  const std::uint64_t lineUs = 253u * 11 * 1000000 / 115200;
-  ASSERT_EQ(m.engine.CurrentFrameLineUs(), lineUs);
-  m.clock.advanceUs(lineUs - 500);
-  m.feed({ACK_BYTE});
-  EXPECT_TRUE(m.sent().empty());
-  EXPECT_EQ(m.engine.CurrentChannel(), CH_PROGRAM);
-  m.clock.advanceUs(500);
+  m.engine.FlushTx();  // no time passes before the answer
   m.feed({ACK_BYTE});
   auto frames = m.sent();
   ASSERT_EQ(frames.size(), 1u);
-  EXPECT_EQ(frames[0].data[0] | frames[0].data[1] << 8, 0x1000 + 240);
+  EXPECT_EQ(blockAddress(frames[0]), 0x1000u + 240);
+  m.feed({ACK_BYTE});
+  EXPECT_EQ(m.jobs(), 0);
+  EXPECT_EQ(m.error(), "");
+}
+
+// A block sent again after its time-out may be acknowledged twice, and an acknowledgement does
+// not say which block it answers. The second one must never count for the next block, which
+// may have been lost: the next block waits until it has passed.
+TEST(LoaderFrames, AnswerToAResentRequestLetsTheLineSettleBeforeTheNext) {
+  ManualEngine m;
+  m.knowTarget(234, {0x1000, 0x1000, 0, 0});
+  m.queueProgram(0x1000, std::vector<std::uint8_t>(480, 0xAB));
+  m.engine.JobTick();
+  const std::uint64_t first = m.clock.nowUs();
+  ASSERT_EQ(m.sent().size(), 1u);
+  m.clock.advanceUs(150000);
+  m.ticks(9);  // the time-out: the block goes out again
+  const std::uint64_t second = m.clock.nowUs();
+  auto again = m.sent();
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(blockAddress(again[0]), 0x1000u);
+  // The answer to the first copy comes late, after the second copy went out.
+  m.clock.setUs(second + 50000);
+  const std::uint64_t answered = m.clock.nowUs();
+  m.feed({ACK_BYTE});
+  EXPECT_TRUE(m.sent().empty());
+  // The answer to the second copy, as late after it as the first was after the first copy.
+  m.clock.setUs(answered + (second - first));
+  m.ticks(1);
+  EXPECT_TRUE(m.sent().empty());
+  m.feed({ACK_BYTE});
+  EXPECT_EQ(m.jobs(), 1);
+  // Then the next block goes out, and only its own acknowledgement ends the job.
+  m.clock.advanceUs(100000);
+  m.ticks(1);
+  auto next = m.sent();
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_EQ(blockAddress(next[0]), 0x1000u + 240);
+  EXPECT_EQ(m.jobs(), 1);
+  m.feed({ACK_BYTE});
+  EXPECT_EQ(m.jobs(), 0);
+  EXPECT_EQ(m.error(), "");
 }
 
 TEST(LoaderFrames, NoiseThatNeverStopsStillEndsTheRequest) {

@@ -35,6 +35,18 @@ void RemoteDouble::setLinePacing() {
   modePaced_ = true;
 }
 
+void RemoteDouble::setPacing(Pacing p) {
+  if (p == Pacing::Line) {
+    setLinePacing();
+    return;
+  }
+  std::lock_guard lock(mu_);
+  modePaced_ = false;
+  lineBaud_ = 0;
+}
+
+const char* pacingName(Pacing p) { return p == Pacing::Line ? "Paced" : "Unpaced"; }
+
 std::uint64_t RemoteDouble::nextByte(Pace& p, std::uint64_t fromNs) {
   if (fromNs > p.atNs) {
     p.atNs = fromNs;

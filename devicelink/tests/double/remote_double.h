@@ -42,6 +42,14 @@ struct Faults {
   int loseProgram = 0;             // the n-th program request is lost on the line
 };
 
+// How the double's line is timed: each mode at its own line rate (Line), or not at all (None:
+// it answers the moment a command or frame is complete, as a peer on a pseudo-terminal without
+// line pacing or a USB virtual COM port that ignores the baud rate does).
+enum class Pacing { Line, None };
+
+// "Paced" or "Unpaced", for the names of parametrised tests.
+const char* pacingName(Pacing p);
+
 class RemoteDouble {
  public:
   enum class Mode { Application, BootLoader };
@@ -64,6 +72,8 @@ class RemoteDouble {
   // Paces each mode at its own line: the command link's 19200 baud 8N1 (10 bits a byte), the
   // boot loader's 115200 baud 8O1 (11 bits a byte).
   void setLinePacing();
+  // Pacing::Line is setLinePacing(); Pacing::None takes every pacing away.
+  void setPacing(Pacing p);
 
   Mode mode();
   void setMode(Mode m);
