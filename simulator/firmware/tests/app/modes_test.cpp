@@ -603,6 +603,33 @@ TEST_F(Record, TheTwoHundredFiftiethActionEndsTheRecording) {
   EXPECT_EQ(CfActionCount(target_), 250u);
 }
 
+// A macro that finds no room is no success: the failure sound and the memory message, whose OK
+// leads to the menu; the target keeps its list.
+TEST_F(Record, OkWithoutRoomGivesTheMemoryMessage) {
+  startRecording();
+  const unsigned count = CfActionCount(target_);
+  tap(sample::kCodeBack2);
+  tap(sample::kCodeBack2);
+  key(4);  // Stop
+  onTask([] {
+    for (std::size_t size : {60000u, 6000u, 600u, 60u, 8u})
+      while (CfAllocAppend(0, size) != 0) {}
+  });
+  tw4800::firmware::hooks::Reset();
+  key(5);  // OK
+  advance(300);
+  EXPECT_EQ(sounds(tw4800::firmware::SettingsFailureValues()), 1);
+  EXPECT_EQ(sounds(tw4800::firmware::SettingsSuccessValues()), 0);
+  EXPECT_EQ(ControllerGetModeType(), kModeRecord);
+  EXPECT_EQ(GuiGetShownModule(), sysModule(1));
+  EXPECT_EQ(shownIndex(), 2u);  // the memory message
+  EXPECT_EQ(CfActionCount(target_), count);
+  key(5);  // its OK
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeMenu);
+  EXPECT_EQ(CfActionCount(target_), count);
+}
+
 class Label : public Modes {
  protected:
   static constexpr sample::Place kNextButton{75, 137};
