@@ -33,6 +33,7 @@ struct LearnMode {
   Message timeout;
   std::int32_t accept;  // 1: presses are handled even while a button is selected
   bool locked;          // the current state holds the display lock
+  bool memoryMessage;   // the memory message covers the learn page
   Action* code;         // "LearnStore": the code being stored
 };
 
@@ -66,6 +67,13 @@ void showSelected(LearnMode* l, int s) {
 void restartTimer(LearnMode* l) { OS_RetriggerTimer(&l->timer); }
 void stopTimer(LearnMode* l) { OS_StopTimer(&l->timer); }
 
+// The memory message; presses are taken again, and its OK (gid 0x408) shows the learn page.
+void showMemoryMessage(LearnMode* l) {
+  l->accept = 1;
+  l->memoryMessage = true;
+  GuiShowMessage(1, 2);
+}
+
 // Stores the learned code on the selected button: a kind-48 action record and a one-entry
 // pointer array in the append area, and a new list header in place of the button's list.
 void store(LearnMode* l) {
@@ -91,8 +99,7 @@ void store(LearnMode* l) {
   if (!ok) {
     // No room for the code: nothing changed; presses are taken again.
     SettingsFailureSound();
-    l->accept = 1;
-    GuiShowMessage(1, 2);
+    showMemoryMessage(l);
     return;
   }
   SettingsSuccessSound();
@@ -101,10 +108,9 @@ void store(LearnMode* l) {
     lock(l);
     return;
   }
-  l->accept = 1;
   lock(l);
   OS_Delay(3000);
-  GuiShowMessage(1, 2);
+  showMemoryMessage(l);
 }
 
 void enter(LearnMode* l, std::uint8_t s) {
@@ -147,6 +153,7 @@ void setLearnState(LearnMode* l, std::uint8_t next) {
   if (next == kStay) return;
   leave(l);
   l->state = next;
+  l->memoryMessage = false;
   enter(l, next);
 }
 
@@ -188,6 +195,13 @@ void learnHandleGid(Coordinator* c, std::uint16_t gid) {
       c->vtbl->SetNextState(c, 3);
       break;
     case 0x701: setLearnState(l, kLearnIdle); break;
+    case 0x408:
+      // OK of the memory message: the page of choosing a button again, in the same state.
+      if (!l->memoryMessage) break;
+      l->memoryMessage = false;
+      GuiShowSystemArea(3, 1);
+      GuiShowPage(c->module, c->page);
+      break;
     default: Coordinator_HandleGid(c, gid); break;
   }
 }

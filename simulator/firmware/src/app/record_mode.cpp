@@ -166,8 +166,17 @@ std::uint8_t onGid(RecordMode* r, std::uint16_t gid) {
       break;
     case kConfirm:
       if (gid == 0xB02) {
-        if (commit(r)) SettingsSuccessSound();
-        else SettingsFailureSound();
+        if (commit(r)) {
+          SettingsSuccessSound();
+          r->base.vtbl->SetNextState(&r->base, 5);
+        } else {
+          // No room for the macro: the memory message, whose OK leads to the menu.
+          SettingsFailureSound();
+          GuiShowMessage(1, 2);
+        }
+        return kNone;
+      }
+      if (gid == 0x408) {
         r->base.vtbl->SetNextState(&r->base, 5);
         return kNone;
       }

@@ -449,6 +449,56 @@ TEST_F(Learn, ACodeLearnedForBothReceiversIsFreedOnceByEach) {
   EXPECT_EQ(after.failures, before.failures);
 }
 
+// A store that leaves the append area without room, and one that finds none, end on the memory
+// message; its OK shows the learn page again, where presses are taken and "Done" leaves.
+TEST_F(Learn, TheMemoryMessageAfterAStoreLeadsBackToTheLearnPage) {
+  struct Case {
+    const char* name;
+    bool roomForTheCode;
+  };
+  for (const Case& c : {Case{"stored, then no room", true}, Case{"no room for the code", false}}) {
+    SCOPED_TRACE(c.name);
+    bootSample();
+    openLearn();
+    const CfAddress page = GuiGetShownPage();
+    const CfAddress power = GuiRecordAt(static_cast<unsigned>(sample::kDevicePower.x) |
+                                        static_cast<unsigned>(sample::kDevicePower.y) << 8);
+    ASSERT_NE(power, 0u);
+    const unsigned kindBefore = CfObjectKind(CfGetAction(power, 1));
+    ASSERT_NE(kindBefore, 48u);
+    onTask([&] {
+      for (int i = 0; i < 64 && CfAppendSpaceAvailable(); ++i) CfAllocAppend(0, 60000);
+      if (!c.roomForTheCode)
+        for (std::size_t size : {60000u, 6000u, 600u, 60u, 8u})
+          while (CfAllocAppend(0, size) != 0) {}
+    });
+    ASSERT_FALSE(CfAppendSpaceAvailable());
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE(round);
+      tw4800::firmware::hooks::Reset();
+      touch(sample::kDevicePower);
+      EXPECT_EQ(tw4800::firmware::hooks::IrLearns(), 1);  // the press is taken
+      advance(5200);                                      // the simulated learner answers
+      advance(3100);                                      // the message follows a store after 3 s
+      EXPECT_EQ(sounds(tw4800::firmware::SettingsSuccessValues()), c.roomForTheCode ? 1 : 0);
+      EXPECT_EQ(sounds(tw4800::firmware::SettingsFailureValues()), c.roomForTheCode ? 0 : 1);
+      EXPECT_EQ(GuiGetShownModule(), sysModule(1));
+      EXPECT_EQ(shownIndex(), 2u);  // the memory message
+      EXPECT_EQ(CfObjectKind(CfGetAction(power, 1)), c.roomForTheCode ? 48u : kindBefore);
+      key(5);  // its OK
+      EXPECT_EQ(ControllerGetModeType(), kModeLearn);
+      EXPECT_EQ(GuiGetShownModule(), device_);
+      EXPECT_EQ(GuiGetShownPage(), page);
+      EXPECT_NE(GuiFindByGid(0x700), nullptr);  // "Done" is offered again
+    }
+    key(4);  // "Done"
+    advance(300);
+    EXPECT_EQ(ControllerGetModeType(), kModeUse);
+    EXPECT_EQ(SysDisplayLockCount(), 0);
+    EXPECT_EQ(CfObjectKind(CfGetAction(power, 1)), c.roomForTheCode ? 48u : kindBefore);
+  }
+}
+
 class Record : public Modes {
  protected:
   static constexpr sample::Place kMacroNext{75, 137};
@@ -551,6 +601,33 @@ TEST_F(Record, TheTwoHundredFiftiethActionEndsTheRecording) {
   key(5);
   advance(300);
   EXPECT_EQ(CfActionCount(target_), 250u);
+}
+
+// A macro that finds no room is no success: the failure sound and the memory message, whose OK
+// leads to the menu; the target keeps its list.
+TEST_F(Record, OkWithoutRoomGivesTheMemoryMessage) {
+  startRecording();
+  const unsigned count = CfActionCount(target_);
+  tap(sample::kCodeBack2);
+  tap(sample::kCodeBack2);
+  key(4);  // Stop
+  onTask([] {
+    for (std::size_t size : {60000u, 6000u, 600u, 60u, 8u})
+      while (CfAllocAppend(0, size) != 0) {}
+  });
+  tw4800::firmware::hooks::Reset();
+  key(5);  // OK
+  advance(300);
+  EXPECT_EQ(sounds(tw4800::firmware::SettingsFailureValues()), 1);
+  EXPECT_EQ(sounds(tw4800::firmware::SettingsSuccessValues()), 0);
+  EXPECT_EQ(ControllerGetModeType(), kModeRecord);
+  EXPECT_EQ(GuiGetShownModule(), sysModule(1));
+  EXPECT_EQ(shownIndex(), 2u);  // the memory message
+  EXPECT_EQ(CfActionCount(target_), count);
+  key(5);  // its OK
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeMenu);
+  EXPECT_EQ(CfActionCount(target_), count);
 }
 
 class Label : public Modes {
