@@ -55,8 +55,9 @@ void XmlElementWriter::add(Section s, XmlElement& e) {
 void XmlElementWriter::WriteCfRoot(CfAddress root) {
   using R = C::CfRootRecord;
   XmlElement e("cfroot", root);
-  e.Field("version_major", FormatDec(root8(R::kVersionMajor)));
-  e.Field("version_minor", FormatDec(root8(R::kVersionMinor)));
+  // Hexadecimal, as the forward direction reads them (the editor's 1.07 reads the same either way).
+  e.Field("version_major", FormatHex(root8(R::kVersionMajor)));
+  e.Field("version_minor", FormatHex(root8(R::kVersionMinor)));
   e.Field("oemid", FormatHex(root32(R::kEdition)));
   e.Field("productid", FormatHex(root32(R::kProductId)));
   if (const auto v = root32(R::kSegHeader)) e.Ref("segheader", v);

@@ -161,13 +161,20 @@ TEST_F(ReverseTest, ImagesTheReaderRefusesGiveCode1AndNoXml) {
   EXPECT_FALSE(fs::exists(xmlPath()));
 }
 
+// The version bytes are written in hexadecimal, the form the forward direction reads.
 TEST_F(ReverseTest, AcceptedVersions) {
-  for (auto [major, minor] : {std::pair{1, 7}, std::pair{2, 0}}) {
+  const struct {
+    std::uint8_t major, minor;
+    const char* majorText;
+    const char* minorText;
+  } cases[] = {{1, 7, "1", "7"}, {2, 0, "2", "0"}, {1, 0x10, "1", "10"}, {0x0A, 0xFF, "A", "FF"}};
+  for (const auto& c : cases) {
     ImageBuilder b = smallImage();
-    b.w8(0, 1, static_cast<std::uint8_t>(major));
-    b.w8(0, 0, static_cast<std::uint8_t>(minor));
+    b.w8(0, 1, c.major);
+    b.w8(0, 0, c.minor);
     EXPECT_EQ(reverse(b.finish()), 0);
-    EXPECT_STREQ(element("CFRoots", "cfroot", 0).child_value("version_major"), std::to_string(major).c_str());
+    EXPECT_STREQ(element("CFRoots", "cfroot", 0).child_value("version_major"), c.majorText);
+    EXPECT_STREQ(element("CFRoots", "cfroot", 0).child_value("version_minor"), c.minorText);
   }
 }
 

@@ -109,6 +109,48 @@ TEST_F(RoundTrip, WorkedExampleGivesTheSameImage) {
   EXPECT_EQ(second, first) << firstDifference(second, first);
 }
 
+// What a round trip keeps beyond the editor's configuration: each case's second image equals
+// its first.
+struct KeepCase {
+  const char* what;
+  std::string objects;
+  std::string rootRefs;
+  std::string versionMinor = "7";
+  std::string versionMajor = "1";
+};
+
+std::string withVersion(std::string xml, const std::string& major, const std::string& minor) {
+  const auto swap = [&xml](const std::string& from, const std::string& to) {
+    const std::size_t at = xml.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    xml.replace(at, from.size(), to);
+  };
+  swap(el("version_major", "1"), el("version_major", major));
+  swap(el("version_minor", "7"), el("version_minor", minor));
+  return xml;
+}
+
+std::vector<KeepCase> keepCases() {
+  const std::string home = obj("Pages", "page", 1, el("type", "4101")) +
+                           obj("Modules", "module", 1, el("type", "8004") + ref("firstpage", 1));
+  std::vector<KeepCase> cases;
+  // The version bytes, as the forward direction reads them (hexadecimal text).
+  for (const auto& [major, minor] :
+       {std::pair{"1", "7"}, std::pair{"1", "10"}, std::pair{"2", "ff"}, std::pair{"a", "0"}})
+    cases.push_back({"version", home, ref("homemodule", 1), minor, major});
+  return cases;
+}
+
+TEST_F(RoundTrip, Keeps) {
+  for (const KeepCase& c : keepCases()) {
+    SCOPED_TRACE(std::string(c.what) + " " + c.versionMajor + "." + c.versionMinor);
+    fs::remove_all(upload().parent_path());
+    Bytes first, second;
+    run(withVersion(config(c.objects, c.rootRefs), c.versionMajor, c.versionMinor), first, second);
+    EXPECT_TRUE(second == first) << firstDifference(second, first);
+  }
+}
+
 // What the reverse direction does not write back, so a second image lacks it.
 TEST_F(RoundTrip, RoundTripLoses) {
   writeGreyPicture(xmlPath().parent_path() / "icon.bmp", 8, 8, 2);
