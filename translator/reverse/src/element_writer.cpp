@@ -148,8 +148,10 @@ void XmlElementWriter::WriteItem(CfAddress a, std::uint8_t objectType) {
       Geometry(e, a);
       e.Field("statusid", FormatHex(rd16(a, M::kStatusId)));
       FormatColours(e, rd8(a, M::kColours));
+      // Every picture as an image, the first included: the forward direction takes a
+      // multi-state item's pictures from its images only.
       const unsigned count = CfBitmapCount(a);
-      if (count > 0) e.Ref("bitmap_normal", CfGetBitmap(a, 0));
+      if (count > 0) e.Ref("image", CfGetBitmap(a, 0));
       if (gidFlag(a) && rd16(a, M::kGid) != 0) e.Field("gid", FormatHex(rd16(a, M::kGid)));
       for (unsigned n = 1; n < count; ++n) e.Ref("image", CfGetBitmap(a, n));
       break;

@@ -494,17 +494,19 @@ TEST_F(ReverseTest, MultiStateItemsAndPanels) {
   ASSERT_EQ(reverse(b.finish()), 0);
 
   const auto m = element("Items", "item", ms);
-  EXPECT_EQ(childNames(m), (std::vector<std::string>{"type", "position_x", "position_y", "dimension_width",
-                                                     "dimension_height", "font", "statusid", "color_normal",
-                                                     "color_pressed", "color_txt_normal", "color_txt_pressed",
-                                                     "bitmap_normal", "gid", "image"}));
+  EXPECT_EQ(childNames(m),
+            (std::vector<std::string>{"type", "position_x", "position_y", "dimension_width",
+                                      "dimension_height", "font", "statusid", "color_normal",
+                                      "color_pressed", "color_txt_normal", "color_txt_pressed",
+                                      "image", "gid", "image"}));
   EXPECT_STREQ(m.child_value("position_x"), "9");
   EXPECT_STREQ(m.child_value("font"), "2");
   EXPECT_STREQ(m.child_value("statusid"), "1C");
   EXPECT_STREQ(m.child_value("color_txt_normal"), "2");
   EXPECT_STREQ(m.child_value("gid"), "33");
-  EXPECT_STREQ(m.child("bitmap_normal").attribute("id").value(), std::to_string(bm1).c_str());
-  EXPECT_STREQ(m.child("image").attribute("id").value(), std::to_string(bm2).c_str());
+  EXPECT_STREQ(m.child("image").attribute("id").value(), std::to_string(bm1).c_str());
+  EXPECT_STREQ(m.child("image").next_sibling("image").attribute("id").value(),
+               std::to_string(bm2).c_str());
   const auto p = element("Items", "item", panel);
   EXPECT_EQ(childNames(p), (std::vector<std::string>{"type", "position_x", "position_y", "dimension_width",
                                                      "dimension_height", "label", "bitmap_normal"}));

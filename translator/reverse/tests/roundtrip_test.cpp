@@ -138,10 +138,22 @@ std::vector<KeepCase> keepCases() {
   for (const auto& [major, minor] :
        {std::pair{"1", "7"}, std::pair{"1", "10"}, std::pair{"2", "ff"}, std::pair{"a", "0"}})
     cases.push_back({"version", home, ref("homemodule", 1), minor, major});
+  // Every picture of a multi-state item, the first included.
+  cases.push_back(
+      {"multi-state pictures",
+       bitmap(1, "p1.bmp") + bitmap(2, "p2.bmp") + bitmap(3, "p3.bmp") +
+           obj("Items", "item", 1,
+               el("type", "2C80") + el("statusid", "1c") + el("gid", "33") + ref("image", 1) +
+                   ref("image", 2) + ref("image", 3) + ref("image", 1)) +
+           obj("Pages", "page", 1, el("type", "4101") + ref("item", 1)) +
+           obj("Modules", "module", 1, el("type", "8004") + ref("firstpage", 1)),
+       ref("homemodule", 1)});
   return cases;
 }
 
 TEST_F(RoundTrip, Keeps) {
+  for (unsigned i = 1; i <= 3; ++i)
+    writeGreyPicture(xmlPath().parent_path() / ("p" + std::to_string(i) + ".bmp"), 3 + i, i, i);
   for (const KeepCase& c : keepCases()) {
     SCOPED_TRACE(std::string(c.what) + " " + c.versionMajor + "." + c.versionMinor);
     fs::remove_all(upload().parent_path());
