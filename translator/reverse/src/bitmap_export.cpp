@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -126,10 +127,13 @@ void ExportBitmap(XmlElementWriter& writer, CfAddress address, int& error) {
   const std::size_t streamEnd = kStream + rd16(address, cf::CfBitmapRecord::kStreamLength);
   const std::size_t pixelsAt = kPalette + 4 * std::size_t{colours};
   const unsigned stride = strideOf(width);
-  const std::size_t rowBytes = colours == 256 ? stride : bytesPerRow;
-  const std::size_t pixelBytes = std::size_t{height} * rowBytes;
-  const bool layoutOk = readable(address, kPalette) && (bits == 1 || bits == 2 || bits == 4 || bits == 8) &&
-                        colours >= 2 && (colours == 256 || std::size_t{bytesPerRow} * 8 >= std::size_t{width} * bits) &&
+  // Every row is read at the stream's bytes per row; with 256 colours a row holds one grey
+  // byte per pixel.
+  const std::size_t pixelBytes = std::size_t{height} * bytesPerRow;
+  const std::size_t rowBits = colours == 256 ? std::size_t{width} * 8 : std::size_t{width} * bits;
+  const bool layoutOk = readable(address, kPalette) &&
+                        (bits == 1 || bits == 2 || bits == 4 || bits == 8) && colours >= 2 &&
+                        std::size_t{bytesPerRow} * 8 >= rowBits &&
                         pixelsAt + pixelBytes <= streamEnd && readable(address, streamEnd);
   if (!layoutOk) {
     error = kReverseBadStream;
@@ -144,7 +148,10 @@ void ExportBitmap(XmlElementWriter& writer, CfAddress address, int& error) {
 
   std::vector<std::uint8_t> rows;
   if (colours == 256) {
-    rows.assign(pixels, pixels + pixelBytes);
+    rows.assign(std::size_t{height} * stride, 0);
+    for (unsigned y = 0; y < height; ++y)
+      std::copy_n(pixels + std::size_t{y} * bytesPerRow, width,
+                  rows.begin() + static_cast<std::ptrdiff_t>(std::size_t{y} * stride));
   } else {
     bool badPosition = false;
     rows = UnpackDeviceBitmap(pixels, width, height, colours, bits, bytesPerRow, badPosition);
