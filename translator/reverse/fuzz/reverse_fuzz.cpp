@@ -18,7 +18,7 @@ namespace {
 
 const std::filesystem::path& folder() {
   static const std::filesystem::path dir = [] {
-    // A memory file system when there is one: every written file is synced to its disk.
+    // A memory file system when there is one: files that replace others are synced to its disk.
     std::error_code ec;
     const std::filesystem::path base =
         std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();

@@ -1,15 +1,14 @@
 #include "bitmap_export.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
 #include "element_writer.h"
 #include "image_read.h"
+#include "output_files.h"
 #include "tw4800/paths.h"
 #include "tw4800/reverse_translate.h"
 
@@ -107,10 +106,7 @@ void ExportBitmap(XmlElementWriter& writer, CfAddress address, int& error) {
   } else {
     folder = out.substr(0, sep + 1) + "Bitmaps";
     // 2. The Bitmaps folder; an existing one is no error.
-    if (::mkdir(folder.c_str(), 0777) == 0)
-      writer.NoteCreatedFolder(folder);
-    else if (errno == ENOENT)
-      error = kReverseNoBitmapFolder;
+    if (!writer.MakeBitmapFolder(folder)) error = kReverseNoBitmapFolder;
   }
 
   // 3. The element, once per bitmap.
@@ -159,22 +155,29 @@ void ExportBitmap(XmlElementWriter& writer, CfAddress address, int& error) {
   }
   // A file that is there keeps its picture until the XML is written: the new one is staged
   // beside it and replaces it then (XmlElementWriter::KeepWritten).
+  const std::string bytes = GreyBmpBytes(width, height, stride, rows.data());
   const std::string file = folder + "/" + name;
   struct stat st {};
-  if (::lstat(file.c_str(), &st) != 0) {
-    if (!WriteGreyBmp(file, width, height, 1, stride, rows.data()))
-      error = kReverseBitmapNotWritten;
-    else
-      writer.NoteCreatedFile(file);
-    return;
+  const bool there = ::lstat(file.c_str(), &st) == 0;
+  if (!there) {
+    switch (WriteNewFile(file, bytes)) {
+      case NewFile::Written:
+        writer.NoteCreatedFile(file);
+        return;
+      case NewFile::Failed:
+        error = kReverseBitmapNotWritten;
+        return;
+      case NewFile::Exists:
+        break;  // made since: staged like any file that is there
+    }
   }
-  const auto staged = paths::createUniqueFile(folder, std::string(".") + name + ".", ".new");
-  if (!staged || !WriteGreyBmp(staged->string(), width, height, 1, stride, rows.data())) {
-    if (staged) ::unlink(staged->c_str());
+  const mode_t mode = there && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : 0644;
+  const auto staged = WriteUniqueFile(folder, std::string(".") + name + ".", ".new", bytes, mode);
+  if (!staged) {
     error = kReverseBitmapNotWritten;
     return;
   }
-  writer.NoteStagedFile(staged->string(), file);
+  writer.NoteStagedFile(*staged, file);
 }
 
 }  // namespace tw4800::reverse

@@ -1,11 +1,14 @@
 #include "element_writer.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
 #include "image_read.h"
+#include "output_files.h"
 #include "tw4800/paths.h"
 
 namespace tw4800::reverse {
@@ -337,8 +340,36 @@ XmlElementWriter::~XmlElementWriter() {
   for (auto it = createdFolders_.rbegin(); it != createdFolders_.rend(); ++it) std::filesystem::remove(*it, ec);
 }
 
-bool XmlElementWriter::WriteDocument() const {
-  return paths::writeFileAtomic(std::filesystem::path(doc_.path()), doc_.Render());
+bool XmlElementWriter::MakeBitmapFolder(const std::string& folder) {
+  if (bitmapFolder_ == Folder::Unknown) {
+    bitmapFolder_ = Folder::Ready;
+    if (::mkdir(folder.c_str(), 0777) == 0)
+      NoteCreatedFolder(folder);
+    else if (errno == ENOENT)
+      bitmapFolder_ = Folder::Missing;
+  }
+  return bitmapFolder_ != Folder::Missing;
+}
+
+bool XmlElementWriter::WriteDocument() {
+  const std::filesystem::path target(doc_.path());
+  std::string folder = target.parent_path().string();
+  if (folder.empty()) folder = ".";
+  struct stat old {};
+  const bool replaces = ::stat(target.c_str(), &old) == 0;
+  const mode_t mode = replaces ? (old.st_mode & 07777) : 0644;
+  const auto tmp =
+      WriteUniqueFile(folder, "." + target.filename().string() + ".", ".tmp", doc_.Render(), mode);
+  if (!tmp) return false;
+  if ((replaces || !stagedFiles_.empty()) && !SyncBeforeReplace(*tmp)) {
+    ::unlink(tmp->c_str());
+    return false;
+  }
+  if (::rename(tmp->c_str(), target.c_str()) != 0) {
+    ::unlink(tmp->c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace tw4800::reverse

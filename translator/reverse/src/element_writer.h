@@ -52,8 +52,13 @@ public:
     bitmapBytes_ += bytes;
     return bitmapBytes_ <= maxBitmapBytes_;
   }
-  // Writes the file through a temporary name; false when it cannot be written.
-  bool WriteDocument() const;
+  // Writes the file through a temporary name; false when it cannot be written. When it, or a
+  // staged picture, replaces a file that was there, what was written is synced once first.
+  bool WriteDocument();
+
+  // Makes the Bitmaps folder `folder` once per walk (an existing one will do); false when the
+  // folder above it is missing.
+  bool MakeBitmapFolder(const std::string& folder);
 
   // A file or folder that did not exist before this walk wrote it.
   void NoteCreatedFile(std::string path) { createdFiles_.push_back(std::move(path)); }
@@ -86,6 +91,7 @@ private:
   std::vector<std::string> createdFiles_;
   std::vector<std::string> createdFolders_;
   std::vector<std::pair<std::string, std::string>> stagedFiles_;  // staged, target
+  enum class Folder { Unknown, Ready, Missing } bitmapFolder_ = Folder::Unknown;
   bool keep_ = false;
 };
 
