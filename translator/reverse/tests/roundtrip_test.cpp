@@ -148,6 +148,22 @@ std::vector<KeepCase> keepCases() {
            obj("Pages", "page", 1, el("type", "4101") + ref("item", 1)) +
            obj("Modules", "module", 1, el("type", "8004") + ref("firstpage", 1)),
        ref("homemodule", 1)});
+  // A picture shared by buttons on several pages and modules stays one bitmap record.
+  {
+    std::string objects = bitmap(1, "p1.bmp") + bitmap(2, "p2.bmp");
+    for (unsigned i = 1; i <= 6; ++i)
+      objects += obj("Items", "item", i,
+                     el("type", "3101") + ref("bitmap_normal", i % 2 + 1) +
+                         (i % 3 ? ref("bitmap_pressed", 1) : std::string()));
+    objects +=
+        obj("Pages", "page", 1,
+            el("type", "4101") + ref("item", 1) + ref("item", 2) + ref("next", 2)) +
+        obj("Pages", "page", 2, el("type", "4101") + ref("item", 3) + ref("item", 4)) +
+        obj("Pages", "page", 3, el("type", "4101") + ref("item", 5) + ref("item", 6)) +
+        obj("Modules", "module", 1, el("type", "8004") + ref("firstpage", 1) + ref("next", 2)) +
+        obj("Modules", "module", 2, el("type", "8008") + ref("firstpage", 3));
+    cases.push_back({"shared pictures", objects, ref("homemodule", 1) + ref("devicemodule", 2)});
+  }
   return cases;
 }
 
@@ -161,6 +177,19 @@ TEST_F(RoundTrip, Keeps) {
     run(withVersion(config(c.objects, c.rootRefs), c.versionMajor, c.versionMinor), first, second);
     EXPECT_TRUE(second == first) << firstDifference(second, first);
   }
+}
+
+TEST_F(RoundTrip, ASharedPictureIsOneFile) {
+  for (unsigned i = 1; i <= 3; ++i)
+    writeGreyPicture(xmlPath().parent_path() / ("p" + std::to_string(i) + ".bmp"), 3 + i, i, i);
+  const KeepCase c = keepCases().back();
+  Bytes first, second;
+  run(config(c.objects, c.rootRefs), first, second);
+  EXPECT_EQ(std::distance(fs::directory_iterator(upload().parent_path() / "Bitmaps"),
+                          fs::directory_iterator()),
+            2);
+  const auto pictures = uploaded().child("ConfigurationFile").child("Bitmaps").children("bitmap");
+  EXPECT_EQ(std::distance(pictures.begin(), pictures.end()), 2);
 }
 
 // What the reverse direction does not write back, so a second image lacks it.
