@@ -56,6 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int code = tw4800::ReverseTranslate(in.string(), (folder() / "panelsmith.xml").string());
   if (code < 0 || code > tw4800::kReverseXmlNotWritten) std::abort();
   std::error_code ec;
+  // A refused image writes nothing; any other outcome writes the XML.
+  const bool xml = std::filesystem::exists(folder() / "panelsmith.xml", ec);
+  if (code == tw4800::kReverseBadImage &&
+      (xml || std::filesystem::exists(folder() / "Bitmaps", ec)))
+    std::abort();
+  if (code != tw4800::kReverseBadImage && !xml) std::abort();
   std::filesystem::remove_all(folder() / "Bitmaps", ec);
   std::filesystem::remove(folder() / "panelsmith.xml", ec);
   return 0;

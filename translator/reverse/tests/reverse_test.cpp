@@ -382,6 +382,8 @@ TEST_F(ReverseTest, AnExistingXmlIsReplacedWhole) {
   EXPECT_EQ(entries, 2u) << "no temporary file stays behind";
 }
 
+// Chains that come back on themselves in a whole image. Pointers past the image's end make it
+// damaged (damaged_image_test.cpp).
 TEST_F(ReverseTest, DamagedPointersAndCountsAreSkipped) {
   ImageBuilder b = smallImage();
   const std::uint32_t home = b.r32(cf::CfRootRecord::kHomeModule);
@@ -389,18 +391,12 @@ TEST_F(ReverseTest, DamagedPointersAndCountsAreSkipped) {
   b.w32(page, cf::CfPageRecord::kNext, page);                 // a page chain back onto itself
   b.w32(home, cf::CfModuleRecord::kNext, home);               // and a module chain
   b.w32(0, cf::CfRootRecord::kDeviceModule, home);
-  b.w8(home, cf::CfModuleRecord::kKeyCount, 200);             // keys past the image
-  b.w32(home, cf::CfModuleRecord::kKeyArray, kFlashSize - 8);
-  b.w32(home, cf::CfModuleRecord::kExtData, 0x00FFFFFC);      // between the spaces
-  b.w32(0, cf::CfRootRecord::kSysAreaModule, 0x000FFFFE);     // the flash's last word
-  const std::uint32_t item = b.r32(b.r32(page + cf::CfPageRecord::kItemArray));
-  b.w32(item, cf::CfButtonRecord::kBitmapNormal, 0x000FFFF0); // a bitmap at the end of the flash
-  ASSERT_EQ(reverse(b.finish()), tw4800::kReverseBadStream);
+  b.w32(home, cf::CfModuleRecord::kIcon, 0xFFFFFFFF);  // fields the walk does not follow
+  b.w32(page, cf::CfPageRecord::kTemplated, 0x00FFFFFC);
+  ASSERT_EQ(reverse(b.finish()), 0);
   EXPECT_EQ(count("Modules"), 1u);
   EXPECT_EQ(count("Pages"), 1u);
   EXPECT_EQ(count("ExtendedData"), 0u);
-  EXPECT_EQ(count("Bitmaps"), 1u);
-  EXPECT_FALSE(fs::exists(bitmaps() / "Bitmap_Id1048560.bmp"));
 }
 
 TEST_F(ReverseTest, AnImageThatWouldNeedAnEndlessDocumentIsRefused) {
