@@ -205,11 +205,12 @@ LoadResult loadBmp(std::span<const std::uint8_t> file) {
   const std::uint64_t paletteEnd = paletteStart + 4 * paletteEntries;
   if (h.bitsPerPixel <= 8 && paletteEnd > file.size()) return fail(LoadError::FileTooShort);
 
-  // Rows start where the file header says when that lies behind the palette, else right
-  // behind the palette.
+  // Rows start where the file header says when that lies behind the palette, else (an offset
+  // of 0, or one inside the headers) right behind the palette. An offset past the end of the
+  // file leaves no pixel data.
+  if (h.pixelOffset > file.size()) return fail(LoadError::FileTooShort);
   std::uint64_t pixelStart = paletteEnd;
-  if (h.pixelOffset >= paletteStart && h.pixelOffset <= file.size() &&
-      (h.bitsPerPixel == 24 || h.pixelOffset >= paletteEnd))
+  if (h.pixelOffset >= paletteStart && (h.bitsPerPixel == 24 || h.pixelOffset >= paletteEnd))
     pixelStart = h.pixelOffset;
   if (pixelStart > file.size()) return fail(LoadError::FileTooShort);
 

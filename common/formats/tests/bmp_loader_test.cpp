@@ -75,6 +75,13 @@ std::vector<LoadCase> loadCases() {
     s.data = packRows(2, 1, 8, false, {3, 1});
     cases.push_back({"LongInfoHeader", makeBmp(s), 2, 1, levelsOf({"31"})});
   }
+  {  // The pixel offset leaves a gap behind the palette: the rows start there.
+    BmpSpec s{.width = 2, .height = 1, .bitsPerPixel = 8, .palette = kGreyPalette};
+    s.data = {9, 9, 3, 1, 0, 0};
+    Bytes file = makeBmp(s);
+    file[10] = static_cast<std::uint8_t>(file[10] + 2);
+    cases.push_back({"PixelOffsetPastAGap", file, 2, 1, levelsOf({"31"})});
+  }
   {  // RLE8, bottom-up: encoded run, absolute run of odd length (padded), delta, end of line,
      // end of bitmap. Row 0 of the data is the bottom row.
     BmpSpec s{.width = 6, .height = 3, .bitsPerPixel = 8, .compression = 1, .palette = kGreyPalette};
@@ -208,6 +215,17 @@ std::vector<BadCase> badCases() {
   cases.push_back({"PaletteTruncated", Bytes(good.begin(), good.begin() + 60), LoadError::FileTooShort});
   cases.push_back({"RowsTruncated", Bytes(good.begin(), good.end() - 2), LoadError::FileTooShort});
   cases.push_back({"LyingHeight", withField32(good, 22, 3), LoadError::FileTooShort});
+  // The pixel data lies where the file header says; outside the file there is none.
+  const auto size = static_cast<std::uint32_t>(good.size());
+  cases.push_back({"PixelOffsetAtTheEnd", withField32(good, 10, size), LoadError::FileTooShort});
+  cases.push_back(
+      {"PixelOffsetJustPastTheEnd", withField32(good, 10, size + 2), LoadError::FileTooShort});
+  cases.push_back(
+      {"PixelOffsetFarPastTheEnd", withField32(good, 10, 0x10000), LoadError::FileTooShort});
+  cases.push_back(
+      {"PixelOffsetAtTheLastWord", withField32(good, 10, 0xFFFFFFFF), LoadError::FileTooShort});
+  cases.push_back(
+      {"PixelOffsetLeavesTooFewRows", withField32(good, 10, size - 4), LoadError::FileTooShort});
   rle.data = {2, 1, 0, 0, 2, 2, 0, 0, 0, 0, 0, 1};
   cases.push_back({"Rle8EolAfterLastRow", makeBmp(rle), LoadError::DecompressionFailed});
   rle.data = {2, 1, 0, 0};

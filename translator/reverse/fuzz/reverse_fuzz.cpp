@@ -18,7 +18,7 @@ namespace {
 
 const std::filesystem::path& folder() {
   static const std::filesystem::path dir = [] {
-    // A memory file system when there is one: every written file is synced to its disk.
+    // A memory file system when there is one: files that replace others are synced to its disk.
     std::error_code ec;
     const std::filesystem::path base =
         std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
@@ -56,6 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int code = tw4800::ReverseTranslate(in.string(), (folder() / "panelsmith.xml").string());
   if (code < 0 || code > tw4800::kReverseXmlNotWritten) std::abort();
   std::error_code ec;
+  // A refused image writes nothing; any other outcome writes the XML.
+  const bool xml = std::filesystem::exists(folder() / "panelsmith.xml", ec);
+  if (code == tw4800::kReverseBadImage &&
+      (xml || std::filesystem::exists(folder() / "Bitmaps", ec)))
+    std::abort();
+  if (code != tw4800::kReverseBadImage && !xml) std::abort();
   std::filesystem::remove_all(folder() / "Bitmaps", ec);
   std::filesystem::remove(folder() / "panelsmith.xml", ec);
   return 0;

@@ -1,14 +1,14 @@
 #include "bitmap_export.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
 #include "element_writer.h"
 #include "image_read.h"
+#include "output_files.h"
 #include "tw4800/paths.h"
 #include "tw4800/reverse_translate.h"
 
@@ -106,10 +106,7 @@ void ExportBitmap(XmlElementWriter& writer, CfAddress address, int& error) {
   } else {
     folder = out.substr(0, sep + 1) + "Bitmaps";
     // 2. The Bitmaps folder; an existing one is no error.
-    if (::mkdir(folder.c_str(), 0777) == 0)
-      writer.NoteCreatedFolder(folder);
-    else if (errno == ENOENT)
-      error = kReverseNoBitmapFolder;
+    if (!writer.MakeBitmapFolder(folder)) error = kReverseNoBitmapFolder;
   }
 
   // 3. The element, once per bitmap.
@@ -126,10 +123,13 @@ void ExportBitmap(XmlElementWriter& writer, CfAddress address, int& error) {
   const std::size_t streamEnd = kStream + rd16(address, cf::CfBitmapRecord::kStreamLength);
   const std::size_t pixelsAt = kPalette + 4 * std::size_t{colours};
   const unsigned stride = strideOf(width);
-  const std::size_t rowBytes = colours == 256 ? stride : bytesPerRow;
-  const std::size_t pixelBytes = std::size_t{height} * rowBytes;
-  const bool layoutOk = readable(address, kPalette) && (bits == 1 || bits == 2 || bits == 4 || bits == 8) &&
-                        colours >= 2 && (colours == 256 || std::size_t{bytesPerRow} * 8 >= std::size_t{width} * bits) &&
+  // Every row is read at the stream's bytes per row; with 256 colours a row holds one grey
+  // byte per pixel.
+  const std::size_t pixelBytes = std::size_t{height} * bytesPerRow;
+  const std::size_t rowBits = colours == 256 ? std::size_t{width} * 8 : std::size_t{width} * bits;
+  const bool layoutOk = readable(address, kPalette) &&
+                        (bits == 1 || bits == 2 || bits == 4 || bits == 8) && colours >= 2 &&
+                        std::size_t{bytesPerRow} * 8 >= rowBits &&
                         pixelsAt + pixelBytes <= streamEnd && readable(address, streamEnd);
   if (!layoutOk) {
     error = kReverseBadStream;
@@ -144,7 +144,10 @@ void ExportBitmap(XmlElementWriter& writer, CfAddress address, int& error) {
 
   std::vector<std::uint8_t> rows;
   if (colours == 256) {
-    rows.assign(pixels, pixels + pixelBytes);
+    rows.assign(std::size_t{height} * stride, 0);
+    for (unsigned y = 0; y < height; ++y)
+      std::copy_n(pixels + std::size_t{y} * bytesPerRow, width,
+                  rows.begin() + static_cast<std::ptrdiff_t>(std::size_t{y} * stride));
   } else {
     bool badPosition = false;
     rows = UnpackDeviceBitmap(pixels, width, height, colours, bits, bytesPerRow, badPosition);
@@ -152,22 +155,29 @@ void ExportBitmap(XmlElementWriter& writer, CfAddress address, int& error) {
   }
   // A file that is there keeps its picture until the XML is written: the new one is staged
   // beside it and replaces it then (XmlElementWriter::KeepWritten).
+  const std::string bytes = GreyBmpBytes(width, height, stride, rows.data());
   const std::string file = folder + "/" + name;
   struct stat st {};
-  if (::lstat(file.c_str(), &st) != 0) {
-    if (!WriteGreyBmp(file, width, height, 1, stride, rows.data()))
-      error = kReverseBitmapNotWritten;
-    else
-      writer.NoteCreatedFile(file);
-    return;
+  const bool there = ::lstat(file.c_str(), &st) == 0;
+  if (!there) {
+    switch (WriteNewFile(file, bytes)) {
+      case NewFile::Written:
+        writer.NoteCreatedFile(file);
+        return;
+      case NewFile::Failed:
+        error = kReverseBitmapNotWritten;
+        return;
+      case NewFile::Exists:
+        break;  // made since: staged like any file that is there
+    }
   }
-  const auto staged = paths::createUniqueFile(folder, std::string(".") + name + ".", ".new");
-  if (!staged || !WriteGreyBmp(staged->string(), width, height, 1, stride, rows.data())) {
-    if (staged) ::unlink(staged->c_str());
+  const mode_t mode = there && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : 0644;
+  const auto staged = WriteUniqueFile(folder, std::string(".") + name + ".", ".new", bytes, mode);
+  if (!staged) {
     error = kReverseBitmapNotWritten;
     return;
   }
-  writer.NoteStagedFile(staged->string(), file);
+  writer.NoteStagedFile(*staged, file);
 }
 
 }  // namespace tw4800::reverse

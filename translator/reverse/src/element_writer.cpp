@@ -1,17 +1,22 @@
 #include "element_writer.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
 #include "image_read.h"
+#include "output_files.h"
 #include "tw4800/paths.h"
 
 namespace tw4800::reverse {
 
 namespace C = tw4800::cf;
 using C::ObjectType;
+using K = ElementKind;
 
 namespace {
 
@@ -33,41 +38,73 @@ void Geometry(XmlElement& e, CfAddress item) {
 
 bool gidFlag(CfAddress item) { return (rd8(item, 0) & C::kGidFlag) != 0; }
 
+}  // namespace
+
+void XmlElementWriter::add(Section s, ElementKind kind, CfAddress id, XmlElement& e) {
+  defined_.push_back(key(kind, id));
+  const std::size_t lines = e.lines();
+  doc_.AddElement(s, e.Close(), lines);
+}
+
+void XmlElementWriter::Ref(XmlElement& e, std::string_view name, ElementKind kind, CfAddress id) {
+  if (id != 0) referenced_.push_back(key(kind, id));
+  e.Ref(name, id);
+}
+
+void XmlElementWriter::Entry(XmlElement& e, std::string_view name, ElementKind kind, CfAddress id) {
+  referenced_.push_back(key(kind, id));
+  e.Ref(name, id);
+}
+
+bool XmlElementWriter::Defines(ElementKind kind, CfAddress id) {
+  if (sortedDefined_ != defined_.size()) {
+    std::sort(defined_.begin(), defined_.end());
+    defined_.erase(std::unique(defined_.begin(), defined_.end()), defined_.end());
+    sortedDefined_ = defined_.size();
+  }
+  return std::binary_search(defined_.begin(), defined_.end(), key(kind, id));
+}
+
+bool XmlElementWriter::AllReferencesDefined() {
+  std::sort(referenced_.begin(), referenced_.end());
+  referenced_.erase(std::unique(referenced_.begin(), referenced_.end()), referenced_.end());
+  for (const std::uint64_t k : referenced_)
+    if (!Defines(static_cast<ElementKind>(k >> 32), static_cast<CfAddress>(k))) return false;
+  return true;
+}
+
 // The gid, or the action list and function id, of a button or key.
-void GidOrActions(XmlElement& e, CfAddress item, std::size_t functionIdOffset) {
+void XmlElementWriter::GidOrActions(XmlElement& e, CfAddress item, std::size_t functionIdOffset) {
   if (gidFlag(item)) {
     e.Field("gid", FormatHex(CfGetGid(item)));
     return;
   }
   if (const CfAddress list = CfGetActionList(item); list != 0) {
-    e.Ref("actionlist", list);
+    Ref(e, "actionlist", ElementKind::ActionList, list);
     e.Field("udp_functionid", FormatHex(rd8(item, functionIdOffset)));
   }
-}
-
-}  // namespace
-
-void XmlElementWriter::add(Section s, XmlElement& e) {
-  const std::size_t lines = e.lines();
-  doc_.AddElement(s, e.Close(), lines);
 }
 
 void XmlElementWriter::WriteCfRoot(CfAddress root) {
   using R = C::CfRootRecord;
   XmlElement e("cfroot", root);
-  e.Field("version_major", FormatDec(root8(R::kVersionMajor)));
-  e.Field("version_minor", FormatDec(root8(R::kVersionMinor)));
+  // Hexadecimal, as the forward direction reads them (the editor's 1.07 reads the same either way).
+  e.Field("version_major", FormatHex(root8(R::kVersionMajor)));
+  e.Field("version_minor", FormatHex(root8(R::kVersionMinor)));
   e.Field("oemid", FormatHex(root32(R::kEdition)));
   e.Field("productid", FormatHex(root32(R::kProductId)));
-  if (const auto v = root32(R::kSegHeader)) e.Ref("segheader", v);
+  if (const auto v = root32(R::kSegHeader)) Ref(e, "segheader", K::SegHeader, v);
   // The settings element is written at the settings' newest copy; the reference names it.
-  if (root32(R::kSettings) != 0) e.Ref("settings", CfGetSettings(0));
-  if (const auto v = root32(R::kSysPageModule)) e.Ref("syspagemodule", v);
-  if (const auto v = root32(R::kSysAreaModule)) e.Ref("sysareamodule", v);
-  if (const auto v = root32(R::kDeviceModule)) e.Ref("devicemodule", v);
-  if (const auto v = root32(R::kTimerModule)) e.Ref("timermodule", v);
-  if (const auto v = root32(R::kHomeModule)) e.Ref("homemodule", v);
-  add(Section::CFRoots, e);
+  if (root32(R::kSettings) != 0) Ref(e, "settings", K::Settings, CfGetSettings(0));
+  if (const auto v = root32(R::kSysPageModule)) Ref(e, "syspagemodule", K::Module, v);
+  if (const auto v = root32(R::kSysAreaModule)) Ref(e, "sysareamodule", K::Module, v);
+  if (const auto v = root32(R::kDeviceModule)) Ref(e, "devicemodule", K::Module, v);
+  // The timer chain is not walked: it is named only where its module is in the document.
+  if (const auto v = root32(R::kTimerModule); v != 0 && Defines(K::Module, v))
+    Ref(e, "timermodule", K::Module, v);
+  if (const auto v = root32(R::kHomeModule)) Ref(e, "homemodule", K::Module, v);
+  const std::size_t lines = e.lines();
+  doc_.AddElement(Section::CFRoots, e.Close(), lines);
 }
 
 void XmlElementWriter::WriteSegHeader(CfAddress a) {
@@ -80,7 +117,7 @@ void XmlElementWriter::WriteSegHeader(CfAddress a) {
   e.Field("version", EscapeText(version));
   e.Field("creationdate", FormatPackedDate(rd32(a, S::kCreationDate)));
   e.Field("creationtime", FormatPackedTime(rd32(a, S::kCreationTime)));
-  add(Section::SegHeaders, e);
+  add(Section::SegHeaders, K::SegHeader, a, e);
 }
 
 void XmlElementWriter::WriteSettings(CfAddress a) {
@@ -101,7 +138,7 @@ void XmlElementWriter::WriteSettings(CfAddress a) {
     e.Field(p + "_frequency", FormatDec(rd16(a, s.at + C::CfSound::kFrequency)));
     e.Field(p + "_volume", FormatDec(rd8(a, s.at + C::CfSound::kVolume)));
   }
-  add(Section::Settings, e);
+  add(Section::Settings, K::Settings, a, e);
 }
 
 void XmlElementWriter::WriteModule(CfAddress a) {
@@ -113,12 +150,13 @@ void XmlElementWriter::WriteModule(CfAddress a) {
   e.Field("position_y", FormatDec(rd8(a, M::kY)));
   e.Field("dimension_width", FormatDec(rd8(a, M::kWidth)));
   e.Field("dimension_height", FormatDec(rd8(a, M::kHeight)));
-  e.Ref("name", CfGetLabel(a));
-  e.Ref("firstpage", rd32(a, M::kFirstPage));
-  for (unsigned n = 1, count = rd8(a, M::kKeyCount); n <= count; ++n) e.Ref("key", CfGetKey(a, n));
-  if (const auto v = rd32(a, M::kExtData)) e.Ref("extdata", v);
-  if (const auto v = rd32(a, M::kNext)) e.Ref("next", v);
-  add(Section::Modules, e);
+  Ref(e, "name", K::Label, CfGetLabel(a));
+  Ref(e, "firstpage", K::Page, rd32(a, M::kFirstPage));
+  for (unsigned n = 1, count = rd8(a, M::kKeyCount); n <= count; ++n)
+    Entry(e, "key", K::Item, CfGetKey(a, n));
+  if (const auto v = rd32(a, M::kExtData)) Ref(e, "extdata", K::ExtData, v);
+  if (const auto v = rd32(a, M::kNext)) Ref(e, "next", K::Module, v);
+  add(Section::Modules, K::Module, a, e);
 }
 
 void XmlElementWriter::WritePage(CfAddress a) {
@@ -126,9 +164,10 @@ void XmlElementWriter::WritePage(CfAddress a) {
   if (a == 0) return;
   XmlElement e("page", a);
   e.Field("type", FormatTypeWord(rd16(a, P::kType)));
-  for (unsigned n = 1, count = rd8(a, P::kItemCount); n <= count; ++n) e.Ref("item", CfGetPageItem(a, n));
-  if (const auto v = rd32(a, P::kNext)) e.Ref("next", v);
-  add(Section::Pages, e);
+  for (unsigned n = 1, count = rd8(a, P::kItemCount); n <= count; ++n)
+    Entry(e, "item", K::Item, CfGetPageItem(a, n));
+  if (const auto v = rd32(a, P::kNext)) Ref(e, "next", K::Page, v);
+  add(Section::Pages, K::Page, a, e);
 }
 
 void XmlElementWriter::WriteItem(CfAddress a, std::uint8_t objectType) {
@@ -138,8 +177,8 @@ void XmlElementWriter::WriteItem(CfAddress a, std::uint8_t objectType) {
   switch (static_cast<ObjectType>(objectType)) {
     case ObjectType::Panel: {
       for (const char* f : {"position_x", "position_y", "dimension_width", "dimension_height"}) e.Field(f, "0");
-      e.Ref("label", CfGetLabel(a));
-      if (const auto v = rd32(a, C::CfPanelRecord::kBitmap)) e.Ref("bitmap_normal", v);
+      Ref(e, "label", K::Label, CfGetLabel(a));
+      if (const auto v = rd32(a, C::CfPanelRecord::kBitmap)) Ref(e, "bitmap_normal", K::Bitmap, v);
       break;
     }
     case ObjectType::MultiState: {
@@ -147,24 +186,26 @@ void XmlElementWriter::WriteItem(CfAddress a, std::uint8_t objectType) {
       Geometry(e, a);
       e.Field("statusid", FormatHex(rd16(a, M::kStatusId)));
       FormatColours(e, rd8(a, M::kColours));
+      // Every picture as an image, the first included: the forward direction takes a
+      // multi-state item's pictures from its images only.
       const unsigned count = CfBitmapCount(a);
-      if (count > 0) e.Ref("bitmap_normal", CfGetBitmap(a, 0));
+      if (count > 0) Entry(e, "image", K::Bitmap, CfGetBitmap(a, 0));
       if (gidFlag(a) && rd16(a, M::kGid) != 0) e.Field("gid", FormatHex(rd16(a, M::kGid)));
-      for (unsigned n = 1; n < count; ++n) e.Ref("image", CfGetBitmap(a, n));
+      for (unsigned n = 1; n < count; ++n) Entry(e, "image", K::Bitmap, CfGetBitmap(a, n));
       break;
     }
     case ObjectType::Button: {
       using B = C::CfButtonRecord;
       Geometry(e, a);
       FormatColours(e, rd8(a, B::kColours));
-      if (const auto v = rd32(a, B::kBitmapNormal)) e.Ref("bitmap_normal", v);
-      if (const auto v = rd32(a, B::kBitmapPressed)) e.Ref("bitmap_pressed", v);
-      if (rd32(a, B::kLabel) != 0) e.Ref("label", CfGetLabel(a));
+      if (const auto v = rd32(a, B::kBitmapNormal)) Ref(e, "bitmap_normal", K::Bitmap, v);
+      if (const auto v = rd32(a, B::kBitmapPressed)) Ref(e, "bitmap_pressed", K::Bitmap, v);
+      if (rd32(a, B::kLabel) != 0) Ref(e, "label", K::Label, CfGetLabel(a));
       GidOrActions(e, a, B::kFunctionId);
       break;
     }
     case ObjectType::FirmKey:
-      if (rd32(a, C::CfFirmKeyRecord::kLabel) != 0) e.Ref("label", CfGetLabel(a));
+      if (rd32(a, C::CfFirmKeyRecord::kLabel) != 0) Ref(e, "label", K::Label, CfGetLabel(a));
       GidOrActions(e, a, C::CfFirmKeyRecord::kFunctionId);
       break;
     case ObjectType::HardKey:
@@ -173,7 +214,7 @@ void XmlElementWriter::WriteItem(CfAddress a, std::uint8_t objectType) {
     default:
       break;
   }
-  add(Section::Items, e);
+  add(Section::Items, K::Item, a, e);
 }
 
 void XmlElementWriter::WriteExtData(CfAddress a) {
@@ -185,14 +226,15 @@ void XmlElementWriter::WriteExtData(CfAddress a) {
   e.Field("udp_qdxbrandid", FormatHex(rd16(a, X::kBrandId)));
   e.Field("channelid", FormatHex(rd8(a, X::kChannelId)));
   e.Field("extenderid", FormatHex(rd8(a, X::kExtenderId)));
-  add(Section::ExtendedData, e);
+  add(Section::ExtendedData, K::ExtData, a, e);
 }
 
 void XmlElementWriter::WriteActionList(CfAddress list, CfAddress owner) {
   if (list == 0) return;
   XmlElement e("actionlist", list);
-  for (unsigned n = 1, count = CfActionCount(owner); n <= count; ++n) e.Ref("action", CfGetAction(owner, n));
-  add(Section::ActionLists, e);
+  for (unsigned n = 1, count = CfActionCount(owner); n <= count; ++n)
+    Entry(e, "action", K::Action, CfGetAction(owner, n));
+  add(Section::ActionLists, K::ActionList, list, e);
 }
 
 void XmlElementWriter::WriteAction(CfAddress a) {
@@ -207,14 +249,14 @@ void XmlElementWriter::WriteAction(CfAddress a) {
       e.Comment("ButtonAlias Action");
       const CfAddress module = rd32(block, C::CfButtonAliasBlock::kModule);
       const CfAddress button = rd32(block, C::CfButtonAliasBlock::kButton);
-      e.Ref("moduleptr", module);
-      e.Ref("pageptr", FindPageOfButton(module, button));
-      e.Ref("buttonptr", button);
+      Ref(e, "moduleptr", K::Module, module);
+      Ref(e, "pageptr", K::Page, FindPageOfButton(module, button));
+      Ref(e, "buttonptr", K::Item, button);
       break;
     }
     case C::ActionKind::KeyAlias:
       e.Comment("KeyAlias Action");
-      e.Ref("moduleptr", rd32(block, C::CfKeyAliasBlock::kModule));
+      Ref(e, "moduleptr", K::Module, rd32(block, C::CfKeyAliasBlock::kModule));
       e.Ref("keyid", rd16(block, C::CfKeyAliasBlock::kKeyId));
       break;
     case C::ActionKind::Delay:
@@ -229,8 +271,8 @@ void XmlElementWriter::WriteAction(CfAddress a) {
       break;
     case C::ActionKind::JumpAlias:
       e.Comment("JumpAlias Action");
-      e.Ref("moduleptr", CfGetAliasModule(a));
-      e.Ref("pageptr", CfGetJumpPage(a));
+      Ref(e, "moduleptr", K::Module, CfGetAliasModule(a));
+      Ref(e, "pageptr", K::Page, CfGetJumpPage(a));
       break;
     case C::ActionKind::IRCode: {
       using I = C::CfIRCodeBlock;
@@ -255,13 +297,13 @@ void XmlElementWriter::WriteAction(CfAddress a) {
       e.Comment("SpecificDBCode Action");
       e.Field("duration", FormatDurationWord(rd16(block, D::kDuration)));
       e.Field("udp_functionid", FormatHex(rd16(block, D::kFunctionId)));
-      e.Ref("extdata", rd32(block, D::kExtData));
+      Ref(e, "extdata", K::ExtData, rd32(block, D::kExtData));
       break;
     }
     default:
       break;
   }
-  add(Section::Actions, e);
+  add(Section::Actions, K::Action, a, e);
 }
 
 void XmlElementWriter::WriteLabel(CfAddress a) {
@@ -281,7 +323,7 @@ void XmlElementWriter::WriteLabel(CfAddress a) {
   } else {
     for (const char c : text) e.Field("extended_char", FormatByte(static_cast<std::uint8_t>(c)));
   }
-  add(Section::Labels, e);
+  add(Section::Labels, K::Label, a, e);
 }
 
 bool XmlElementWriter::WriteBitmap(CfAddress a, const std::string& dataPath) {
@@ -289,6 +331,7 @@ bool XmlElementWriter::WriteBitmap(CfAddress a, const std::string& dataPath) {
   e.Field("type", FormatTypeWord(rd16(a, C::CfBitmapRecord::kType)));
   e.Field("data", dataPath);
   const std::size_t lines = e.lines();
+  defined_.push_back(key(ElementKind::Bitmap, a));
   return doc_.AddBitmap(a, e.Close(), lines);
 }
 
@@ -334,8 +377,36 @@ XmlElementWriter::~XmlElementWriter() {
   for (auto it = createdFolders_.rbegin(); it != createdFolders_.rend(); ++it) std::filesystem::remove(*it, ec);
 }
 
-bool XmlElementWriter::WriteDocument() const {
-  return paths::writeFileAtomic(std::filesystem::path(doc_.path()), doc_.Render());
+bool XmlElementWriter::MakeBitmapFolder(const std::string& folder) {
+  if (bitmapFolder_ == Folder::Unknown) {
+    bitmapFolder_ = Folder::Ready;
+    if (::mkdir(folder.c_str(), 0777) == 0)
+      NoteCreatedFolder(folder);
+    else if (errno == ENOENT)
+      bitmapFolder_ = Folder::Missing;
+  }
+  return bitmapFolder_ != Folder::Missing;
+}
+
+bool XmlElementWriter::WriteDocument() {
+  const std::filesystem::path target(doc_.path());
+  std::string folder = target.parent_path().string();
+  if (folder.empty()) folder = ".";
+  struct stat old {};
+  const bool replaces = ::stat(target.c_str(), &old) == 0;
+  const mode_t mode = replaces ? (old.st_mode & 07777) : 0644;
+  const auto tmp =
+      WriteUniqueFile(folder, "." + target.filename().string() + ".", ".tmp", doc_.Render(), mode);
+  if (!tmp) return false;
+  if ((replaces || !stagedFiles_.empty()) && !SyncBeforeReplace(*tmp)) {
+    ::unlink(tmp->c_str());
+    return false;
+  }
+  if (::rename(tmp->c_str(), target.c_str()) != 0) {
+    ::unlink(tmp->c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace tw4800::reverse

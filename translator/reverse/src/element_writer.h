@@ -15,6 +15,20 @@
 
 namespace tw4800::reverse {
 
+// The kinds of element a reference names (each kind has its own ids).
+enum class ElementKind : std::uint8_t {
+  Module,
+  Page,
+  Item,
+  Label,
+  Bitmap,
+  ActionList,
+  Action,
+  ExtData,
+  SegHeader,
+  Settings
+};
+
 class XmlElementWriter {
 public:
   // Bitmap file bytes a walk may write: many times what the pictures of a full flash give, so
@@ -52,8 +66,13 @@ public:
     bitmapBytes_ += bytes;
     return bitmapBytes_ <= maxBitmapBytes_;
   }
-  // Writes the file through a temporary name; false when it cannot be written.
-  bool WriteDocument() const;
+  // Writes the file through a temporary name; false when it cannot be written. When it, or a
+  // staged picture, replaces a file that was there, what was written is synced once first.
+  bool WriteDocument();
+
+  // Makes the Bitmaps folder `folder` once per walk (an existing one will do); false when the
+  // folder above it is missing.
+  bool MakeBitmapFolder(const std::string& folder);
 
   // A file or folder that did not exist before this walk wrote it.
   void NoteCreatedFile(std::string path) { createdFiles_.push_back(std::move(path)); }
@@ -71,21 +90,40 @@ public:
   // The first page of the module, in page order, whose item array holds the button; 0 when none.
   CfAddress FindPageOfButton(CfAddress module, CfAddress button);
 
+  // True when every reference written names an element of its kind that the document holds
+  // (a reference with id 0 stands for none; an entry of a list never does).
+  bool AllReferencesDefined();
+  bool Defines(ElementKind kind, CfAddress id);
+
 private:
+  static std::uint64_t key(ElementKind kind, CfAddress id) {
+    return (std::uint64_t{static_cast<std::uint8_t>(kind)} << 32) | id;
+  }
+  // A reference of a field; 0 is none.
+  void Ref(XmlElement& e, std::string_view name, ElementKind kind, CfAddress id);
+  // An entry of a list (page items, keys, actions, images): it always names an element.
+  void Entry(XmlElement& e, std::string_view name, ElementKind kind, CfAddress id);
+  void GidOrActions(XmlElement& e, CfAddress item, std::size_t functionIdOffset);
+
   // Item reads a page search may spend over a whole walk, so no image makes it endless.
   static constexpr std::size_t kMaxSteps = 50'000'000;
 
-  void add(Section s, XmlElement& e);
+  void add(Section s, ElementKind kind, CfAddress id, XmlElement& e);
 
   XmlDocumentFile doc_;
   // Button -> first page, per module searched.
   std::unordered_map<CfAddress, std::unordered_map<CfAddress, CfAddress>> pageOfButton_;
+  // Kind and id of every element written and of every reference, sorted only when asked.
+  std::vector<std::uint64_t> defined_;
+  std::vector<std::uint64_t> referenced_;
+  std::size_t sortedDefined_ = 0;
   std::size_t steps_ = 0;
   std::size_t maxBitmapBytes_;
   std::size_t bitmapBytes_ = 0;
   std::vector<std::string> createdFiles_;
   std::vector<std::string> createdFolders_;
   std::vector<std::pair<std::string, std::string>> stagedFiles_;  // staged, target
+  enum class Folder { Unknown, Ready, Missing } bitmapFolder_ = Folder::Unknown;
   bool keep_ = false;
 };
 

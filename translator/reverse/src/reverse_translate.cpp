@@ -47,13 +47,18 @@ int ReverseTranslate(const std::string& in, const std::string& out) {
   int error = kReverseOk;
   Loaded loaded;
   if (in.empty() || CfLoad(in.c_str()) != 0) return kReverseBadImage;
+  // The image is what the file holds: a record past its end is one the file lost.
+  struct stat image {};
+  if (::stat(in.c_str(), &image) != 0 || !S_ISREG(image.st_mode)) return kReverseBadImage;
   // Refused before anything is written: the Bitmaps folder would land beside the folder.
   if (namesFolder(paths::toSlashes(out))) return kReverseXmlNotWritten;
 
   reverse::XmlElementWriter writer(out);
-  reverse::CFImageWalker walker(writer, error);
+  reverse::CFImageWalker walker(writer, error, static_cast<std::uint64_t>(image.st_size));
   walker.Walk();
-  if (!walker.completed()) return kReverseBadImage;  // no XML written
+  // A damaged image (a record past its end, a reference to an element it does not give), or
+  // one past the document's budget: no XML, and the bitmap files written are removed.
+  if (!walker.completed()) return kReverseBadImage;
   if (out.empty() || !writer.WriteDocument()) {
     if (error == kReverseOk) error = folderExists(writer.GetOutputPath()) ? kReverseXmlNotWritten : kReverseNoBitmapFolder;
     return error;  // the writer removes the bitmap files it wrote

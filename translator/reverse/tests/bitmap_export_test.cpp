@@ -163,15 +163,61 @@ struct StreamCase {
   std::uint16_t width, height, bytesPerRow, bits, colours;
   std::vector<std::uint8_t> pixels;
   int code;
-  std::vector<std::uint8_t> firstRow;  // empty: no file
+  std::vector<std::uint8_t> firstRow;      // empty: no file
+  std::vector<std::uint8_t> lastRow = {};  // checked when given
 };
 
 TEST_F(BitmapExport, StreamLayouts) {
   const StreamCase cases[] = {
       {"16 colours", 2, 1, 1, 4, 16, {0xF0}, 0, {255, 0, 0, 0}},
       {"16 colours, odd width", 3, 1, 2, 4, 16, {0x1F, 0x80}, 0, {17, 255, 136, 0}},
-      {"256 colours read at the stride", 3, 2, 3, 8, 256, {1, 2, 3, 9, 4, 5, 6, 7}, 0, {1, 2, 3, 9}},
-      {"4 colours at 1 bit: positions past a byte", 8, 1, 1, 1, 4, {0xFF}, tw4800::kReverseBadStream,
+      {"256 colours read at the stride",
+       3,
+       2,
+       3,
+       8,
+       256,
+       {1, 2, 3, 9, 4, 5, 6, 7},
+       0,
+       {1, 2, 3, 0},
+       {9, 4, 5, 0}},
+      {"256 colours, rows padded in the stream",
+       3,
+       2,
+       4,
+       8,
+       256,
+       {1, 2, 3, 8, 4, 5, 6, 8},
+       0,
+       {1, 2, 3, 0},
+       {4, 5, 6, 0}},
+      {"256 colours, exactly height x bytes per row",
+       5,
+       3,
+       5,
+       8,
+       256,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+       0,
+       {1, 2, 3, 4, 5, 0, 0, 0},
+       {11, 12, 13, 14, 15, 0, 0, 0}},
+      {"256 colours, rows narrower than the width",
+       4,
+       1,
+       3,
+       8,
+       256,
+       {1, 2, 3, 4},
+       tw4800::kReverseBadStream,
+       {}},
+      {"4 colours at 1 bit: positions past a byte",
+       8,
+       1,
+       1,
+       1,
+       4,
+       {0xFF},
+       tw4800::kReverseBadStream,
        {255, 255, 255, 255, 0, 0, 0, 0}},
       {"0 bits per pixel", 4, 1, 1, 0, 4, {0xFF}, tw4800::kReverseBadStream, {}},
       {"3 bits per pixel", 4, 1, 1, 3, 4, {0xFF}, tw4800::kReverseBadStream, {}},
@@ -195,6 +241,10 @@ TEST_F(BitmapExport, StreamLayouts) {
     ASSERT_EQ(f.size(), 1078 + c.height * stride) << c.what;
     const std::string top = f.substr(1078 + (c.height - 1) * stride, stride);
     EXPECT_EQ(std::vector<std::uint8_t>(top.begin(), top.end()), c.firstRow) << c.what;
+    if (!c.lastRow.empty()) {
+      const std::string bottom = f.substr(1078, stride);
+      EXPECT_EQ(std::vector<std::uint8_t>(bottom.begin(), bottom.end()), c.lastRow) << c.what;
+    }
     fs::remove_all(bitmaps());
   }
 }

@@ -161,13 +161,20 @@ TEST_F(ReverseTest, ImagesTheReaderRefusesGiveCode1AndNoXml) {
   EXPECT_FALSE(fs::exists(xmlPath()));
 }
 
+// The version bytes are written in hexadecimal, the form the forward direction reads.
 TEST_F(ReverseTest, AcceptedVersions) {
-  for (auto [major, minor] : {std::pair{1, 7}, std::pair{2, 0}}) {
+  const struct {
+    std::uint8_t major, minor;
+    const char* majorText;
+    const char* minorText;
+  } cases[] = {{1, 7, "1", "7"}, {2, 0, "2", "0"}, {1, 0x10, "1", "10"}, {0x0A, 0xFF, "A", "FF"}};
+  for (const auto& c : cases) {
     ImageBuilder b = smallImage();
-    b.w8(0, 1, static_cast<std::uint8_t>(major));
-    b.w8(0, 0, static_cast<std::uint8_t>(minor));
+    b.w8(0, 1, c.major);
+    b.w8(0, 0, c.minor);
     EXPECT_EQ(reverse(b.finish()), 0);
-    EXPECT_STREQ(element("CFRoots", "cfroot", 0).child_value("version_major"), std::to_string(major).c_str());
+    EXPECT_STREQ(element("CFRoots", "cfroot", 0).child_value("version_major"), c.majorText);
+    EXPECT_STREQ(element("CFRoots", "cfroot", 0).child_value("version_minor"), c.minorText);
   }
 }
 
@@ -375,6 +382,8 @@ TEST_F(ReverseTest, AnExistingXmlIsReplacedWhole) {
   EXPECT_EQ(entries, 2u) << "no temporary file stays behind";
 }
 
+// Chains that come back on themselves in a whole image. Pointers past the image's end make it
+// damaged (damaged_image_test.cpp).
 TEST_F(ReverseTest, DamagedPointersAndCountsAreSkipped) {
   ImageBuilder b = smallImage();
   const std::uint32_t home = b.r32(cf::CfRootRecord::kHomeModule);
@@ -382,18 +391,12 @@ TEST_F(ReverseTest, DamagedPointersAndCountsAreSkipped) {
   b.w32(page, cf::CfPageRecord::kNext, page);                 // a page chain back onto itself
   b.w32(home, cf::CfModuleRecord::kNext, home);               // and a module chain
   b.w32(0, cf::CfRootRecord::kDeviceModule, home);
-  b.w8(home, cf::CfModuleRecord::kKeyCount, 200);             // keys past the image
-  b.w32(home, cf::CfModuleRecord::kKeyArray, kFlashSize - 8);
-  b.w32(home, cf::CfModuleRecord::kExtData, 0x00FFFFFC);      // between the spaces
-  b.w32(0, cf::CfRootRecord::kSysAreaModule, 0x000FFFFE);     // the flash's last word
-  const std::uint32_t item = b.r32(b.r32(page + cf::CfPageRecord::kItemArray));
-  b.w32(item, cf::CfButtonRecord::kBitmapNormal, 0x000FFFF0); // a bitmap at the end of the flash
-  ASSERT_EQ(reverse(b.finish()), tw4800::kReverseBadStream);
+  b.w32(home, cf::CfModuleRecord::kIcon, 0xFFFFFFFF);  // fields the walk does not follow
+  b.w32(page, cf::CfPageRecord::kTemplated, 0x00FFFFFC);
+  ASSERT_EQ(reverse(b.finish()), 0);
   EXPECT_EQ(count("Modules"), 1u);
   EXPECT_EQ(count("Pages"), 1u);
   EXPECT_EQ(count("ExtendedData"), 0u);
-  EXPECT_EQ(count("Bitmaps"), 1u);
-  EXPECT_FALSE(fs::exists(bitmaps() / "Bitmap_Id1048560.bmp"));
 }
 
 TEST_F(ReverseTest, AnImageThatWouldNeedAnEndlessDocumentIsRefused) {
@@ -487,17 +490,19 @@ TEST_F(ReverseTest, MultiStateItemsAndPanels) {
   ASSERT_EQ(reverse(b.finish()), 0);
 
   const auto m = element("Items", "item", ms);
-  EXPECT_EQ(childNames(m), (std::vector<std::string>{"type", "position_x", "position_y", "dimension_width",
-                                                     "dimension_height", "font", "statusid", "color_normal",
-                                                     "color_pressed", "color_txt_normal", "color_txt_pressed",
-                                                     "bitmap_normal", "gid", "image"}));
+  EXPECT_EQ(childNames(m),
+            (std::vector<std::string>{"type", "position_x", "position_y", "dimension_width",
+                                      "dimension_height", "font", "statusid", "color_normal",
+                                      "color_pressed", "color_txt_normal", "color_txt_pressed",
+                                      "image", "gid", "image"}));
   EXPECT_STREQ(m.child_value("position_x"), "9");
   EXPECT_STREQ(m.child_value("font"), "2");
   EXPECT_STREQ(m.child_value("statusid"), "1C");
   EXPECT_STREQ(m.child_value("color_txt_normal"), "2");
   EXPECT_STREQ(m.child_value("gid"), "33");
-  EXPECT_STREQ(m.child("bitmap_normal").attribute("id").value(), std::to_string(bm1).c_str());
-  EXPECT_STREQ(m.child("image").attribute("id").value(), std::to_string(bm2).c_str());
+  EXPECT_STREQ(m.child("image").attribute("id").value(), std::to_string(bm1).c_str());
+  EXPECT_STREQ(m.child("image").next_sibling("image").attribute("id").value(),
+               std::to_string(bm2).c_str());
   const auto p = element("Items", "item", panel);
   EXPECT_EQ(childNames(p), (std::vector<std::string>{"type", "position_x", "position_y", "dimension_width",
                                                      "dimension_height", "label", "bitmap_normal"}));

@@ -109,6 +109,89 @@ TEST_F(RoundTrip, WorkedExampleGivesTheSameImage) {
   EXPECT_EQ(second, first) << firstDifference(second, first);
 }
 
+// What a round trip keeps beyond the editor's configuration: each case's second image equals
+// its first.
+struct KeepCase {
+  const char* what;
+  std::string objects;
+  std::string rootRefs;
+  std::string versionMinor = "7";
+  std::string versionMajor = "1";
+};
+
+std::string withVersion(std::string xml, const std::string& major, const std::string& minor) {
+  const auto swap = [&xml](const std::string& from, const std::string& to) {
+    const std::size_t at = xml.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    xml.replace(at, from.size(), to);
+  };
+  swap(el("version_major", "1"), el("version_major", major));
+  swap(el("version_minor", "7"), el("version_minor", minor));
+  return xml;
+}
+
+std::vector<KeepCase> keepCases() {
+  const std::string home = obj("Pages", "page", 1, el("type", "4101")) +
+                           obj("Modules", "module", 1, el("type", "8004") + ref("firstpage", 1));
+  std::vector<KeepCase> cases;
+  // The version bytes, as the forward direction reads them (hexadecimal text).
+  for (const auto& [major, minor] :
+       {std::pair{"1", "7"}, std::pair{"1", "10"}, std::pair{"2", "ff"}, std::pair{"a", "0"}})
+    cases.push_back({"version", home, ref("homemodule", 1), minor, major});
+  // Every picture of a multi-state item, the first included.
+  cases.push_back(
+      {"multi-state pictures",
+       bitmap(1, "p1.bmp") + bitmap(2, "p2.bmp") + bitmap(3, "p3.bmp") +
+           obj("Items", "item", 1,
+               el("type", "2C80") + el("statusid", "1c") + el("gid", "33") + ref("image", 1) +
+                   ref("image", 2) + ref("image", 3) + ref("image", 1)) +
+           obj("Pages", "page", 1, el("type", "4101") + ref("item", 1)) +
+           obj("Modules", "module", 1, el("type", "8004") + ref("firstpage", 1)),
+       ref("homemodule", 1)});
+  // A picture shared by buttons on several pages and modules stays one bitmap record.
+  {
+    std::string objects = bitmap(1, "p1.bmp") + bitmap(2, "p2.bmp");
+    for (unsigned i = 1; i <= 6; ++i)
+      objects += obj("Items", "item", i,
+                     el("type", "3101") + ref("bitmap_normal", i % 2 + 1) +
+                         (i % 3 ? ref("bitmap_pressed", 1) : std::string()));
+    objects +=
+        obj("Pages", "page", 1,
+            el("type", "4101") + ref("item", 1) + ref("item", 2) + ref("next", 2)) +
+        obj("Pages", "page", 2, el("type", "4101") + ref("item", 3) + ref("item", 4)) +
+        obj("Pages", "page", 3, el("type", "4101") + ref("item", 5) + ref("item", 6)) +
+        obj("Modules", "module", 1, el("type", "8004") + ref("firstpage", 1) + ref("next", 2)) +
+        obj("Modules", "module", 2, el("type", "8008") + ref("firstpage", 3));
+    cases.push_back({"shared pictures", objects, ref("homemodule", 1) + ref("devicemodule", 2)});
+  }
+  return cases;
+}
+
+TEST_F(RoundTrip, Keeps) {
+  for (unsigned i = 1; i <= 3; ++i)
+    writeGreyPicture(xmlPath().parent_path() / ("p" + std::to_string(i) + ".bmp"), 3 + i, i, i);
+  for (const KeepCase& c : keepCases()) {
+    SCOPED_TRACE(std::string(c.what) + " " + c.versionMajor + "." + c.versionMinor);
+    fs::remove_all(upload().parent_path());
+    Bytes first, second;
+    run(withVersion(config(c.objects, c.rootRefs), c.versionMajor, c.versionMinor), first, second);
+    EXPECT_TRUE(second == first) << firstDifference(second, first);
+  }
+}
+
+TEST_F(RoundTrip, ASharedPictureIsOneFile) {
+  for (unsigned i = 1; i <= 3; ++i)
+    writeGreyPicture(xmlPath().parent_path() / ("p" + std::to_string(i) + ".bmp"), 3 + i, i, i);
+  const KeepCase c = keepCases().back();
+  Bytes first, second;
+  run(config(c.objects, c.rootRefs), first, second);
+  EXPECT_EQ(std::distance(fs::directory_iterator(upload().parent_path() / "Bitmaps"),
+                          fs::directory_iterator()),
+            2);
+  const auto pictures = uploaded().child("ConfigurationFile").child("Bitmaps").children("bitmap");
+  EXPECT_EQ(std::distance(pictures.begin(), pictures.end()), 2);
+}
+
 // What the reverse direction does not write back, so a second image lacks it.
 TEST_F(RoundTrip, RoundTripLoses) {
   writeGreyPicture(xmlPath().parent_path() / "icon.bmp", 8, 8, 2);

@@ -19,7 +19,9 @@ enum ReverseError : int {
 
 // Reads the image file `in` and writes the XML configuration `out` (through a temporary file
 // renamed over it, so a failure leaves no half-written file). Returns 0 on success, else the
-// last error code; codes 2 to 5 let the translation go on, and the XML is still written.
+// last error code; codes 2 to 5 let the translation go on, and the XML is still written. A
+// damaged image (one cut short, a record it points to past its end, or a reference to an
+// element the XML would not hold) gives 1 and writes nothing.
 // One reverse translation runs at a time (calls from several threads wait for each other).
 int ReverseTranslate(const std::string& in, const std::string& out);
 
