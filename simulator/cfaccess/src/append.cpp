@@ -175,8 +175,17 @@ bool cacheEnabled() { return gCacheLimit != 0; }
 
 // ---- Opening, erasing -----------------------------------------------------------------------
 
-int CfOpenAppendLog() {
+namespace tw4800::cfaccess {
+void ResetAppendArea() {
   gArea = AppendState{};
+  gIndex.built = false;
+  gIndex.oldToNew.clear();
+  gIndex.newToOld.clear();
+}
+}  // namespace tw4800::cfaccess
+
+int CfOpenAppendLog() {
+  ResetAppendArea();
   const CfAddress top = tableTop();
   gArea.appendStart = appendStartOf(imageEnd());
   gArea.topEntry = top - kEntrySize;

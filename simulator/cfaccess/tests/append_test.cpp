@@ -314,6 +314,44 @@ TEST_F(AppendArea, ATableWithoutTerminatorEndsTheSearchAtTheAppendStart) {
   EXPECT_EQ(CfMapOldToNew(0x1234), 0x1234u);
 }
 
+// A refused load leaves no area open, also after a valid image was loaded before it: nothing
+// is appended into the new flash and no earlier entry is looked up.
+TEST_F(AppendArea, ARefusedLoadLeavesNoAreaOpen) {
+  const auto imageFile = [this](const char* name, unsigned version, std::uint32_t edition) {
+    ImageBuilder b;
+    b.w8(0, 1, static_cast<std::uint8_t>(version >> 8));
+    b.w8(0, 0, static_cast<std::uint8_t>(version));
+    b.w32(0, 2, edition);
+    const std::string path = dir.file(name);
+    return writeBytes(path, b.finish()) ? path : std::string();
+  };
+  const struct {
+    const char* name;
+    std::string path;
+  } cases[] = {
+      {"a missing file", dir.file("none.cf")},
+      {"no path", ""},
+      {"version 1.06", imageFile("old.cf", 0x0106, tw4800::kEditionTW4800)},
+      {"another edition", imageFile("other.cf", 0x0107, tw4800::kEditionLXA720)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(loadWithEnd(0x1000), 0);
+    ASSERT_NE(CfStoreLabel(0x500, "One"), 0u);
+    ASSERT_TRUE(CfAppendAreaUsable());
+    EXPECT_EQ(CfLoad(c.path.c_str()), 1);
+    EXPECT_FALSE(CfAppendAreaUsable());
+    EXPECT_FALSE(CfAppendSpaceAvailable());
+    EXPECT_EQ(CfAppendFree(), 0);
+    EXPECT_EQ(CfAppendRecord(0x600, "ab", 2), 0u);
+    EXPECT_EQ(CfStoreLabel(0x500, "Two"), 0u);
+    EXPECT_EQ(CfMapOldToNew(0x500), 0x500u);
+    for (CfAddress a : {0x10000u, 0x10004u, 0x10008u, kTopEntry - 16, kTopEntry - 8, kTopEntry})
+      EXPECT_EQ(word(a), 0xFFFFFFFFu) << "the new flash stays erased at " << std::hex << a;
+    CfUnload();
+  }
+}
+
 TEST_F(AppendArea, UsedMemoryIsZeroWithoutAValidImage) {
   EXPECT_EQ(CfUsedMemoryPercent(), 0);
   EXPECT_EQ(CfAppendRecord(0, "ab", 2), 0u);
