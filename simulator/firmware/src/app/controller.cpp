@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "app_internal.h"
+#include "firmware/boot.h"
 #include "firmware/sys.h"
 
 namespace tw4800::firmware::app {
@@ -80,6 +81,11 @@ struct Controller {
 
 Controller* gController = nullptr;
 SysTouchPoints gCalibration{};  // the four stored calibration values, for the whole run
+
+// The stop of the firmware's shutdown, which runs on another thread: it reaches the APP task
+// only as this flag and a stop mail in the APP mailbox, so no other thread touches a mode.
+std::atomic<bool> gStopRequested{false};
+std::atomic<bool> gStopPosted{false};
 
 void setState(Controller* c, int state) {
   switch (state) {
@@ -179,7 +185,7 @@ int run(Controller* c, int cfFailed, OS_MAILBOX* app, OS_MAILBOX* action, OS_MAI
   }
   static const char kStarted[] = "[Oxa Tavelo started]\n\r";
   SysSerialWrite(reinterpret_cast<const unsigned char*>(kStarted), sizeof kStarted - 1);
-  while (state != 1) {
+  while (state != 1 && !gStopRequested) {
     c->vtbl->SetState(c, state);
     c->vtbl->CreateCoordinator(c, action, ir, sci);
     state = c->vtbl->RunCoordinator(c);
@@ -193,10 +199,15 @@ int run(Controller* c, int cfFailed, OS_MAILBOX* app, OS_MAILBOX* action, OS_MAI
   return kOk;
 }
 
-void stop(Controller* c) {
-  if (!c->coordinatorExists) return;  // the shutdown asks again
-  const ModeFunctions& f = modeFunctions(c->modeType);
-  if (f.stop) f.stop(1);
+// Any thread. The mail ends the receiver loop of the mode that runs (or of the next one);
+// the loop then ends on the flag, whatever next state the mode had set.
+void stop(Controller*) {
+  gStopRequested = true;
+  if (gStopPosted) return;
+  Message mail;
+  Message_Init(&mail, EvReceiverStop, 0, 0, 0);
+  // A full mailbox takes the mail at the shutdown's next call.
+  if (OS_PutMailCond(AppMailbox(), &mail) == 0) gStopPosted = true;
 }
 
 const ControllerTable kControllerTable = {"OxaTaveloAPPController", run, stop, setState, createCoordinator,
@@ -242,6 +253,8 @@ int ControllerCreate(int cfFailed) {
     c->twoWayPage = CfNthPage(c->twoWayModule, 1);
   }
   gCalibration = {};
+  gStopRequested = false;
+  gStopPosted = false;
   gController = c;
   return kOk;
 }
