@@ -5,6 +5,7 @@
 #include "app_internal.h"
 #include "firmware/boot.h"
 #include "firmware/sys.h"
+#include "tw4800/simframe.h"
 
 namespace tw4800::firmware::app {
 
@@ -141,6 +142,8 @@ int runCoordinator(Controller* c) {
 }
 
 void destroyCoordinator(Controller* c) {
+  // A pass whose coordinator was not created leaves nothing behind: the kept pages stay.
+  if (!c->coordinatorExists) return;
   const int type = c->modeType;
   const ModeFunctions& f = modeFunctions(type);
   const CfAddress page = f.getPage ? f.getPage() : 0;
@@ -167,9 +170,28 @@ void destroyCoordinator(Controller* c) {
   c->previousModeType = type;
 }
 
+// Wait between two tries at what memory did not allow (the GUI, a coordinator).
+constexpr int kRetryWait = 500;
+
+// A failure the user should hear of: the serial port, and the simulation frame's log.
+void report(const char* text) {
+  DebugPrint(text);
+  SimLog(text);
+}
+
 int run(Controller* c, int cfFailed, OS_MAILBOX* app, OS_MAILBOX* action, OS_MAILBOX* ir, OS_MAILBOX* sci) {
   if (ModeEventReceiver_Create(&c->receiver, app) != kOk) return kNoMemory;
-  GuiStart(c->receiver);
+  // Every mode needs the GUI: without memory for it, wait and try again until it starts or
+  // the firmware stops.
+  for (bool reported = false; GuiStart(c->receiver) != kOk;) {
+    if (gStopRequested) {
+      TaskReceiver_Destroy(&c->receiver);
+      return kNoMemory;
+    }
+    if (!reported) report("No memory for the display: the application waits.");
+    reported = true;
+    OS_Delay(kRetryWait);
+  }
   ActionExecutionTaskCreate();
   IRHandlingTaskCreate();
   SCIHandlingTaskCreate();
@@ -185,11 +207,25 @@ int run(Controller* c, int cfFailed, OS_MAILBOX* app, OS_MAILBOX* action, OS_MAI
   }
   static const char kStarted[] = "[Oxa Tavelo started]\n\r";
   SysSerialWrite(reinterpret_cast<const unsigned char*>(kStarted), sizeof kStarted - 1);
+  bool reported = false;
   while (state != 1 && !gStopRequested) {
     c->vtbl->SetState(c, state);
     c->vtbl->CreateCoordinator(c, action, ir, sci);
+    const bool made = c->coordinatorExists;
     state = c->vtbl->RunCoordinator(c);
     c->vtbl->DestroyCoordinator(c);
+    if (made) {
+      reported = false;
+      continue;
+    }
+    // No mode ran (no memory for its coordinator, or a type without one): wait before the
+    // next pass, which tries again.
+    if (!reported && modeFunctions(c->modeType).create != nullptr) {
+      report("No memory for the mode: the remote tries again.");
+      GuiShowMessage(1, 2);
+      reported = true;
+    }
+    OS_Delay(kRetryWait);
   }
   SCIHandlingTaskStop();
   IRHandlingTaskStop();
