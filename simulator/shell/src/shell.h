@@ -44,6 +44,9 @@ struct ShellOptions {
 
 // Why an image path cannot be a configuration image of this remote; empty when it may be one.
 QString ImageProblem(const QString& path);
+// The image path of the command line without its quotes: a path that begins with a double quote
+// is the text between its first and its last character, as the flash reader takes it.
+QString UnquotedImagePath(const QString& path);
 
 // The frame window "emWin Simulation": hidden while the device window shows the remote.
 class FrameWindow : public QMainWindow {

@@ -29,6 +29,8 @@
 #include "shell.h"
 #include "skin.h"
 #include "tool_windows.h"
+#include "tw4800/cf_format.h"
+#include "tw4800/edition.h"
 #include "tw4800/gui.h"
 #include "tw4800/kernel.h"
 #include "tw4800/simframe.h"
@@ -481,6 +483,37 @@ class ShellTest : public QObject {
     const auto shown = levelsOf(shownBy(s.device()->lcd()));
     QCOMPARE(shown, frameLevels());
     QVERIFY2(std::count(shown.begin(), shown.end(), 3) < int(shown.size()), "the idle page is blank");
+  }
+
+  // The editor may quote the image path, blanks and all: the quotes are no part of the name.
+  void imagePathIsTakenWithOrWithoutQuotes_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("quoted");
+    QTest::newRow("plain") << "image.bin" << false;
+    QTest::newRow("quoted") << "image.bin" << true;
+    QTest::newRow("quoted with blanks") << "my image.bin" << true;
+  }
+
+  void imagePathIsTakenWithOrWithoutQuotes() {
+    QFETCH(QString, name);
+    QFETCH(bool, quoted);
+    const QString path = dir_->filePath(name);
+    std::vector<char> image(72, 0);  // a root and a settings record
+    image[cf::CfRootRecord::kVersionMinor] = cf::kVersionMinor;
+    image[cf::CfRootRecord::kVersionMajor] = cf::kVersionMajor;
+    cf::writeU32(reinterpret_cast<std::uint8_t*>(image.data()), cf::CfRootRecord::kEdition,
+                 kEditionTW4800);
+    image[cf::CfRootRecord::kSettings] = 46;
+    image[cf::CfRootRecord::kEndOfImage] = static_cast<char>(image.size());
+    std::ofstream(path.toStdString(), std::ios::binary)
+        .write(image.data(), static_cast<std::streamsize>(image.size()));
+    boot(quoted ? '"' + path + '"' : path, ShellOptions::DefaultController());
+    QCOMPARE(firmware::CfFailedFlag(), 0);
+    const auto lines = sim::LogLines();
+    QVERIFY(!lines.empty());
+    QCOMPARE(QString::fromStdString(lines.front()),
+             QString("Configuration image \"%1\".").arg(path));
+    QCOMPARE(UnquotedImagePath('"' + path + '"'), path);
   }
 
   void logColoursLcdViewAndAboutWindows() {
