@@ -218,9 +218,7 @@ void Shell::requestClose() {
   if (answer == ui::kYes) shutdown();
 }
 
-int Shell::shutdown() {
-  if (ended_) return 0;
-  ended_ = true;
+int Shell::endFirmware() {
   // A task that waits for an answer would hold the firmware's end.
   if (options_.backend) options_.backend->close();
   int result = 0;
@@ -232,6 +230,19 @@ int Shell::shutdown() {
     SimResetInput();
     log(result == 0 ? "The firmware has ended." : "The firmware's tasks were ended by force.");
   }
+  return result;
+}
+
+int Shell::shutdownWithoutDisplay() {
+  if (ended_) return 0;
+  ended_ = true;
+  return endFirmware();
+}
+
+int Shell::shutdown() {
+  if (ended_) return 0;
+  ended_ = true;
+  const int result = endFirmware();
   for (QWidget* w : {static_cast<QWidget*>(log_), static_cast<QWidget*>(colors_), static_cast<QWidget*>(lcdView_)})
     if (w) w->hide();
   if (device_) device_->hide();

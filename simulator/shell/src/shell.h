@@ -98,12 +98,16 @@ class Shell : public QObject {
   // Ends the firmware (its tasks first, then the flash and the heap) and the windows. Returns
   // what the firmware's shutdown returned (0 in order, 2 tasks ended by force).
   int shutdown();
+  // The same end of the firmware when the display is gone and the program is ending: no window
+  // is touched.
+  int shutdownWithoutDisplay();
 
  signals:
   void finished();
 
  private:
   void buildMenus();
+  int endFirmware();
   ShellOptions options_;
   QImage skin_, pressed_;
   std::unique_ptr<FrameWindow> frame_;

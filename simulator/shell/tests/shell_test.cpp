@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -582,6 +583,45 @@ class ShellTest : public QObject {
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
+  }
+
+  // Losing the X display (the session ends, the server stops) ends the firmware in order too,
+  // not in an abort while its threads run. Needs an X server of its own: Xvfb, and xdotool to
+  // see the emulator's window.
+  void programEndsInOrderWhenItsDisplayGoesAway() {
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    if (xvfb.isEmpty() || xdotool.isEmpty()) QSKIP("needs Xvfb and xdotool");
+    QProcess server;
+    // The server picks a free display and writes its number once it takes connections.
+    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+    QVERIFY(server.waitForStarted(20000));
+    QByteArray number;
+    while (!number.endsWith('\n') && server.waitForReadyRead(30000))
+      number += server.readAllStandardOutput();
+    QVERIFY2(number.endsWith('\n'), number.constData());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("XDG_PICTURES_DIR", dir_->filePath("pictures"));
+    // A program that exit() ends inside its event loop keeps the X and font libraries' blocks.
+    env.insert("LSAN_OPTIONS", "detect_leaks=0");
+    QProcess emulator;
+    emulator.setProcessEnvironment(env);
+    emulator.start(TW4800_EMULATOR, {dir_->filePath("missing.cf")});
+    QVERIFY(emulator.waitForStarted(20000));
+    QProcess search;
+    search.setProcessEnvironment(env);
+    search.start(xdotool, {"search", "--sync", "--name", "TW4800 emulator"});
+    QVERIFY(search.waitForFinished(60000));
+    QCOMPARE(search.exitCode(), 0);
+    server.terminate();
+    QVERIFY(server.waitForFinished(30000));
+    QVERIFY(emulator.waitForFinished(30000));
+    const QByteArray errors = emulator.readAllStandardError();
+    QCOMPARE(emulator.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(errors.contains("the display is gone; the firmware has ended."), errors.constData());
+    QVERIFY2(!errors.contains("terminate called"), errors.constData());
   }
 
 #ifdef TW4800_SAMPLE_CONFIG
