@@ -173,6 +173,12 @@ void destroyCoordinator(Controller* c) {
 // Wait between two tries at what memory did not allow (the GUI, a coordinator).
 constexpr int kRetryWait = 500;
 
+// Waits `ms`, or less when a stop comes meanwhile.
+void waitUnlessStopped(int ms) {
+  constexpr int kStep = 20;
+  for (int waited = 0; waited < ms && !gStopRequested; waited += kStep) OS_Delay(kStep);
+}
+
 // A failure the user should hear of: the serial port, and the simulation frame's log.
 void report(const char* text) {
   DebugPrint(text);
@@ -190,7 +196,7 @@ int run(Controller* c, int cfFailed, OS_MAILBOX* app, OS_MAILBOX* action, OS_MAI
     }
     if (!reported) report("No memory for the display: the application waits.");
     reported = true;
-    OS_Delay(kRetryWait);
+    waitUnlessStopped(kRetryWait);
   }
   ActionExecutionTaskCreate();
   IRHandlingTaskCreate();
@@ -225,7 +231,7 @@ int run(Controller* c, int cfFailed, OS_MAILBOX* app, OS_MAILBOX* action, OS_MAI
       GuiShowMessage(1, 2);
       reported = true;
     }
-    OS_Delay(kRetryWait);
+    waitUnlessStopped(kRetryWait);
   }
   SCIHandlingTaskStop();
   IRHandlingTaskStop();
