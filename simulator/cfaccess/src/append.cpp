@@ -87,6 +87,22 @@ bool entriesConsistent() {
   return true;
 }
 
+// Where the walk for the terminator begins: the top entry, or below the erased pairs that a
+// repair which kept its terminator in place left above the entries written after it (an image
+// read back from a device). Erased pairs lead a table only when an entry or a finished
+// terminator follows them; otherwise the area is fresh.
+CfAddress tableStart() {
+  CfAddress e = gArea.topEntry;
+  while (e >= gArea.appendStart + kEntrySize && rawU32(e) == kErased &&
+         rawU32(std::uint64_t{e} + 4) == kErased)
+    e -= kEntrySize;
+  if (e == gArea.topEntry || e < gArea.appendStart + kEntrySize) return gArea.topEntry;
+  const std::uint32_t oldAddr = rawU32(e);
+  const std::uint32_t word = rawU32(std::uint64_t{e} + 4);
+  const bool inArea = word >= gArea.appendStart && word <= e && (word & 1) == 0;
+  return inArea && (oldAddr == kErased || word < e) ? e : gArea.topEntry;
+}
+
 // The relocation table as maps from old to newest and from new to old address, so that a
 // lookup does not scan the table. Rebuilt from the flash whenever its bytes or the table's
 // bounds changed; without memory for it, lookups scan the table.
@@ -169,15 +185,24 @@ bool cacheEnabled() { return gCacheLimit != 0; }
 
 // ---- Opening, erasing -----------------------------------------------------------------------
 
-int CfOpenAppendLog() {
+namespace tw4800::cfaccess {
+void ResetAppendArea() {
   gArea = AppendState{};
+  gIndex.built = false;
+  gIndex.oldToNew.clear();
+  gIndex.newToOld.clear();
+}
+}  // namespace tw4800::cfaccess
+
+int CfOpenAppendLog() {
+  ResetAppendArea();
   const CfAddress top = tableTop();
   gArea.appendStart = appendStartOf(imageEnd());
   gArea.topEntry = top - kEntrySize;
   // The image must leave room between its end's sector and the table.
   if (!FlashHasBuffer() || gArea.appendStart == 0 || gArea.appendStart >= gArea.topEntry) return 0;
 
-  CfAddress t = gArea.topEntry;
+  CfAddress t = tableStart();
   while (rawU32(t) != kErased) {
     if (t < gArea.appendStart + kEntrySize) return 0;  // no terminator: full or not a table
     t -= kEntrySize;
@@ -185,13 +210,14 @@ int CfOpenAppendLog() {
   gArea.terminator = t;
   std::uint32_t next = rawU32(std::uint64_t{t} + 4);
   if (next == kErased) {
-    // An unfinished terminator below entries: an append was interrupted. Start the area afresh.
+    // An unfinished terminator below entries: an append was interrupted. Start the area afresh,
+    // with the terminator back at the top entry, where the next opening looks for it.
     if (t != gArea.topEntry) {
       const CfAddress start = gArea.appendStart;
       CfEraseAppendArea();
       gArea.appendStart = start;
       gArea.topEntry = top - kEntrySize;
-      gArea.terminator = t;
+      gArea.terminator = t = gArea.topEntry;
     }
     if (!writeWord(t + 4, gArea.appendStart)) return 0;
     next = gArea.appendStart;

@@ -12,6 +12,8 @@ extern bool gValid;
 
 // True when the cache's size limit is not 0.
 bool cacheEnabled();
+// Forgets the append area: nothing is appended or looked up until it is opened again.
+void ResetAppendArea();
 
 // Raw reads of the flash or the system image, without the valid-flag rule; 0 outside.
 inline std::uint8_t rawU8(std::uint64_t address) {

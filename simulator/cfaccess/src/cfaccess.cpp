@@ -98,6 +98,7 @@ std::uint32_t rootU32(std::size_t offset) { return gValid ? rawU32(offset) : 0; 
 
 int CfLoadImage(const char* path) {
   gValid = false;
+  ResetAppendArea();  // a refused image gets no area: it opens only after the checks
   if (FlashInit() != 0) return 1;
   bool failed = true;
   if (path != nullptr && *path != '\0') failed = FlashReadImageFile(path, 0) == 0;
@@ -118,6 +119,7 @@ int CfLoad(const char* commandLine) {
 
 void CfUnload() {
   CfClearCache();
+  ResetAppendArea();
   FlashFree();
   gValid = false;
 }

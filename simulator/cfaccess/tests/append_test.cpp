@@ -181,8 +181,76 @@ TEST_F(AppendArea, AnInterruptedAppendIsRepairedByErasingTheArea) {
   EXPECT_EQ(CfMapOldToNew(0x300), 0x300u);
   EXPECT_EQ(CfAppendNextFree(), 0x10000u);
   EXPECT_EQ(CfAppendRecord(0x300, "ab", 2), 0x10000u);
-  EXPECT_EQ(word(kTopEntry - 16), 0x300u) << "appending goes on from the terminator found";
+  EXPECT_EQ(word(kTopEntry), 0x300u) << "appending starts again at the top entry";
+  EXPECT_EQ(word(kTopEntry - 4), 0x10002u);
   EXPECT_EQ(CfMapOldToNew(0x300), 0x10000u);
+}
+
+// The flash as the device would give it back: image, records and table in one file.
+std::vector<std::uint8_t> flashUpTo(CfAddress end) {
+  const std::uint8_t* p = FlashPointer(0);
+  return p ? std::vector<std::uint8_t>(p, p + end) : std::vector<std::uint8_t>{};
+}
+
+// The changes made after a repair survive the next opening of the same flash.
+TEST_F(AppendArea, ChangesAfterARepairAreKeptAtTheNextLoad) {
+  ASSERT_EQ(loadWithEnd(0x1000, {{kTopEntry, 0x300},
+                                 {kTopEntry + 4, 0x10000},
+                                 {kTopEntry - 8, 0x400},
+                                 {kTopEntry - 4, 0x10004}}),
+            0);
+  const CfAddress label = CfStoreLabel(0x500, "Powe");
+  const CfAddress code = CfAppendRecord(0x600, "abcd", 4);
+  ASSERT_NE(label, 0u);
+  ASSERT_NE(code, 0u);
+  const CfAddress next = CfAppendNextFree();
+  const std::string saved = dir.file("readback.cf");
+  ASSERT_TRUE(writeBytes(saved, flashUpTo(kTopEntry + 8)));
+  CfUnload();
+  tw4800::cfhost::resetDelayedMs();
+
+  ASSERT_EQ(CfLoad(saved.c_str()), 0);
+  EXPECT_EQ(tw4800::cfhost::delayedMs(), 0) << "nothing to repair";
+  EXPECT_TRUE(CfAppendAreaUsable());
+  EXPECT_EQ(CfMapOldToNew(0x500), label);
+  EXPECT_EQ(CfMapOldToNew(0x600), code);
+  EXPECT_EQ(CfMapOldToNew(0x300), 0x300u) << "the entries of before the repair are gone";
+  EXPECT_EQ(CfAppendNextFree(), next);
+  const CfAddress again = CfStoreLabel(0x500, "Power");
+  EXPECT_EQ(again, next);
+  EXPECT_EQ(CfMapOldToNew(0x500), again);
+}
+
+// A repair that left its terminator in place leaves erased pairs above the entries written
+// after it; such a table is read from below them.
+TEST_F(AppendArea, ErasedPairsAboveTheEntriesLeadTheTable) {
+  const CfAddress at = kTopEntry - 3 * 8;  // three erased pairs above
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> words;
+    CfAddress mapped;  // where 0x300 resolves to
+    CfAddress next;    // the next free address
+  };
+  const Case cases[] = {
+      {"two entries",
+       {{at, 0x300}, {at + 4, 0x10000}, {at - 8, 0x400}, {at - 4, 0x10004}, {at - 12, 0x10008}},
+       0x10000,
+       0x10008},
+      {"a finished terminator only", {{at + 4, 0x10000}}, 0x300, 0x10000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tw4800::cfhost::resetDelayedMs();
+    ASSERT_EQ(loadWithEnd(0x1000, c.words), 0);
+    EXPECT_EQ(tw4800::cfhost::delayedMs(), 0);
+    EXPECT_TRUE(CfAppendAreaUsable());
+    EXPECT_EQ(CfMapOldToNew(0x300), c.mapped);
+    EXPECT_EQ(CfAppendNextFree(), c.next);
+    const CfAddress added = CfAppendRecord(0x700, "xy", 2);
+    EXPECT_EQ(added, c.next);
+    EXPECT_EQ(CfMapOldToNew(0x700), added);
+    CfUnload();
+  }
 }
 
 // Lookups between appends, after an erase that was not followed by an opening, and after a
@@ -288,6 +356,44 @@ TEST_F(AppendArea, ATableWithoutTerminatorEndsTheSearchAtTheAppendStart) {
   ASSERT_EQ(loadWithEnd(0x50000, words), 0);
   EXPECT_FALSE(CfAppendAreaUsable());
   EXPECT_EQ(CfMapOldToNew(0x1234), 0x1234u);
+}
+
+// A refused load leaves no area open, also after a valid image was loaded before it: nothing
+// is appended into the new flash and no earlier entry is looked up.
+TEST_F(AppendArea, ARefusedLoadLeavesNoAreaOpen) {
+  const auto imageFile = [this](const char* name, unsigned version, std::uint32_t edition) {
+    ImageBuilder b;
+    b.w8(0, 1, static_cast<std::uint8_t>(version >> 8));
+    b.w8(0, 0, static_cast<std::uint8_t>(version));
+    b.w32(0, 2, edition);
+    const std::string path = dir.file(name);
+    return writeBytes(path, b.finish()) ? path : std::string();
+  };
+  const struct {
+    const char* name;
+    std::string path;
+  } cases[] = {
+      {"a missing file", dir.file("none.cf")},
+      {"no path", ""},
+      {"version 1.06", imageFile("old.cf", 0x0106, tw4800::kEditionTW4800)},
+      {"another edition", imageFile("other.cf", 0x0107, tw4800::kEditionLXA720)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(loadWithEnd(0x1000), 0);
+    ASSERT_NE(CfStoreLabel(0x500, "One"), 0u);
+    ASSERT_TRUE(CfAppendAreaUsable());
+    EXPECT_EQ(CfLoad(c.path.c_str()), 1);
+    EXPECT_FALSE(CfAppendAreaUsable());
+    EXPECT_FALSE(CfAppendSpaceAvailable());
+    EXPECT_EQ(CfAppendFree(), 0);
+    EXPECT_EQ(CfAppendRecord(0x600, "ab", 2), 0u);
+    EXPECT_EQ(CfStoreLabel(0x500, "Two"), 0u);
+    EXPECT_EQ(CfMapOldToNew(0x500), 0x500u);
+    for (CfAddress a : {0x10000u, 0x10004u, 0x10008u, kTopEntry - 16, kTopEntry - 8, kTopEntry})
+      EXPECT_EQ(word(a), 0xFFFFFFFFu) << "the new flash stays erased at " << std::hex << a;
+    CfUnload();
+  }
 }
 
 TEST_F(AppendArea, UsedMemoryIsZeroWithoutAValidImage) {

@@ -81,8 +81,9 @@ int PtrList_Append(PtrList** list, void* item) {
   if (list == nullptr || *list == nullptr) return 0;
   PtrList* l = *list;
   if (l->count >= l->capacity) {
-    if (l->capacity + kGrowStep > kMaxItems + 3) return 0;
-    const int cap = l->capacity + kGrowStep;
+    if (l->capacity >= kMaxItems) return 0;
+    // The last step stops at 255 slots, the most the 8-bit capacity can name.
+    const int cap = l->capacity + kGrowStep < kMaxItems ? l->capacity + kGrowStep : kMaxItems;
     auto* grown = static_cast<PtrList*>(MemAlloc(blockSize(cap)));
     if (grown == nullptr) return 0;  // the old list stays whole
     MemFill(grown, 0, blockSize(cap));

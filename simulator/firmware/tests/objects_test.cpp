@@ -159,6 +159,31 @@ TEST_F(ObjectsTest, PtrListKeepsItsItemsWhenGrowingFails) {
   PtrList_Destroy(&l);
 }
 
+// The list grows to 255 items, the most its 8-bit count and capacity can name; appends
+// beyond are refused and leave every item where it was.
+TEST_F(ObjectsTest, PtrListHoldsAtMost255ItemsAndKeepsThemAll) {
+  PtrList* l = nullptr;
+  ASSERT_EQ(PtrList_Create(&l), kOk);
+  std::vector<int> items(300);
+  int appended = 0;
+  for (int& i : items) appended += PtrList_Append(&l, &i);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(appended, 255);
+  EXPECT_EQ(PtrList_Count(l), 255);
+  EXPECT_EQ(PtrList_Capacity(l), 255);
+  for (int i = 0; i < 255; ++i) ASSERT_EQ(PtrList_At(l, i), &items[i]) << i;
+  EXPECT_EQ(PtrList_At(l, 255), nullptr);
+  PtrList_ResetLast(l);
+  EXPECT_EQ(PtrList_Current(l), &items[254]);
+  // Room made by a removal is used again, within the same block.
+  EXPECT_EQ(PtrList_Remove(l, &items[0]), 1);
+  EXPECT_EQ(PtrList_Append(&l, &items[255]), 1);
+  EXPECT_EQ(PtrList_At(l, 254), &items[255]);
+  EXPECT_EQ(PtrList_At(l, 0), &items[1]);
+  EXPECT_EQ(PtrList_Destroy(&l), kOk);
+  EXPECT_EQ(MemStats().failures, 0);
+}
+
 class SubjectTest : public ObjectsTest {
  protected:
   void SetUp() override {

@@ -2,9 +2,11 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
-#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include "firmware/app.h"
 #include "shell.h"
@@ -18,6 +20,20 @@ int gSignalPipe[2] = {-1, -1};
 void onTerminate(int) {
   const char c = 1;
   [[maybe_unused]] const auto n = ::write(gSignalPipe[0], &c, 1);
+}
+
+// The shell while its firmware may run.
+tw4800::shell::Shell* gShell = nullptr;
+
+// Qt's X plugin ends the program with exit() when the display goes away (the session ends, the
+// X server stops). The firmware then ends in order here, before the static destructors run
+// under its threads.
+void endFirmwareAtExit() {
+  tw4800::shell::Shell* shell = gShell;
+  gShell = nullptr;
+  if (shell == nullptr || shell->ended()) return;
+  shell->shutdownWithoutDisplay();
+  std::fputs("emulator: the display is gone; the firmware has ended.\n", stderr);
 }
 
 }  // namespace
@@ -61,7 +77,10 @@ int main(int argc, char** argv) {
   }
 
   shell.start();
+  gShell = &shell;
+  std::atexit(endFirmwareAtExit);  // after the simulation frame's statics, so it runs before them
   const int code = app.exec();
   shell.shutdown();
+  gShell = nullptr;
   return code;
 }

@@ -52,6 +52,11 @@ QString ImageProblem(const QString& path) {
   return {};
 }
 
+QString UnquotedImagePath(const QString& path) {
+  if (!path.startsWith('"')) return path;
+  return path.size() >= 2 ? path.mid(1, path.size() - 2) : QString();
+}
+
 // ---- frame window ---------------------------------------------------------------------------
 
 FrameWindow::FrameWindow() {
@@ -152,17 +157,19 @@ void Shell::start() {
   } else {
     frame_->show();
   }
-  const QString problem = ImageProblem(options_.imagePath);
+  const QString path = UnquotedImagePath(options_.imagePath);
+  const QString problem = ImageProblem(path);
   if (!problem.isEmpty()) {
     log(QString("Configuration image \"%1\": %2; the remote starts without a configuration.")
-            .arg(options_.imagePath, problem));
+            .arg(path, problem));
   } else {
-    log(QString("Configuration image \"%1\".").arg(options_.imagePath));
+    log(QString("Configuration image \"%1\".").arg(path));
   }
   // A path that is no file (a FIFO, a folder) never reaches the firmware's reader, which would
-  // wait on it.
-  const QFileInfo info(options_.imagePath);
-  commandLine_ = !options_.imagePath.isEmpty() && info.isFile() ? options_.imagePath.toStdString() : std::string();
+  // wait on it. The reader takes the text as given and strips its quotes itself.
+  const QFileInfo info(path);
+  commandLine_ =
+      !path.isEmpty() && info.isFile() ? options_.imagePath.toStdString() : std::string();
   SimResetInput();
   firmware::SetAppController(options_.controller);
   SimSetMainEntry(FirmwareMain);
@@ -211,9 +218,7 @@ void Shell::requestClose() {
   if (answer == ui::kYes) shutdown();
 }
 
-int Shell::shutdown() {
-  if (ended_) return 0;
-  ended_ = true;
+int Shell::endFirmware() {
   // A task that waits for an answer would hold the firmware's end.
   if (options_.backend) options_.backend->close();
   int result = 0;
@@ -225,6 +230,19 @@ int Shell::shutdown() {
     SimResetInput();
     log(result == 0 ? "The firmware has ended." : "The firmware's tasks were ended by force.");
   }
+  return result;
+}
+
+int Shell::shutdownWithoutDisplay() {
+  if (ended_) return 0;
+  ended_ = true;
+  return endFirmware();
+}
+
+int Shell::shutdown() {
+  if (ended_) return 0;
+  ended_ = true;
+  const int result = endFirmware();
   for (QWidget* w : {static_cast<QWidget*>(log_), static_cast<QWidget*>(colors_), static_cast<QWidget*>(lcdView_)})
     if (w) w->hide();
   if (device_) device_->hide();

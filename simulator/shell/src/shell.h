@@ -44,6 +44,9 @@ struct ShellOptions {
 
 // Why an image path cannot be a configuration image of this remote; empty when it may be one.
 QString ImageProblem(const QString& path);
+// The image path of the command line without its quotes: a path that begins with a double quote
+// is the text between its first and its last character, as the flash reader takes it.
+QString UnquotedImagePath(const QString& path);
 
 // The frame window "emWin Simulation": hidden while the device window shows the remote.
 class FrameWindow : public QMainWindow {
@@ -95,12 +98,16 @@ class Shell : public QObject {
   // Ends the firmware (its tasks first, then the flash and the heap) and the windows. Returns
   // what the firmware's shutdown returned (0 in order, 2 tasks ended by force).
   int shutdown();
+  // The same end of the firmware when the display is gone and the program is ending: no window
+  // is touched.
+  int shutdownWithoutDisplay();
 
  signals:
   void finished();
 
  private:
   void buildMenus();
+  int endFirmware();
   ShellOptions options_;
   QImage skin_, pressed_;
   std::unique_ptr<FrameWindow> frame_;

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,6 +30,8 @@
 #include "shell.h"
 #include "skin.h"
 #include "tool_windows.h"
+#include "tw4800/cf_format.h"
+#include "tw4800/edition.h"
 #include "tw4800/gui.h"
 #include "tw4800/kernel.h"
 #include "tw4800/simframe.h"
@@ -483,6 +486,37 @@ class ShellTest : public QObject {
     QVERIFY2(std::count(shown.begin(), shown.end(), 3) < int(shown.size()), "the idle page is blank");
   }
 
+  // The editor may quote the image path, blanks and all: the quotes are no part of the name.
+  void imagePathIsTakenWithOrWithoutQuotes_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("quoted");
+    QTest::newRow("plain") << "image.bin" << false;
+    QTest::newRow("quoted") << "image.bin" << true;
+    QTest::newRow("quoted with blanks") << "my image.bin" << true;
+  }
+
+  void imagePathIsTakenWithOrWithoutQuotes() {
+    QFETCH(QString, name);
+    QFETCH(bool, quoted);
+    const QString path = dir_->filePath(name);
+    std::vector<char> image(72, 0);  // a root and a settings record
+    image[cf::CfRootRecord::kVersionMinor] = cf::kVersionMinor;
+    image[cf::CfRootRecord::kVersionMajor] = cf::kVersionMajor;
+    cf::writeU32(reinterpret_cast<std::uint8_t*>(image.data()), cf::CfRootRecord::kEdition,
+                 kEditionTW4800);
+    image[cf::CfRootRecord::kSettings] = 46;
+    image[cf::CfRootRecord::kEndOfImage] = static_cast<char>(image.size());
+    std::ofstream(path.toStdString(), std::ios::binary)
+        .write(image.data(), static_cast<std::streamsize>(image.size()));
+    boot(quoted ? '"' + path + '"' : path, ShellOptions::DefaultController());
+    QCOMPARE(firmware::CfFailedFlag(), 0);
+    const auto lines = sim::LogLines();
+    QVERIFY(!lines.empty());
+    QCOMPARE(QString::fromStdString(lines.front()),
+             QString("Configuration image \"%1\".").arg(path));
+    QCOMPARE(UnquotedImagePath('"' + path + '"'), path);
+  }
+
   void logColoursLcdViewAndAboutWindows() {
     Shell& s = boot();
     s.showLog();
@@ -549,6 +583,45 @@ class ShellTest : public QObject {
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
+  }
+
+  // Losing the X display (the session ends, the server stops) ends the firmware in order too,
+  // not in an abort while its threads run. Needs an X server of its own: Xvfb, and xdotool to
+  // see the emulator's window.
+  void programEndsInOrderWhenItsDisplayGoesAway() {
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    if (xvfb.isEmpty() || xdotool.isEmpty()) QSKIP("needs Xvfb and xdotool");
+    QProcess server;
+    // The server picks a free display and writes its number once it takes connections.
+    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+    QVERIFY(server.waitForStarted(20000));
+    QByteArray number;
+    while (!number.endsWith('\n') && server.waitForReadyRead(30000))
+      number += server.readAllStandardOutput();
+    QVERIFY2(number.endsWith('\n'), number.constData());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("XDG_PICTURES_DIR", dir_->filePath("pictures"));
+    // A program that exit() ends inside its event loop keeps the X and font libraries' blocks.
+    env.insert("LSAN_OPTIONS", "detect_leaks=0");
+    QProcess emulator;
+    emulator.setProcessEnvironment(env);
+    emulator.start(TW4800_EMULATOR, {dir_->filePath("missing.cf")});
+    QVERIFY(emulator.waitForStarted(20000));
+    QProcess search;
+    search.setProcessEnvironment(env);
+    search.start(xdotool, {"search", "--sync", "--name", "TW4800 emulator"});
+    QVERIFY(search.waitForFinished(60000));
+    QCOMPARE(search.exitCode(), 0);
+    server.terminate();
+    QVERIFY(server.waitForFinished(30000));
+    QVERIFY(emulator.waitForFinished(30000));
+    const QByteArray errors = emulator.readAllStandardError();
+    QCOMPARE(emulator.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(errors.contains("the display is gone; the firmware has ended."), errors.constData());
+    QVERIFY2(!errors.contains("terminate called"), errors.constData());
   }
 
 #ifdef TW4800_SAMPLE_CONFIG

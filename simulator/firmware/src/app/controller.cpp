@@ -3,7 +3,9 @@
 #include <atomic>
 
 #include "app_internal.h"
+#include "firmware/boot.h"
 #include "firmware/sys.h"
+#include "tw4800/simframe.h"
 
 namespace tw4800::firmware::app {
 
@@ -81,6 +83,11 @@ struct Controller {
 Controller* gController = nullptr;
 SysTouchPoints gCalibration{};  // the four stored calibration values, for the whole run
 
+// The stop of the firmware's shutdown, which runs on another thread: it reaches the APP task
+// only as this flag and a stop mail in the APP mailbox, so no other thread touches a mode.
+std::atomic<bool> gStopRequested{false};
+std::atomic<bool> gStopPosted{false};
+
 void setState(Controller* c, int state) {
   switch (state) {
     case 3: c->modeType = kModeUse; break;
@@ -135,6 +142,8 @@ int runCoordinator(Controller* c) {
 }
 
 void destroyCoordinator(Controller* c) {
+  // A pass whose coordinator was not created leaves nothing behind: the kept pages stay.
+  if (!c->coordinatorExists) return;
   const int type = c->modeType;
   const ModeFunctions& f = modeFunctions(type);
   const CfAddress page = f.getPage ? f.getPage() : 0;
@@ -161,9 +170,34 @@ void destroyCoordinator(Controller* c) {
   c->previousModeType = type;
 }
 
+// Wait between two tries at what memory did not allow (the GUI, a coordinator).
+constexpr int kRetryWait = 500;
+
+// Waits `ms`, or less when a stop comes meanwhile.
+void waitUnlessStopped(int ms) {
+  constexpr int kStep = 20;
+  for (int waited = 0; waited < ms && !gStopRequested; waited += kStep) OS_Delay(kStep);
+}
+
+// A failure the user should hear of: the serial port, and the simulation frame's log.
+void report(const char* text) {
+  DebugPrint(text);
+  SimLog(text);
+}
+
 int run(Controller* c, int cfFailed, OS_MAILBOX* app, OS_MAILBOX* action, OS_MAILBOX* ir, OS_MAILBOX* sci) {
   if (ModeEventReceiver_Create(&c->receiver, app) != kOk) return kNoMemory;
-  GuiStart(c->receiver);
+  // Every mode needs the GUI: without memory for it, wait and try again until it starts or
+  // the firmware stops.
+  for (bool reported = false; GuiStart(c->receiver) != kOk;) {
+    if (gStopRequested) {
+      TaskReceiver_Destroy(&c->receiver);
+      return kNoMemory;
+    }
+    if (!reported) report("No memory for the display: the application waits.");
+    reported = true;
+    waitUnlessStopped(kRetryWait);
+  }
   ActionExecutionTaskCreate();
   IRHandlingTaskCreate();
   SCIHandlingTaskCreate();
@@ -179,11 +213,25 @@ int run(Controller* c, int cfFailed, OS_MAILBOX* app, OS_MAILBOX* action, OS_MAI
   }
   static const char kStarted[] = "[Oxa Tavelo started]\n\r";
   SysSerialWrite(reinterpret_cast<const unsigned char*>(kStarted), sizeof kStarted - 1);
-  while (state != 1) {
+  bool reported = false;
+  while (state != 1 && !gStopRequested) {
     c->vtbl->SetState(c, state);
     c->vtbl->CreateCoordinator(c, action, ir, sci);
+    const bool made = c->coordinatorExists;
     state = c->vtbl->RunCoordinator(c);
     c->vtbl->DestroyCoordinator(c);
+    if (made) {
+      reported = false;
+      continue;
+    }
+    // No mode ran (no memory for its coordinator, or a type without one): wait before the
+    // next pass, which tries again.
+    if (!reported && modeFunctions(c->modeType).create != nullptr) {
+      report("No memory for the mode: the remote tries again.");
+      GuiShowMessage(1, 2);
+      reported = true;
+    }
+    waitUnlessStopped(kRetryWait);
   }
   SCIHandlingTaskStop();
   IRHandlingTaskStop();
@@ -193,10 +241,15 @@ int run(Controller* c, int cfFailed, OS_MAILBOX* app, OS_MAILBOX* action, OS_MAI
   return kOk;
 }
 
-void stop(Controller* c) {
-  if (!c->coordinatorExists) return;  // the shutdown asks again
-  const ModeFunctions& f = modeFunctions(c->modeType);
-  if (f.stop) f.stop(1);
+// Any thread. The mail ends the receiver loop of the mode that runs (or of the next one);
+// the loop then ends on the flag, whatever next state the mode had set.
+void stop(Controller*) {
+  gStopRequested = true;
+  if (gStopPosted) return;
+  Message mail;
+  Message_Init(&mail, EvReceiverStop, 0, 0, 0);
+  // A full mailbox takes the mail at the shutdown's next call.
+  if (OS_PutMailCond(AppMailbox(), &mail) == 0) gStopPosted = true;
 }
 
 const ControllerTable kControllerTable = {"OxaTaveloAPPController", run, stop, setState, createCoordinator,
@@ -242,6 +295,8 @@ int ControllerCreate(int cfFailed) {
     c->twoWayPage = CfNthPage(c->twoWayModule, 1);
   }
   gCalibration = {};
+  gStopRequested = false;
+  gStopPosted = false;
   gController = c;
   return kOk;
 }
