@@ -68,8 +68,9 @@ class AppTest : public ::testing::Test {
     return data / "panelsmith.cf";
   }
 
-  // Boots on the image file and runs until the first page is shown.
-  void boot(const fs::path& image) {
+  // Boots on the image file and runs `ms` of virtual time: by default until the first page is
+  // shown.
+  void boot(const fs::path& image, long long ms = 3000) {
     ShutdownFirmware();
     MemRelease();
     tw4800::kernel::SetClock(tw4800::kernel::Clock::Virtual);
@@ -80,7 +81,7 @@ class AppTest : public ::testing::Test {
     SimResetInput();
     commandLine_ = "\"" + image.string() + "\"";
     FirmwareMain(commandLine_.c_str());
-    tw4800::kernel::Advance(3000);
+    tw4800::kernel::Advance(ms);
   }
   void bootSample() { boot(translate(sampleConfig())); }
 

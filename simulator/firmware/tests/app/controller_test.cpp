@@ -38,19 +38,7 @@ class Controller : public AppTest {
   }
   // Boots on the image and stops while the APP task waits after its start beeps, before it
   // runs the controller.
-  void bootUntilTheBeeps(const fs::path& image) {
-    ShutdownFirmware();
-    MemRelease();
-    tw4800::kernel::SetClock(tw4800::kernel::Clock::Virtual);
-    tw4800::firmware::SysSetLocalTimeSource(fakeLocalTime);
-    tw4800::firmware::SetAppController(tw4800::firmware::ApplicationController());
-    tw4800::firmware::hooks::Reset();
-    tw4800::firmware::HistoryClear();
-    SimResetInput();
-    commandLine_ = "\"" + image.string() + "\"";
-    FirmwareMain(commandLine_.c_str());
-    advance(1500);
-  }
+  void bootUntilTheBeeps(const fs::path& image) { boot(image, 1500); }
   static CfAddress homeModule() { return CfNthHomeModule(CfUserRoot(), 1); }
   static void post(std::uint32_t code) {
     tw4800::firmware::Message m;
@@ -60,7 +48,6 @@ class Controller : public AppTest {
 
  private:
   std::vector<void*> taken_;
-  std::string commandLine_;
 };
 
 // How a test ends a loop that finds no memory: memory comes back, or the shutdown stops it.
