@@ -30,7 +30,10 @@ class ButtonPagesTest : public PropsTest {
   void Type(int field, const char* text) {
     CUndoEdit* e = sheet->DimensionPage()->Edit(field);
     e->selectAll();
-    QTest::keyClicks(e, text);
+    if (*text)
+      QTest::keyClicks(e, text);
+    else
+      QTest::keyClick(e, Qt::Key_Delete);
     sheet->DimensionPage()->OnKillfocus(field);
   }
   CFolderDevice* device = nullptr;
@@ -81,6 +84,35 @@ TEST_F(ButtonPagesTest, PositionAndSizeAreCheckedWhenAFieldIsLeft) {
   ASSERT_TRUE(context.UndoRedo().Undo(sheet.get()));
   EXPECT_EQ(button->GetDimension().GetHeight(), 10);
   EXPECT_EQ(sheet->DimensionPage()->Edit(F::kH)->text(), "10");
+}
+
+TEST_F(ButtonPagesTest, TextThatIsNoNumberIsRefusedAndRecordsNothing) {
+  sheet->SetActiveTab(kTabDimensions);
+  using F = CPropPgeButtonDimension;
+  const QString old[] = {"10", "10", "20", "10"};
+  const int fields[] = {F::kX, F::kY, F::kW, F::kH};
+  for (const char* text : {"abc", "", " ", "1x", "--", "3.5", "99999999999"}) {
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(std::to_string(fields[i]) + " '" + text + "'");
+      tw4800::ui::clearShown();
+      reports.clear();
+      doc->SetModified(false);
+      Type(fields[i], text);
+      ASSERT_EQ(tw4800::ui::shownMessages().size(), 1u);
+      EXPECT_EQ(tw4800::ui::shownMessages()[0].text, "The given dimensions are not correct");
+      EXPECT_EQ(sheet->DimensionPage()->Edit(fields[i])->text(), old[i]);
+      EXPECT_EQ(context.UndoRedo().GetNrOfElements(false), 0);
+      EXPECT_TRUE(reports.empty());
+      EXPECT_FALSE(doc->GetModified());
+      EXPECT_EQ(button->GetPosition(), (CPoint{10, 10}));
+      EXPECT_EQ(button->GetDimension().GetWidth(), 20);
+      EXPECT_EQ(button->GetDimension().GetHeight(), 10);
+    }
+  }
+  // The next number typed is taken.
+  Type(F::kX, "12");
+  EXPECT_EQ(button->GetPosition(), (CPoint{12, 10}));
+  EXPECT_EQ(context.UndoRedo().GetNrOfElements(false), 1);
 }
 
 TEST_F(ButtonPagesTest, AColourChangeRecordsAllFourColoursFromBefore) {
