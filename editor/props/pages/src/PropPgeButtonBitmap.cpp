@@ -119,31 +119,47 @@ void CPropPgeButtonBitmap::paintEvent(QPaintEvent* event) {
   }
 }
 
-void CPropPgeButtonBitmap::RecordUndo(int state) {
+std::unique_ptr<tw4800::editing::CUndoRedoElement> CPropPgeButtonBitmap::MakeUndo(int state) const {
   CWidgetButton* button = m_pDlgOwner->GetWidgetButton();
   CDocBase* doc = m_pDlgOwner->GetDocument();
   auto element = std::make_unique<tw4800::editing::CUndoRedoElement>();
   element->SetElementType(state == 1 ? tw4800::editing::kUndoBitmapPressed : tw4800::editing::kUndoBitmapNormal);
   const int index = button->GetBitmap(state);
   element->SetButtonBitmap(state, index >= 0 && doc ? doc->GetBitmap(index) : nullptr);
+  if (state == 1) element->SetButtonDimension(button->GetDimension());
   element->SetWidgetButton(button);
-  AddUndo(std::move(element));
+  return element;
 }
 
 void CPropPgeButtonBitmap::OnImport(int state) {
   Trace("CPropPgeButtonBitmap::OnImport", 10);
-  if (!m_pDlgOwner || !m_pDlgOwner->GetWidgetButton()) return;
+  if (!m_pDlgOwner || !m_pDlgOwner->GetWidgetButton() || !m_pDlgOwner->GetFolderPage() ||
+      !EditionDocument())
+    return;
   const std::optional<std::string> path = m_chooser ? m_chooser(this) : std::nullopt;
   if (!path) {
     ShowPreviews();
     return;
   }
-  RecordUndo(state);
+  // The old value is taken before the change and recorded only when the change is made.
+  std::unique_ptr<tw4800::editing::CUndoRedoElement> element = MakeUndo(state);
+  const auto show = [](unsigned id) {
+    tw4800::ui::messageBox(std::string(tw4800::res::ResourceString(id)));
+  };
   switch (SetBitmap(*path, state)) {
-    case kDone: SendToMainFrame(tw4800::editing::kPropsBitmaps); break;
-    case kLargerThanReleased: tw4800::ui::messageBox(std::string(tw4800::res::ResourceString(kStrBitmapLarger))); break;
-    case kSmallerThanPressed: tw4800::ui::messageBox(std::string(tw4800::res::ResourceString(kStrBitmapSmaller))); break;
-    case kOutsidePage: tw4800::ui::messageBox(std::string(tw4800::res::ResourceString(kStrBitmapOutsidePage))); break;
+    case kDone:
+      AddUndo(std::move(element));
+      SendToMainFrame(tw4800::editing::kPropsBitmaps);
+      break;
+    case kLargerThanReleased:
+      show(kStrBitmapLarger);
+      break;
+    case kSmallerThanPressed:
+      show(kStrBitmapSmaller);
+      break;
+    case kOutsidePage:
+      show(kStrBitmapOutsidePage);
+      break;
     default: break;
   }
   ShowPreviews();
@@ -156,10 +172,11 @@ int CPropPgeButtonBitmap::SetBitmap(const std::string& path, int state) {
   const int n = doc->SetBitmap(path);
   if (n < 0) return kDone;
   const CDimension size = doc->GetBitmapDimension(n);
+  // Every rule is checked before the button changes.
+  const bool hasReleased = button->GetBitmap(0) >= 0;
   if (state == 1) {
-    CDimension ref = size;
-    if (button->GetBitmap(0) >= 0) ref = doc->GetBitmapDimension(button->GetBitmap(0));
-    else button->SetBitmap(0, -1, size);
+    // Inside the released bitmap; without one the pressed bitmap gives the button its size.
+    const CDimension ref = hasReleased ? doc->GetBitmapDimension(button->GetBitmap(0)) : size;
     if (ref.GetWidth() < size.GetWidth() || ref.GetHeight() < size.GetHeight()) {
       doc->RemoveBitmap(n);
       return kLargerThanReleased;
@@ -178,6 +195,7 @@ int CPropPgeButtonBitmap::SetBitmap(const std::string& path, int state) {
     return kOutsidePage;
   }
   if (button->GetBitmap(state) >= 0) doc->RemoveBitmap(button->GetBitmap(state));
+  if (state == 1 && !hasReleased) button->SetBitmap(0, -1, size);
   button->SetBitmap(state, n, size);
   return kDone;
 }
@@ -185,7 +203,7 @@ int CPropPgeButtonBitmap::SetBitmap(const std::string& path, int state) {
 void CPropPgeButtonBitmap::OnRemove(int state) {
   Trace("CPropPgeButtonBitmap::OnRemove", 10);
   if (!m_pDlgOwner || !m_pDlgOwner->GetWidgetButton()) return;
-  RecordUndo(state);
+  AddUndo(MakeUndo(state));
   RemoveBitmap(state);
   SendToMainFrame(tw4800::editing::kPropsBitmaps);
   ShowPreviews();
