@@ -1,5 +1,9 @@
 #include "pages/PropPgeButtonBitmap.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <QtGui/QPainter>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
@@ -27,6 +31,16 @@ using tw4800::editor::Trace;
 namespace tw4800::props {
 
 namespace {
+
+// Why a file did not load into the pool: the system's reason when it cannot be read at all.
+std::string WhyNotLoaded(const std::string& path) {
+  errno = 0;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    std::fclose(file);
+    return std::string(tw4800::res::ResourceString(kStrNotABitmap));
+  }
+  return std::strerror(errno);
+}
 
 QImage ToImage(const CCeBitmap* pooled) {
   const CBitmap* bitmap = pooled ? pooled->GetBitmap() : nullptr;
@@ -160,6 +174,10 @@ void CPropPgeButtonBitmap::OnImport(int state) {
     case kOutsidePage:
       show(kStrBitmapOutsidePage);
       break;
+    case kNotLoaded:
+      tw4800::ui::messageBox(tw4800::res::FormatResourceString(kStrBitmapNotLoaded, *path) + "\n" +
+                             WhyNotLoaded(*path));
+      break;
     default: break;
   }
   ShowPreviews();
@@ -170,7 +188,7 @@ int CPropPgeButtonBitmap::SetBitmap(const std::string& path, int state) {
   CWidgetButton* button = m_pDlgOwner ? m_pDlgOwner->GetWidgetButton() : nullptr;
   if (!m_pDlgOwner || !m_pDlgOwner->GetFolderPage() || !doc || !button) return kDone;
   const int n = doc->SetBitmap(path);
-  if (n < 0) return kDone;
+  if (n < 0) return kNotLoaded;
   const CDimension size = doc->GetBitmapDimension(n);
   // Every rule is checked before the button changes.
   const bool hasReleased = button->GetBitmap(0) >= 0;

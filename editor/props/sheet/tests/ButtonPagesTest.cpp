@@ -4,6 +4,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTabWidget>
 
+#include <fstream>
+
 #include "PropsFixture.h"
 #include "editing/IPropertiesSheet.h"
 #include "editing/ViewButton.h"
@@ -266,6 +268,50 @@ TEST_F(ButtonPagesTest, BitmapsAreCheckedBeforeTheButtonChangesAndUndoRestoresIt
   ASSERT_TRUE(context.UndoRedo().Redo(sheet.get()));
   EXPECT_GE(button->GetBitmap(0), 0);
   EXPECT_EQ(button->GetDimension().GetWidth(), 35);
+}
+
+TEST_F(ButtonPagesTest, AGalleryFileThatDoesNotLoadIsReportedAndChangesNothing) {
+  sheet->SetActiveTab(kTabBitmaps);
+  CPropPgeButtonBitmap* page = sheet->BitmapPage();
+  const std::string garbage = (dir.path() / "garbage.bmp").string();
+  std::ofstream(garbage, std::ios::binary) << "BM this is no bitmap";
+  const std::string truncated = (dir.path() / "half.bmp").string();
+  {
+    const std::string whole = tw4800::editing::test::MakeBmp(20, 10, 0x808080);
+    std::ofstream(truncated, std::ios::binary) << whole.substr(0, whole.size() / 2);
+  }
+  struct Case {
+    std::string path;
+    const char* reason;  // a part of the message
+  };
+  const Case cases[] = {
+      {garbage, "not a bitmap"},
+      {truncated, "not a bitmap"},
+      {(dir.path() / "missing.bmp").string(), "No such file"},
+      {dir.path().string(), "not a bitmap"},  // a folder
+  };
+  const int pool = doc->GetNrOfBitmaps();
+  for (int state : {0, 1}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(state) + " " + c.path);
+      page->SetChooser([&c](QWidget*) { return std::optional<std::string>(c.path); });
+      tw4800::ui::clearShown();
+      reports.clear();
+      doc->SetModified(false);
+      page->OnImport(state);
+      ASSERT_EQ(tw4800::ui::shownMessages().size(), 1u);
+      const std::string text = tw4800::ui::shownMessages()[0].text;
+      EXPECT_NE(text.find(c.path), std::string::npos) << text;
+      EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+      EXPECT_TRUE(reports.empty());
+      EXPECT_FALSE(doc->GetModified());
+      EXPECT_EQ(context.UndoRedo().GetNrOfElements(false), 0);
+      EXPECT_LT(button->GetBitmap(0), 0);
+      EXPECT_LT(button->GetBitmap(1), 0);
+      EXPECT_EQ(button->GetDimension().GetWidth(), 20);
+      EXPECT_EQ(doc->GetNrOfBitmaps(), pool);
+    }
+  }
 }
 
 TEST(BitmapPreview, LargeBitmapsAreScaledIntoTheAreaKeepingProportions) {

@@ -23,6 +23,7 @@ class CPropPgeButtonBitmap : public CPropPage {
     kLargerThanReleased = 1,
     kSmallerThanPressed = 2,
     kOutsidePage = 3,
+    kNotLoaded = 4,  // the file did not load into the pool
   };
 
   explicit CPropPgeButtonBitmap(QWidget* parent = nullptr);
