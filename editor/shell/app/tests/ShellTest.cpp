@@ -15,6 +15,7 @@
 
 #include "ShellFixture.h"
 #include "dialogs/DlgAbout.h"
+#include "dialogs/DlgGridBorderSettings.h"
 #include "dialogs/DlgWarningDO.h"
 #include "dialogs/DlgWelcome.h"
 #include "dialogs/EmulatorProcess.h"
@@ -673,6 +674,32 @@ TEST_F(ShellTest, DoubleClickOnHardKeysOpensTheClosedPropertiesSheetOnTheKeys) {
   // An open sheet stays open (the double-click does not toggle it).
   doubleClick();
   EXPECT_TRUE(Frame().IsPropertiesOpen());
+}
+
+TEST_F(ShellTest, GridAndBorderItemIsCheckedWhileItsWindowIsOpen) {
+  ASSERT_TRUE(InstallAndStart());
+  auto checked = [&] {
+    const CCmdUI ui = Frame().Commands().Query(kCmdOptionsGridBorder);
+    EXPECT_TRUE(ui.IsEnabled());
+    return ui.IsChecked();
+  };
+  EXPECT_FALSE(checked());
+  Run(kCmdOptionsGridBorder);
+  ASSERT_TRUE(Frame().IsGridBorderOpen());
+  EXPECT_TRUE(checked());
+  Run(kCmdOptionsGridBorder);
+  ASSERT_FALSE(Frame().IsGridBorderOpen());
+  EXPECT_FALSE(checked());
+  // Closed by its own close box.
+  Run(kCmdOptionsGridBorder);
+  EXPECT_TRUE(checked());
+  Frame().GridBorderWindow()->close();
+  Settle(0);
+  EXPECT_FALSE(checked());
+  // With a document window too.
+  MakeConfiguration(1, 0, 0);
+  Run(kCmdOptionsGridBorder);
+  EXPECT_TRUE(checked());
 }
 
 TEST_F(ShellTest, MenusOfTheDocumentWindowAndTheirPrompts) {
