@@ -38,6 +38,7 @@
 #include "editing/ViewButton.h"
 #include "model/Folder.h"
 #include "model/Widget.h"
+#include "pages/PropPgeLabel.h"
 #include "shell/Registry.h"
 #include "tw4800/ui.h"
 #include "views/FrameTW4800.h"
@@ -674,6 +675,37 @@ TEST_F(ShellTest, DoubleClickOnHardKeysOpensTheClosedPropertiesSheetOnTheKeys) {
   // An open sheet stays open (the double-click does not toggle it).
   doubleClick();
   EXPECT_TRUE(Frame().IsPropertiesOpen());
+}
+
+TEST_F(ShellTest, DeviceSettingsOpensThePropertiesSheetOnTheSelectedDevice) {
+  ASSERT_TRUE(InstallAndStart());
+  CDocTW4800* doc = MakeConfiguration(1, 1, 0);
+  ASSERT_NE(doc, nullptr);
+  CTreeViewTW4800* tree = ExpandedTree(doc);
+  struct Case {
+    const char* what;
+    QTreeWidgetItem* item;
+    bool enabled;
+  };
+  for (const Case& c :
+       {Case{"home", tree->topLevelItem(0), false},
+        Case{"hard keys", DeviceItem(doc, 0)->child(0), false},
+        Case{"page", PageItem(doc, 0, 0), false}, Case{"device", DeviceItem(doc, 0), true}}) {
+    SCOPED_TRACE(c.what);
+    ClickTreeItem(doc, c.item);
+    EXPECT_EQ(Frame().Commands().Query(kCmdToolsDefBrand).IsEnabled(), c.enabled);
+  }
+  ASSERT_FALSE(Frame().IsPropertiesOpen());
+  ASSERT_TRUE(Run(kCmdToolsDefBrand));
+  ASSERT_TRUE(Frame().IsPropertiesOpen());
+  auto* sheet = Frame().PropertiesSheet();
+  EXPECT_EQ(sheet->windowTitle(), "Device Properties");
+  // The TW4800 device set has no Settings page: the sheet stays on its first tab.
+  EXPECT_EQ(sheet->ActivePage(), static_cast<tw4800::props::CPropPage*>(sheet->LabelPage()));
+  // Run again, the sheet stays open.
+  ASSERT_TRUE(Run(kCmdToolsDefBrand));
+  EXPECT_TRUE(Frame().IsPropertiesOpen());
+  EXPECT_EQ(sheet->ActivePage(), static_cast<tw4800::props::CPropPage*>(sheet->LabelPage()));
 }
 
 TEST_F(ShellTest, GridAndBorderItemIsCheckedWhileItsWindowIsOpen) {
