@@ -677,6 +677,39 @@ TEST_F(ShellTest, DoubleClickOnHardKeysOpensTheClosedPropertiesSheetOnTheKeys) {
   EXPECT_TRUE(Frame().IsPropertiesOpen());
 }
 
+TEST_F(ShellTest, DoubleClickOnTheCanvasOpensTheClosedPropertiesSheetOnTheSelection) {
+  ASSERT_TRUE(InstallAndStart());
+  CDocTW4800* doc = MakeConfiguration(1, 1, 1);
+  ASSERT_NE(doc, nullptr);
+  CWidgetButton* button = ButtonOf(PageOf(doc, 0, 0), 0);
+  ASSERT_NE(button, nullptr);
+  CScrollViewTW4800* canvas = CanvasOf(doc);
+  const auto r = canvas->Canvas().RecalculateRect(
+      canvas->Canvas().FindViewButton(button)->GetScrnCoordinates());
+  const QPoint onButton((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  const QPoint onPage(r.left + 1, r.bottom + 20);  // the page body below the button
+  struct Case {
+    const char* what;
+    QPoint at;
+    bool openBefore;
+    const char* title;
+  };
+  for (const Case& c : {Case{"button, sheet closed", onButton, false, "Button Properties"},
+                        Case{"button, sheet open", onButton, true, "Button Properties"},
+                        Case{"page body, sheet closed", onPage, false, "Page Properties"}}) {
+    SCOPED_TRACE(c.what);
+    if (Frame().IsPropertiesOpen() != c.openBefore) Run(kCmdViewProperties);
+    ASSERT_EQ(Frame().IsPropertiesOpen(), c.openBefore);
+    // The first press of a double-click selects (QTest sends the double-click alone).
+    ClickCanvas(doc, c.at.x(), c.at.y());
+    QTest::mouseDClick(canvas->viewport(), Qt::LeftButton, {}, c.at);
+    Settle(0);
+    ASSERT_TRUE(Frame().IsPropertiesOpen());
+    EXPECT_EQ(Frame().PropertiesSheet()->windowTitle(), QString(c.title));
+  }
+  EXPECT_EQ(m_app->Editing().Selection().GetSelection(), kSelPageBody);
+}
+
 TEST_F(ShellTest, DeviceSettingsOpensThePropertiesSheetOnTheSelectedDevice) {
   ASSERT_TRUE(InstallAndStart());
   CDocTW4800* doc = MakeConfiguration(1, 1, 0);
