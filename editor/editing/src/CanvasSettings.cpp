@@ -10,7 +10,7 @@ CanvasSettings CanvasSettings::Read() {
   CanvasSettings s;
   s.showBorder = reg.GetRegistryValue(setting::kShowBorder) == 1;
   s.showGrid = reg.GetRegistryValue(setting::kShowGrid) == 1;
-  s.gridOnTop = reg.GetRegistryValue(setting::kGridOnTop) == 1;
+  s.gridOnTop = reg.GetRegistryValue(setting::kGridOnTop);
   s.gridSnap = reg.GetRegistryValue(setting::kGridSnap) == 1;
   s.borderMargin = static_cast<int>(reg.GetRegistryValue(setting::kBorderMargin));
   s.gridColumns = static_cast<int>(reg.GetRegistryValue(setting::kGridColumns));

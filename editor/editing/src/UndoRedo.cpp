@@ -84,6 +84,8 @@ void Record(const CUndoRedoElement& from, CUndoRedoElement& to) {
       const int state = BitmapState(from.GetElementType());
       const int index = b->GetBitmap(state);
       to.SetButtonBitmap(state, index == -1 ? nullptr : doc->GetBitmap(index));
+      // A pressed bitmap gives a button without a released one its size.
+      if (state == 1) to.SetButtonDimension(b->GetDimension());
       break;
     }
     case kUndoPageName:
@@ -140,6 +142,8 @@ void Restore(const CUndoRedoElement& e) {
       else
         b->SetBitmap(state, -1, b->GetDimension());
       if (old != -1) doc->RemoveBitmap(old);
+      const CDimension size = e.GetButtonDimension();
+      if (state == 1 && size.GetWidth() >= 0 && size.GetHeight() >= 0) b->SetDimension(size);
       break;
     }
     case kUndoPageName:
@@ -291,10 +295,17 @@ bool CUndoRedo::Replay(bool undo, IPropertiesSheet* sheet) {
   }
   auto fresh = std::make_unique<CUndoRedoElement>();
   Record(*popped, *fresh);
+  const CWidgetButton* button = popped->GetWidgetButton();
+  const CDimension sizeBefore = button ? button->GetDimension() : CDimension();
   Restore(*popped);
   const KindInfo info = InfoOf(popped->GetElementType());
   CDocBase* doc = popped->GetDocBase();
-  const long hint = undo ? info.undoHint : info.redoHint;
+  long hint = undo ? info.undoHint : info.redoHint;
+  // A pressed bitmap whose undo gives the button its old size moves the button's view as well.
+  if (popped->GetElementType() == kUndoBitmapPressed && button &&
+      (button->GetDimension().GetWidth() != sizeBefore.GetWidth() ||
+       button->GetDimension().GetHeight() != sizeBefore.GetHeight()))
+    hint = kHintUndoBitmapNormal;
   if (hint) doc->UpdateAllViews(nullptr, hint, const_cast<void*>(popped->GetTarget()));
   doc->SetModified(true);
   if (sheet && sheet->IsOpen()) {

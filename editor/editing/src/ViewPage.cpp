@@ -128,9 +128,9 @@ void CViewPage::Draw(QPainter* painter, const CanvasSettings& settings) {
   SetDefaultPaintTools(*painter);
   DrawGdiRectangle(*painter, frame);
   if (settings.showBorder) DrawBorder(painter, frame, settings.borderMargin);
-  if (settings.showGrid && !settings.gridOnTop) DrawGrid(painter, frame, settings);
+  if (settings.GridUnderButtons()) DrawGrid(painter, frame, settings);
   DrawAllWidgets(painter);
-  if (settings.showGrid && settings.gridOnTop) DrawGrid(painter, frame, settings);
+  if (settings.GridOverButtons()) DrawGrid(painter, frame, settings);
   painter->restore();
 }
 

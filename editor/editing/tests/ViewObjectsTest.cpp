@@ -226,6 +226,46 @@ TEST_F(PagePaint, GridSpansTheFrameWithoutBorderAndGoesOnTopWhenAsked) {
   EXPECT_EQ(At(70, 104), 0xFF0000u);
 }
 
+TEST_F(PagePaint, GridOnTopOtherThanZeroOrOneDrawsNoGrid) {
+  auto owned = NewDoc();
+  TestDoc& d = *owned;
+  CFolderPage* model = Page(AddDevice(d.get(), "TV", 1), 0);
+  CWidgetButton* b = AddButton(model, "", 0, 0, 50, 129);  // covers the left half of the page
+  b->SetColor(0, 0x00FF00);
+  CViewPage page;
+  page.SetFolderPage(model);
+  page.SetFolderType(5);
+  page.SetScrnCoordinates(20, 40, 120, 169);
+  page.AddAllWidgets();
+  page.RepositionWidgets();
+  SetSetting("Show Grid", 1);
+  SetSetting("Show Border", 0);
+  SetSetting("Grid Columns", 2);
+  SetSetting("Grid Rows", 1);
+  // Frame (19, 39, 121, 170): the points (53, 104) on the button and (87, 104) beside it.
+  struct Case {
+    unsigned value;
+    QRgb onButton, beside;
+  };
+  const Case cases[] = {
+      {0, 0x00FF00, 0xFF0000},
+      {1, 0xFF0000, 0xFF0000},
+      {2, 0x00FF00, 0xFFFFFF},
+      {0xFFFFFFFF, 0x00FF00, 0xFFFFFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    SetSetting("Grid on top", c.value);
+    image = QImage(200, 200, QImage::Format_RGB32);
+    image.fill(0xFFFFFF);
+    QPainter p(&image);
+    page.Draw(&p);  // the settings as stored
+    p.end();
+    EXPECT_EQ(At(53, 104), c.onButton);
+    EXPECT_EQ(At(87, 104), c.beside);
+  }
+}
+
 TEST_F(PagePaint, TheCanvasDrawsTheOutlineLastAndTheDragImageOfItsDrag) {
   auto owned = NewDoc();
   TestDoc& d = *owned;

@@ -105,6 +105,8 @@ constexpr Entry kStrings[] = {
     {kStrBitmapOutsidePage, "The dimensions of the new bitmap are not contained within the current page!"},
     {kStrNumberRange, "Please enter a number between %s."},
     {kStrOverviewWarning, "OVERVIEW_WARNING"},
+    {kStrBitmapNotLoaded, "The bitmap %s could not be loaded."},
+    {kStrNotABitmap, "The file is not a bitmap that the editor can read."},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

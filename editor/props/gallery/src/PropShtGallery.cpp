@@ -15,6 +15,11 @@
 using tw4800::gallery::Trace;
 namespace setting = tw4800::editor::setting;
 
+namespace {
+// The sheets that exist (a modal one may run while the modeless one is open).
+int g_nGalleryUsers = 0;
+}  // namespace
+
 CPropShtGallery::CPropShtGallery(const QString& caption, QWidget* parent, int firstPage)
     : QDialog(parent), m_pOwnerWindow(parent) {
   Trace("CPropShtGallery::CPropShtGallery");
@@ -29,7 +34,9 @@ CPropShtGallery::CPropShtGallery(const QString& caption, QWidget* parent, int fi
   connect(m_pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(m_pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   m_firstPage = firstPage;
-  if (!tw4800::db::Connections().OpenDatabaseGallery(tw4800::db::GalleryConnectString()))
+  ++g_nGalleryUsers;
+  if (!tw4800::db::Connections().GetDatabaseGallery() &&
+      !tw4800::db::Connections().OpenDatabaseGallery(tw4800::db::GalleryConnectString()))
     Trace("CPropShtGallery::CPropShtGallery UINT -> Error openining Database", 0);
   resize(560, 420);
 }
@@ -39,7 +46,7 @@ CPropShtGallery::~CPropShtGallery() {
   // Pages not added to the tabs have no parent.
   if (!m_pBitmapPage->parent()) delete m_pBitmapPage;
   if (!m_pButtonPage->parent()) delete m_pButtonPage;
-  tw4800::db::Connections().CloseDatabaseGallery();
+  if (--g_nGalleryUsers == 0) tw4800::db::Connections().CloseDatabaseGallery();
 }
 
 std::string CPropShtGallery::GetPathBitmaps() {

@@ -91,6 +91,15 @@ class GallerySheetTest : public ::testing::Test {
     tree = page->Tree();
     list = page->List();
   }
+  // The modeless form with both tabs, as the Gallery command opens it (kept by the test).
+  void OpenModeless() {
+    sheet = std::make_unique<CPropShtGallery>(QStringLiteral("Gallery"), nullptr, 0);
+    sheet->Create();
+    sheet->setAttribute(Qt::WA_DeleteOnClose, false);
+    page = sheet->BitmapPage();
+    tree = page->Tree();
+    list = page->List();
+  }
   QTreeWidgetItem* Root(const QString& text) {
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
       if (tree->topLevelItem(i)->text(0) == text) return tree->topLevelItem(i);
@@ -382,6 +391,72 @@ TEST_F(GallerySheetTest, ButtonsTabAddsCategoriesAndKeepsTheirNames) {
   sheet->show();
   sheet->close();
   EXPECT_EQ(told, CPropShtGallery::kCloseGallery);
+}
+
+TEST_F(GallerySheetTest, TheConnectionServesEveryOpenSheetUntilTheLastCloses) {
+  // The modeless gallery is open when the bitmap page opens a modal one on top.
+  OpenModeless();
+  auto modal = std::make_unique<CPropShtGallery>(QStringLiteral("Gallery"), nullptr, 0);
+  modal->ShowTab(0, true);
+  modal->PrepareModal();
+  modal->show();
+  modal->BitmapPage()->Tree()->setCurrentItem(
+      modal->BitmapPage()->Tree()->topLevelItem(0));  // " All"
+  EXPECT_EQ(modal->BitmapPage()->List()->count(), 18);
+  modal.reset();
+  ASSERT_NE(tw4800::db::Connections().GetDatabaseGallery(), nullptr);
+  // The modeless one still lists, adds categories and deletes.
+  SelectCategory("Media");
+  EXPECT_EQ(list->count(), 6);
+  page->askCategoryName = []() -> std::optional<QString> { return QStringLiteral("Remotes"); };
+  page->OnNewCat();
+  EXPECT_EQ(tree->currentItem()->text(0), "Remotes");
+  EXPECT_EQ(Column("SELECT COUNT(*) FROM CATEGORIES WHERE CAT_NAME = 'Remotes'").at(0), "1");
+  SelectCategory("Media");
+  list->setFocus();
+  list->setCurrentRow(0);
+  tw4800::ui::clearShown();
+  tw4800::ui::scriptAnswers({tw4800::ui::kOk});
+  QTest::keyClick(list, Qt::Key_Delete);
+  EXPECT_EQ(list->count(), 5);
+  EXPECT_FALSE(fs::exists(env.GalleryFolder() / "bmp4.bmp"));
+  // The other way round: the modeless one closes under a modal one.
+  modal = std::make_unique<CPropShtGallery>(QStringLiteral("Gallery"), nullptr, 0);
+  modal->ShowTab(0, true);
+  modal->PrepareModal();
+  modal->show();
+  sheet->close();
+  sheet.reset();
+  ASSERT_NE(tw4800::db::Connections().GetDatabaseGallery(), nullptr);
+  modal->BitmapPage()->Tree()->setCurrentItem(modal->BitmapPage()->Tree()->topLevelItem(0));
+  EXPECT_EQ(modal->BitmapPage()->List()->count(), 17);
+  // The last one closes the connection.
+  modal.reset();
+  EXPECT_EQ(tw4800::db::Connections().GetDatabaseGallery(), nullptr);
+}
+
+TEST_F(GallerySheetTest, AConnectionThatDidNotOpenIsTriedAgainByTheNextSheet) {
+  const fs::path file = env.GalleryFile();
+  const fs::path aside = file.string() + ".aside";
+  fs::rename(file, aside);
+  OpenModeless();
+  EXPECT_EQ(RootTexts(tree), QStringList({" All"}));
+  fs::rename(aside, file);
+  tw4800::ui::clearShown();
+  auto modal = std::make_unique<CPropShtGallery>(QStringLiteral("Gallery"), nullptr, 0);
+  modal->ShowTab(0, true);
+  modal->PrepareModal();
+  modal->show();
+  EXPECT_TRUE(tw4800::ui::shownMessages().empty());
+  EXPECT_EQ(RootTexts(modal->BitmapPage()->Tree()).size(), 5);
+  // The modeless one uses it now (its tree was filled without it), until it closes too.
+  modal.reset();
+  ASSERT_NE(tw4800::db::Connections().GetDatabaseGallery(), nullptr);
+  SelectCategory(" All");
+  EXPECT_EQ(list->count(), 18);
+  sheet->close();
+  sheet.reset();
+  EXPECT_EQ(tw4800::db::Connections().GetDatabaseGallery(), nullptr);
 }
 
 TEST_F(GallerySheetTest, TheWheelDoesNotScrollTheList) {

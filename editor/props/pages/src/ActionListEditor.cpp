@@ -133,6 +133,13 @@ std::string Format(const char* format, const std::string& a, const std::string& 
   return out;
 }
 
+std::string DelayText(const CActionDelay* delay, bool unit) {
+  char text[64];
+  std::snprintf(text, sizeof text, unit ? "Delay %1.1f sec" : "Delay %1.1f",
+                static_cast<double>(delay->GetDelay()));
+  return text;
+}
+
 QPushButton* MakeButton(QWidget* parent, const char* id, const QString& text, QLayout* into) {
   auto* b = new QPushButton(text, parent);
   b->setObjectName(id);
@@ -189,12 +196,9 @@ std::string CActionListEditor::ItemText(const CAction* action, int* kind) {
       std::snprintf(text, sizeof text, "Freq: %d Hz", static_cast<const CActionBeep*>(action)->GetFrequency());
       return text;
     }
-    case kActionDelay: {
+    case kActionDelay:
       if (kind) *kind = kItemDelay;
-      char text[64];
-      std::snprintf(text, sizeof text, "Delay %1.1f sec", static_cast<double>(static_cast<const CActionDelay*>(action)->GetDelay()));
-      return text;
-    }
+      return DelayText(static_cast<const CActionDelay*>(action), true);
     default: return {};
   }
 }
@@ -289,9 +293,20 @@ void CActionListEditor::EnableList(bool enable) {
   m_pCombo->setEnabled(!enable);
 }
 
-void CActionListEditor::AddItem(CAction* action, int at) {
+std::string CActionListEditor::EditedItemText(const CAction* action, const CActionHolder& holder,
+                                              int* kind) {
+  // The hard-key pages write a delay without its unit; the next refresh of the list adds it.
+  if (action && holder.Hardkey() && action->GetActionType() == kActionDelay) {
+    if (kind) *kind = kItemDelay;
+    return DelayText(static_cast<const CActionDelay*>(action), false);
+  }
+  return ItemText(action, kind);
+}
+
+void CActionListEditor::AddItem(CAction* action, int at, const CActionHolder* edited) {
   int kind = kItemIRCode;
-  const std::string text = ItemText(action, &kind);
+  const std::string text =
+      edited ? EditedItemText(action, *edited, &kind) : ItemText(action, &kind);
   if (text.empty()) return;
   auto* item = new QTreeWidgetItem;
   item->setText(0, BytesToQString(text));
@@ -394,7 +409,7 @@ void CActionListEditor::OnAddDelay() {
     delete delay;
     return;
   }
-  AddItem(delay);
+  AddItem(delay, -1, &c.holder);
   Modified(c.document);
 }
 
@@ -606,7 +621,7 @@ void CActionListEditor::OnEdit(QTreeWidgetItem* item) {
       return;
   }
   int kind = 0;
-  item->setText(0, BytesToQString(ItemText(action, &kind)));
+  item->setText(0, BytesToQString(EditedItemText(action, c.holder, &kind)));
   Modified(c.document);
 }
 

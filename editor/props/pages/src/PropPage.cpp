@@ -9,6 +9,12 @@ namespace tw4800::props {
 
 CPropPage::CPropPage(QString caption, QWidget* parent) : QWidget(parent), m_caption(std::move(caption)) {}
 
+void CPropPage::SetInSet(bool inSet) {
+  const bool created = inSet && !m_bInSet;
+  m_bInSet = inSet;
+  if (created) OnInitDialog();
+}
+
 void CPropPage::AddUndo(std::unique_ptr<tw4800::editing::CUndoRedoElement> element) {
   if (!m_pDlgOwner || !element) return;
   if (!element->GetDocBase()) element->SetDocBase(m_pDlgOwner->GetDocument());

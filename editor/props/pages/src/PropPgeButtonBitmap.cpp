@@ -1,5 +1,9 @@
 #include "pages/PropPgeButtonBitmap.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <QtGui/QPainter>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
@@ -27,6 +31,16 @@ using tw4800::editor::Trace;
 namespace tw4800::props {
 
 namespace {
+
+// Why a file did not load into the pool: the system's reason when it cannot be read at all.
+std::string WhyNotLoaded(const std::string& path) {
+  errno = 0;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    std::fclose(file);
+    return std::string(tw4800::res::ResourceString(kStrNotABitmap));
+  }
+  return std::strerror(errno);
+}
 
 QImage ToImage(const CCeBitmap* pooled) {
   const CBitmap* bitmap = pooled ? pooled->GetBitmap() : nullptr;
@@ -119,31 +133,51 @@ void CPropPgeButtonBitmap::paintEvent(QPaintEvent* event) {
   }
 }
 
-void CPropPgeButtonBitmap::RecordUndo(int state) {
+std::unique_ptr<tw4800::editing::CUndoRedoElement> CPropPgeButtonBitmap::MakeUndo(int state) const {
   CWidgetButton* button = m_pDlgOwner->GetWidgetButton();
   CDocBase* doc = m_pDlgOwner->GetDocument();
   auto element = std::make_unique<tw4800::editing::CUndoRedoElement>();
   element->SetElementType(state == 1 ? tw4800::editing::kUndoBitmapPressed : tw4800::editing::kUndoBitmapNormal);
   const int index = button->GetBitmap(state);
   element->SetButtonBitmap(state, index >= 0 && doc ? doc->GetBitmap(index) : nullptr);
+  if (state == 1) element->SetButtonDimension(button->GetDimension());
   element->SetWidgetButton(button);
-  AddUndo(std::move(element));
+  return element;
 }
 
 void CPropPgeButtonBitmap::OnImport(int state) {
   Trace("CPropPgeButtonBitmap::OnImport", 10);
-  if (!m_pDlgOwner || !m_pDlgOwner->GetWidgetButton()) return;
+  if (!m_pDlgOwner || !m_pDlgOwner->GetWidgetButton() || !m_pDlgOwner->GetFolderPage() ||
+      !EditionDocument())
+    return;
   const std::optional<std::string> path = m_chooser ? m_chooser(this) : std::nullopt;
   if (!path) {
     ShowPreviews();
     return;
   }
-  RecordUndo(state);
+  // The old value is taken before the change and recorded only when the change is made.
+  std::unique_ptr<tw4800::editing::CUndoRedoElement> element = MakeUndo(state);
+  const auto show = [](unsigned id) {
+    tw4800::ui::messageBox(std::string(tw4800::res::ResourceString(id)));
+  };
   switch (SetBitmap(*path, state)) {
-    case kDone: SendToMainFrame(tw4800::editing::kPropsBitmaps); break;
-    case kLargerThanReleased: tw4800::ui::messageBox(std::string(tw4800::res::ResourceString(kStrBitmapLarger))); break;
-    case kSmallerThanPressed: tw4800::ui::messageBox(std::string(tw4800::res::ResourceString(kStrBitmapSmaller))); break;
-    case kOutsidePage: tw4800::ui::messageBox(std::string(tw4800::res::ResourceString(kStrBitmapOutsidePage))); break;
+    case kDone:
+      AddUndo(std::move(element));
+      SendToMainFrame(tw4800::editing::kPropsBitmaps);
+      break;
+    case kLargerThanReleased:
+      show(kStrBitmapLarger);
+      break;
+    case kSmallerThanPressed:
+      show(kStrBitmapSmaller);
+      break;
+    case kOutsidePage:
+      show(kStrBitmapOutsidePage);
+      break;
+    case kNotLoaded:
+      tw4800::ui::messageBox(tw4800::res::FormatResourceString(kStrBitmapNotLoaded, *path) + "\n" +
+                             WhyNotLoaded(*path));
+      break;
     default: break;
   }
   ShowPreviews();
@@ -154,12 +188,13 @@ int CPropPgeButtonBitmap::SetBitmap(const std::string& path, int state) {
   CWidgetButton* button = m_pDlgOwner ? m_pDlgOwner->GetWidgetButton() : nullptr;
   if (!m_pDlgOwner || !m_pDlgOwner->GetFolderPage() || !doc || !button) return kDone;
   const int n = doc->SetBitmap(path);
-  if (n < 0) return kDone;
+  if (n < 0) return kNotLoaded;
   const CDimension size = doc->GetBitmapDimension(n);
+  // Every rule is checked before the button changes.
+  const bool hasReleased = button->GetBitmap(0) >= 0;
   if (state == 1) {
-    CDimension ref = size;
-    if (button->GetBitmap(0) >= 0) ref = doc->GetBitmapDimension(button->GetBitmap(0));
-    else button->SetBitmap(0, -1, size);
+    // Inside the released bitmap; without one the pressed bitmap gives the button its size.
+    const CDimension ref = hasReleased ? doc->GetBitmapDimension(button->GetBitmap(0)) : size;
     if (ref.GetWidth() < size.GetWidth() || ref.GetHeight() < size.GetHeight()) {
       doc->RemoveBitmap(n);
       return kLargerThanReleased;
@@ -178,6 +213,7 @@ int CPropPgeButtonBitmap::SetBitmap(const std::string& path, int state) {
     return kOutsidePage;
   }
   if (button->GetBitmap(state) >= 0) doc->RemoveBitmap(button->GetBitmap(state));
+  if (state == 1 && !hasReleased) button->SetBitmap(0, -1, size);
   button->SetBitmap(state, n, size);
   return kDone;
 }
@@ -185,7 +221,7 @@ int CPropPgeButtonBitmap::SetBitmap(const std::string& path, int state) {
 void CPropPgeButtonBitmap::OnRemove(int state) {
   Trace("CPropPgeButtonBitmap::OnRemove", 10);
   if (!m_pDlgOwner || !m_pDlgOwner->GetWidgetButton()) return;
-  RecordUndo(state);
+  AddUndo(MakeUndo(state));
   RemoveBitmap(state);
   SendToMainFrame(tw4800::editing::kPropsBitmaps);
   ShowPreviews();

@@ -132,6 +132,9 @@ void CPropPgeButtonDimension::OnKillfocus(int field) {
   if (position ? !m_bPositionChanged : !m_bSizeChanged) return;
   int& member = field == kX ? m_nX : field == kY ? m_nY : field == kW ? m_nW : m_nH;
   const int old = member;
+  // Text that is no number is refused like a value out of range (the member would keep it).
+  bool number = false;
+  Edit(field)->text().trimmed().toInt(&number);
   ReadFields();
   CDocBase* doc = EditionDocument();
   CFolderPage* page = m_pDlgOwner->GetFolderPage();
@@ -142,7 +145,7 @@ void CPropPgeButtonDimension::OnKillfocus(int field) {
   if (!doc || !page || !button) return;
   const CDimension pageSize = page->GetDimension();
   bool accepted = false;
-  if (position) {
+  if (number && position) {
     if (!viewButton) return;
     const auto r = viewButton->GetScrnCoordinates();
     const CPoint now = button->GetPosition();
@@ -153,7 +156,7 @@ void CPropPgeButtonDimension::OnKillfocus(int field) {
     else
       accepted = m_nY >= 0 && m_nY + m_nH <= pageSize.GetHeight();
     accepted = accepted && CPageCanvas::IsPositionAllowed(viewPage, viewButton, nx, ny);
-  } else {
+  } else if (number) {
     const int value = field == kW ? m_nW : m_nH;
     const int limit = field == kW ? pageSize.GetWidth() : pageSize.GetHeight();
     accepted = value >= 1 && value <= limit &&

@@ -114,7 +114,7 @@ CPropPgeHardkeys::CPropPgeHardkeys(Layout layout, QWidget* parent)
     return c;
   });
   top->addWidget(m_pEditor, 1);
-  m_buttons[0]->setChecked(true);
+  CheckKey(Keys().front().index);
 }
 
 QPushButton* CPropPgeHardkeys::KeyButton(int id) const {
@@ -131,9 +131,18 @@ CFolder* CPropPgeHardkeys::Folder() const {
 }
 
 void CPropPgeHardkeys::SelectKey(int index) {
+  CheckKey(index);
+  UpdatePage();
+}
+
+void CPropPgeHardkeys::CheckKey(int index) {
   m_nIndex = index;
   for (size_t i = 0; i < Keys().size(); ++i) m_buttons[i]->setChecked(Keys()[i].index == index);
-  UpdatePage();
+}
+
+void CPropPgeHardkeys::OnInitDialog() {
+  m_pKey = nullptr;
+  CheckKey(Keys().front().index);
 }
 
 void CPropPgeHardkeys::UpdatePage() {

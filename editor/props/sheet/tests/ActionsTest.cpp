@@ -386,6 +386,86 @@ TEST_F(ActionsTest, HardKeysGetActionsLabelsAndFeatures) {
   EXPECT_EQ(page->CurrentKey(), Home()->GetHardkey(page->CurrentIndex()));
 }
 
+TEST_F(ActionsTest, TheHardKeyPageStartsAtVolumeUpWhenItsSetIsBuiltAgain) {
+  CFolderPage* page0 = Page(device, 0);
+  CPropPgeHardkeys* page = sheet->HardkeysPage();
+  auto showKeysOf = [&](CFolder* folder, int kind) {
+    SelectFolder(folder, kind);
+    sheet->SetActiveTab(kTabHardkeys);
+  };
+  auto pushed = [&] {
+    std::vector<int> ids;
+    for (const auto& k : page->Keys())
+      if (page->KeyButton(k.id)->isChecked()) ids.push_back(k.id);
+    return ids;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    int index;  // the current key afterwards
+  };
+  const Step steps[] = {
+      {"a device", [&] { showKeysOf(device, kSelTreeDevice); }, 7},
+      {"Mute", [&] { QTest::mouseClick(page->KeyButton(1030), Qt::LeftButton); }, 16},
+      {"another device keeps the key", [&] { showKeysOf(other, kSelTreeDevice); }, 16},
+      {"the home folder builds the set again", [&] { showKeysOf(Home(), kSelTreeHome); }, 7},
+      {"Exit", [&] { QTest::mouseClick(page->KeyButton(1031), Qt::LeftButton); }, 17},
+      {"a device builds it again", [&] { showKeysOf(device, kSelTreeDevice); }, 7},
+      {"Mute", [&] { QTest::mouseClick(page->KeyButton(1030), Qt::LeftButton); }, 16},
+      {"a page, then the device",
+       [&] {
+         SelectFolder(page0, kSelTreePage);
+         showKeysOf(device, kSelTreeDevice);
+       },
+       7},
+      {"Mute", [&] { QTest::mouseClick(page->KeyButton(1030), Qt::LeftButton); }, 16},
+      {"a button, then the device",
+       [&] {
+         SelectButton(page0, button);
+         showKeysOf(device, kSelTreeDevice);
+       },
+       7},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.run();
+    EXPECT_EQ(page->CurrentIndex(), s.index);
+    EXPECT_EQ(page->CurrentKey(), sheet->GetFolderDevice()
+                                      ? sheet->GetFolderDevice()->GetHardkey(s.index)
+                                      : Home()->GetHardkey(s.index));
+    const int id = s.index == 7 ? 1021 : s.index == 16 ? 1030 : 1031;
+    EXPECT_EQ(pushed(), std::vector<int>{id});
+  }
+}
+
+TEST_F(ActionsTest, DelayItemsOfHardKeysReadWithoutTheUnitUntilTheNextRefresh) {
+  SelectFolder(device, kSelTreeDevice);
+  sheet->SetActiveTab(kTabHardkeys);
+  CPropPgeHardkeys* page = sheet->HardkeysPage();
+  QTest::mouseClick(page->KeyButton(1030), Qt::LeftButton);  // Mute
+  ThenDelay("0.5");
+  page->Editor()->OnAddDelay();
+  EXPECT_EQ(Items(page->Editor()->Tree()), "Delay 0.5");
+  ThenDelay("2");
+  page->Editor()->OnEdit(Choose(page->Editor()->Tree(), "Delay"));
+  EXPECT_EQ(Items(page->Editor()->Tree()), "Delay 2.0");
+  ThenBeep("1000", "0.2");
+  page->Editor()->OnAddBeep();
+  EXPECT_EQ(Items(page->Editor()->Tree()), "Delay 2.0|Freq: 1000 Hz");
+  // Another key and back: the list is read again.
+  QTest::mouseClick(page->KeyButton(1021), Qt::LeftButton);
+  QTest::mouseClick(page->KeyButton(1030), Qt::LeftButton);
+  EXPECT_EQ(Items(page->Editor()->Tree()), "Delay 2.0 sec|Freq: 1000 Hz");
+  // The Actions page of a button keeps the unit throughout.
+  Open();
+  ThenDelay("0.5");
+  Editor()->OnAddDelay();
+  EXPECT_EQ(Items(Editor()->Tree()), "Delay 0.5 sec");
+  ThenDelay("1");
+  Editor()->OnEdit(Choose(Editor()->Tree(), "Delay"));
+  EXPECT_EQ(Items(Editor()->Tree()), "Delay 1.0 sec");
+}
+
 // ---- IR codes ----
 
 class IrActionsTest : public ActionsTest {

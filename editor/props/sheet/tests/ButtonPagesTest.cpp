@@ -4,8 +4,11 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTabWidget>
 
+#include <fstream>
+
 #include "PropsFixture.h"
 #include "editing/IPropertiesSheet.h"
+#include "editing/ViewButton.h"
 #include "model/Folder.h"
 #include "model/Widget.h"
 #include "pages/PropPgeButtonBitmap.h"
@@ -30,7 +33,10 @@ class ButtonPagesTest : public PropsTest {
   void Type(int field, const char* text) {
     CUndoEdit* e = sheet->DimensionPage()->Edit(field);
     e->selectAll();
-    QTest::keyClicks(e, text);
+    if (*text)
+      QTest::keyClicks(e, text);
+    else
+      QTest::keyClick(e, Qt::Key_Delete);
     sheet->DimensionPage()->OnKillfocus(field);
   }
   CFolderDevice* device = nullptr;
@@ -81,6 +87,35 @@ TEST_F(ButtonPagesTest, PositionAndSizeAreCheckedWhenAFieldIsLeft) {
   ASSERT_TRUE(context.UndoRedo().Undo(sheet.get()));
   EXPECT_EQ(button->GetDimension().GetHeight(), 10);
   EXPECT_EQ(sheet->DimensionPage()->Edit(F::kH)->text(), "10");
+}
+
+TEST_F(ButtonPagesTest, TextThatIsNoNumberIsRefusedAndRecordsNothing) {
+  sheet->SetActiveTab(kTabDimensions);
+  using F = CPropPgeButtonDimension;
+  const QString old[] = {"10", "10", "20", "10"};
+  const int fields[] = {F::kX, F::kY, F::kW, F::kH};
+  for (const char* text : {"abc", "", " ", "1x", "--", "3.5", "99999999999"}) {
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(std::to_string(fields[i]) + " '" + text + "'");
+      tw4800::ui::clearShown();
+      reports.clear();
+      doc->SetModified(false);
+      Type(fields[i], text);
+      ASSERT_EQ(tw4800::ui::shownMessages().size(), 1u);
+      EXPECT_EQ(tw4800::ui::shownMessages()[0].text, "The given dimensions are not correct");
+      EXPECT_EQ(sheet->DimensionPage()->Edit(fields[i])->text(), old[i]);
+      EXPECT_EQ(context.UndoRedo().GetNrOfElements(false), 0);
+      EXPECT_TRUE(reports.empty());
+      EXPECT_FALSE(doc->GetModified());
+      EXPECT_EQ(button->GetPosition(), (CPoint{10, 10}));
+      EXPECT_EQ(button->GetDimension().GetWidth(), 20);
+      EXPECT_EQ(button->GetDimension().GetHeight(), 10);
+    }
+  }
+  // The next number typed is taken.
+  Type(F::kX, "12");
+  EXPECT_EQ(button->GetPosition(), (CPoint{12, 10}));
+  EXPECT_EQ(context.UndoRedo().GetNrOfElements(false), 1);
 }
 
 TEST_F(ButtonPagesTest, AColourChangeRecordsAllFourColoursFromBefore) {
@@ -159,6 +194,124 @@ TEST_F(ButtonPagesTest, BitmapRulesKeepThePressedInsideTheReleased) {
   // Undo brings the released bitmap back.
   ASSERT_TRUE(context.UndoRedo().Undo(sheet.get()));
   EXPECT_GE(button->GetBitmap(0), 0);
+}
+
+TEST_F(ButtonPagesTest, BitmapsAreCheckedBeforeTheButtonChangesAndUndoRestoresItsSize) {
+  sheet->SetActiveTab(kTabBitmaps);
+  CPropPgeButtonBitmap* page = sheet->BitmapPage();
+  std::string next;
+  page->SetChooser([&next](QWidget*) { return std::optional<std::string>(next); });
+  const char* larger =
+      "The dimensions of the new bitmap can not be larger than these of the released state bitmap!";
+  const char* smaller =
+      "The dimensions of the new bitmap can not be smaller than these of the pressed state bitmap!";
+  const char* outside =
+      "The dimensions of the new bitmap are not contained within the current page!";
+  // The button (10, 10) 20 x 10 has no bitmaps; its neighbour lies at (50, 10).
+  struct Case {
+    int state;
+    int width, height;
+    const char* message;  // null: accepted
+    int buttonWidth, buttonHeight;
+    bool released, pressed;  // which states have a bitmap afterwards
+  };
+  const Case cases[] = {
+      {1, 45, 10, outside, 20, 10, false, false},   // would reach the neighbour
+      {1, 30, 125, outside, 20, 10, false, false},  // would cross the page's foot
+      {1, 30, 12, nullptr, 30, 12, false, true},    // the button takes the pressed size
+      {0, 25, 12, smaller, 30, 12, false, true},   {0, 30, 11, smaller, 30, 12, false, true},
+      {0, 35, 12, nullptr, 35, 12, true, true},    {1, 40, 12, larger, 35, 12, true, true},
+  };
+  int accepted = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.state) + ": " + std::to_string(c.width) + " x " +
+                 std::to_string(c.height));
+    next = WriteBmp("b" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".bmp",
+                    c.width, c.height, 0x40);
+    tw4800::ui::clearShown();
+    reports.clear();
+    doc->SetModified(false);
+    page->OnImport(c.state);
+    if (c.message) {
+      ASSERT_EQ(tw4800::ui::shownMessages().size(), 1u);
+      EXPECT_EQ(tw4800::ui::shownMessages()[0].text, c.message);
+      EXPECT_TRUE(reports.empty());
+      EXPECT_FALSE(doc->GetModified());
+    } else {
+      EXPECT_TRUE(tw4800::ui::shownMessages().empty());
+      EXPECT_EQ(reports, std::vector<int>{kPropsBitmaps});
+      ++accepted;
+    }
+    EXPECT_EQ(button->GetDimension().GetWidth(), c.buttonWidth);
+    EXPECT_EQ(button->GetDimension().GetHeight(), c.buttonHeight);
+    EXPECT_EQ(button->GetBitmap(0) >= 0, c.released);
+    EXPECT_EQ(button->GetBitmap(1) >= 0, c.pressed);
+    // Only a change is an undo step.
+    EXPECT_EQ(context.UndoRedo().GetNrOfElements(false), accepted);
+  }
+  // Undo of the released bitmap, then of the pressed one: the button is as it was, on the
+  // canvas too.
+  ASSERT_TRUE(context.UndoRedo().Undo(sheet.get()));
+  EXPECT_LT(button->GetBitmap(0), 0);
+  ASSERT_TRUE(context.UndoRedo().Undo(sheet.get()));
+  EXPECT_LT(button->GetBitmap(1), 0);
+  EXPECT_EQ(button->GetDimension().GetWidth(), 20);
+  EXPECT_EQ(button->GetDimension().GetHeight(), 10);
+  EXPECT_EQ(doc.Canvas().FindViewButton(button)->GetScrnCoordinates().Width(), 20);
+  // Redo puts back what the undo found: the pressed bitmap and the size that the undo of the
+  // released bitmap left (35 x 12), then the released bitmap.
+  ASSERT_TRUE(context.UndoRedo().Redo(sheet.get()));
+  EXPECT_GE(button->GetBitmap(1), 0);
+  EXPECT_EQ(button->GetDimension().GetWidth(), 35);
+  EXPECT_EQ(button->GetDimension().GetHeight(), 12);
+  EXPECT_EQ(doc.Canvas().FindViewButton(button)->GetScrnCoordinates().Width(), 35);
+  ASSERT_TRUE(context.UndoRedo().Redo(sheet.get()));
+  EXPECT_GE(button->GetBitmap(0), 0);
+  EXPECT_EQ(button->GetDimension().GetWidth(), 35);
+}
+
+TEST_F(ButtonPagesTest, AGalleryFileThatDoesNotLoadIsReportedAndChangesNothing) {
+  sheet->SetActiveTab(kTabBitmaps);
+  CPropPgeButtonBitmap* page = sheet->BitmapPage();
+  const std::string garbage = (dir.path() / "garbage.bmp").string();
+  std::ofstream(garbage, std::ios::binary) << "BM this is no bitmap";
+  const std::string truncated = (dir.path() / "half.bmp").string();
+  {
+    const std::string whole = tw4800::editing::test::MakeBmp(20, 10, 0x808080);
+    std::ofstream(truncated, std::ios::binary) << whole.substr(0, whole.size() / 2);
+  }
+  struct Case {
+    std::string path;
+    const char* reason;  // a part of the message
+  };
+  const Case cases[] = {
+      {garbage, "not a bitmap"},
+      {truncated, "not a bitmap"},
+      {(dir.path() / "missing.bmp").string(), "No such file"},
+      {dir.path().string(), "not a bitmap"},  // a folder
+  };
+  const int pool = doc->GetNrOfBitmaps();
+  for (int state : {0, 1}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(state) + " " + c.path);
+      page->SetChooser([&c](QWidget*) { return std::optional<std::string>(c.path); });
+      tw4800::ui::clearShown();
+      reports.clear();
+      doc->SetModified(false);
+      page->OnImport(state);
+      ASSERT_EQ(tw4800::ui::shownMessages().size(), 1u);
+      const std::string text = tw4800::ui::shownMessages()[0].text;
+      EXPECT_NE(text.find(c.path), std::string::npos) << text;
+      EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+      EXPECT_TRUE(reports.empty());
+      EXPECT_FALSE(doc->GetModified());
+      EXPECT_EQ(context.UndoRedo().GetNrOfElements(false), 0);
+      EXPECT_LT(button->GetBitmap(0), 0);
+      EXPECT_LT(button->GetBitmap(1), 0);
+      EXPECT_EQ(button->GetDimension().GetWidth(), 20);
+      EXPECT_EQ(doc->GetNrOfBitmaps(), pool);
+    }
+  }
 }
 
 TEST(BitmapPreview, LargeBitmapsAreScaledIntoTheAreaKeepingProportions) {

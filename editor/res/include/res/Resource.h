@@ -107,6 +107,8 @@ enum StringId : unsigned {
   kStrBitmapOutsidePage = 62203,     // "The dimensions of the new bitmap are not contained within ..."
   kStrNumberRange = 62204,           // "Please enter a number between %s."
   kStrOverviewWarning = 62205,       // the overview-pages warning
+  kStrBitmapNotLoaded = 62206,       // "The bitmap %s could not be loaded."
+  kStrNotABitmap = 62207,            // "The file is not a bitmap that the editor can read."
 };
 
 namespace tw4800::res {

@@ -409,6 +409,11 @@ bool CMainFrame::OnUpdateCommand(CCmdUI& ui) {
       ui.SetCheck(IsPropertiesOpen());
       ui.Enable(true);
       return true;
+    case kCmdOptionsGridBorder:
+      Trace("CMainFrame::OnUpdateOptionsGrid", 50);
+      ui.SetCheck(IsGridBorderOpen());
+      ui.Enable(true);
+      return true;
     case kCmdViewToolbar:
       ui.SetCheck(m_pToolBar && !m_pToolBar->isHidden());
       ui.Enable(true);

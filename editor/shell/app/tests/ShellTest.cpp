@@ -15,6 +15,7 @@
 
 #include "ShellFixture.h"
 #include "dialogs/DlgAbout.h"
+#include "dialogs/DlgGridBorderSettings.h"
 #include "dialogs/DlgWarningDO.h"
 #include "dialogs/DlgWelcome.h"
 #include "dialogs/EmulatorProcess.h"
@@ -22,7 +23,6 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QRadioButton>
-#include "app/CommandTable.h"
 #include "app/CommandTable.h"
 #include "app/MDIBackground.h"
 #include "app/MainFrame.h"
@@ -32,11 +32,11 @@
 #include "documents/DocTW4800.h"
 #include "editing/CeSelection.h"
 #include "editing/EditingContext.h"
-#include "editing/EditingContext.h"
 #include "editing/ViewButton.h"
 #include "editing/ViewPage.h"
 #include "model/Folder.h"
 #include "model/Widget.h"
+#include "pages/PropPgeLabel.h"
 #include "sheet/PropShtProperties.h"
 #include "tw4800/ui.h"
 #include "views/FrameTW4800.h"
@@ -673,6 +673,96 @@ TEST_F(ShellTest, DoubleClickOnHardKeysOpensTheClosedPropertiesSheetOnTheKeys) {
   // An open sheet stays open (the double-click does not toggle it).
   doubleClick();
   EXPECT_TRUE(Frame().IsPropertiesOpen());
+}
+
+TEST_F(ShellTest, DoubleClickOnTheCanvasOpensTheClosedPropertiesSheetOnTheSelection) {
+  ASSERT_TRUE(InstallAndStart());
+  CDocTW4800* doc = MakeConfiguration(1, 1, 1);
+  ASSERT_NE(doc, nullptr);
+  CWidgetButton* button = ButtonOf(PageOf(doc, 0, 0), 0);
+  ASSERT_NE(button, nullptr);
+  CScrollViewTW4800* canvas = CanvasOf(doc);
+  const auto r = canvas->Canvas().RecalculateRect(
+      canvas->Canvas().FindViewButton(button)->GetScrnCoordinates());
+  const QPoint onButton((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  const QPoint onPage(r.left + 1, r.bottom + 20);  // the page body below the button
+  struct Case {
+    const char* what;
+    QPoint at;
+    bool openBefore;
+    const char* title;
+  };
+  for (const Case& c : {Case{"button, sheet closed", onButton, false, "Button Properties"},
+                        Case{"button, sheet open", onButton, true, "Button Properties"},
+                        Case{"page body, sheet closed", onPage, false, "Page Properties"}}) {
+    SCOPED_TRACE(c.what);
+    if (Frame().IsPropertiesOpen() != c.openBefore) Run(kCmdViewProperties);
+    ASSERT_EQ(Frame().IsPropertiesOpen(), c.openBefore);
+    // The first press of a double-click selects (QTest sends the double-click alone).
+    ClickCanvas(doc, c.at.x(), c.at.y());
+    QTest::mouseDClick(canvas->viewport(), Qt::LeftButton, {}, c.at);
+    Settle(0);
+    ASSERT_TRUE(Frame().IsPropertiesOpen());
+    EXPECT_EQ(Frame().PropertiesSheet()->windowTitle(), QString(c.title));
+  }
+  EXPECT_EQ(m_app->Editing().Selection().GetSelection(), kSelPageBody);
+}
+
+TEST_F(ShellTest, DeviceSettingsOpensThePropertiesSheetOnTheSelectedDevice) {
+  ASSERT_TRUE(InstallAndStart());
+  CDocTW4800* doc = MakeConfiguration(1, 1, 0);
+  ASSERT_NE(doc, nullptr);
+  CTreeViewTW4800* tree = ExpandedTree(doc);
+  struct Case {
+    const char* what;
+    QTreeWidgetItem* item;
+    bool enabled;
+  };
+  for (const Case& c :
+       {Case{"home", tree->topLevelItem(0), false},
+        Case{"hard keys", DeviceItem(doc, 0)->child(0), false},
+        Case{"page", PageItem(doc, 0, 0), false}, Case{"device", DeviceItem(doc, 0), true}}) {
+    SCOPED_TRACE(c.what);
+    ClickTreeItem(doc, c.item);
+    EXPECT_EQ(Frame().Commands().Query(kCmdToolsDefBrand).IsEnabled(), c.enabled);
+  }
+  ASSERT_FALSE(Frame().IsPropertiesOpen());
+  ASSERT_TRUE(Run(kCmdToolsDefBrand));
+  ASSERT_TRUE(Frame().IsPropertiesOpen());
+  auto* sheet = Frame().PropertiesSheet();
+  EXPECT_EQ(sheet->windowTitle(), "Device Properties");
+  // The TW4800 device set has no Settings page: the sheet stays on its first tab.
+  EXPECT_EQ(sheet->ActivePage(), static_cast<tw4800::props::CPropPage*>(sheet->LabelPage()));
+  // Run again, the sheet stays open.
+  ASSERT_TRUE(Run(kCmdToolsDefBrand));
+  EXPECT_TRUE(Frame().IsPropertiesOpen());
+  EXPECT_EQ(sheet->ActivePage(), static_cast<tw4800::props::CPropPage*>(sheet->LabelPage()));
+}
+
+TEST_F(ShellTest, GridAndBorderItemIsCheckedWhileItsWindowIsOpen) {
+  ASSERT_TRUE(InstallAndStart());
+  auto checked = [&] {
+    const CCmdUI ui = Frame().Commands().Query(kCmdOptionsGridBorder);
+    EXPECT_TRUE(ui.IsEnabled());
+    return ui.IsChecked();
+  };
+  EXPECT_FALSE(checked());
+  Run(kCmdOptionsGridBorder);
+  ASSERT_TRUE(Frame().IsGridBorderOpen());
+  EXPECT_TRUE(checked());
+  Run(kCmdOptionsGridBorder);
+  ASSERT_FALSE(Frame().IsGridBorderOpen());
+  EXPECT_FALSE(checked());
+  // Closed by its own close box.
+  Run(kCmdOptionsGridBorder);
+  EXPECT_TRUE(checked());
+  Frame().GridBorderWindow()->close();
+  Settle(0);
+  EXPECT_FALSE(checked());
+  // With a document window too.
+  MakeConfiguration(1, 0, 0);
+  Run(kCmdOptionsGridBorder);
+  EXPECT_TRUE(checked());
 }
 
 TEST_F(ShellTest, MenusOfTheDocumentWindowAndTheirPrompts) {

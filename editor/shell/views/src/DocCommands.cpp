@@ -51,14 +51,6 @@ bool CDocCommands::OnCommand(unsigned id) {
 
 bool CDocCommands::OnUpdateCommand(CCmdUI& ui) {
   if (!m_pDocument) return false;
-  switch (ui.GetID()) {
-    // The device settings page lives with the other edition's databases.
-    case kCmdToolsDefBrand:
-      ui.Enable(false);
-      return true;
-    default:
-      break;
-  }
   TW4800CommandState state;
   auto& sel = m_context.Selection();
   // A selection in another document's window counts as none here.

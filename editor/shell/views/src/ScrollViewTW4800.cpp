@@ -2,6 +2,7 @@
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QMimeData>
+#include <QtCore/QPointer>
 #include <QtCore/QRandomGenerator>
 #include <QtGui/QDrag>
 #include <QtGui/QMouseEvent>
@@ -13,7 +14,9 @@
 
 #include "app/CommandTable.h"
 #include "core/TraceLog.h"
+#include "docview/FrameBase.h"
 #include "editing/EditingContext.h"
+#include "editing/IPropertiesSheet.h"
 #include "views/TreeViewTW4800.h"
 
 using tw4800::editor::Trace;
@@ -163,9 +166,15 @@ void CScrollViewTW4800::mouseMoveEvent(QMouseEvent* event) {
 void CScrollViewTW4800::mouseReleaseEvent(QMouseEvent*) { m_bWaitingForDrag = false; }
 
 void CScrollViewTW4800::mouseDoubleClickEvent(QMouseEvent* event) {
-  // The double-click opens the properties sheet, which comes with the dialogs; the press part
-  // selects as a single press does.
+  Trace("CScrollViewTW4800::OnLButtonDblClk", 10);
+  // The press part selects as a single press does (and may run a drag of the button).
+  QPointer<CScrollViewTW4800> self(this);
   mousePressEvent(event);
+  if (!self || event->button() != Qt::LeftButton) return;
+  // A closed properties sheet opens on the selection; an open one stays as it is.
+  const IPropertiesSheet* sheet = m_context.PropertiesSheet();
+  if ((!sheet || !sheet->IsOpen()) && GetFrame())
+    GetFrame()->RunMainFrameCommand(kCmdViewProperties);
 }
 
 void CScrollViewTW4800::keyPressEvent(QKeyEvent* event) {

@@ -283,6 +283,19 @@ void CTreeViewTW4800::OnDblclk(QTreeWidgetItem* item) {
   }
 }
 
+void CTreeViewTW4800::OnToolsDefBrand() {
+  Trace("CTreeViewTW4800::OnToolsDefBrand", 10);
+  const TreeItem selected = SelectedTreeItem();
+  if (selected.kind != TreeItemKind::Device ||
+      TreeItemFor(GetDocument(), selected.folder) != selected)
+    return;
+  const IPropertiesSheet* sheet = m_context.PropertiesSheet();
+  if ((!sheet || !sheet->IsOpen()) && GetFrame())
+    GetFrame()->RunMainFrameCommand(kCmdViewProperties);
+  if (IPropertiesSheet* open = m_context.PropertiesSheet(); open && open->IsOpen())
+    open->SetActiveTab(kTabSettings);
+}
+
 void CTreeViewTW4800::OnInitialUpdate() {
   Trace("CTreeViewTW4800::OnInitialUpdate", 40);
   PopulateTree();
@@ -375,6 +388,7 @@ bool CTreeViewTW4800::HasCommand(unsigned id) const {
     case kCmdInsertDevice:
     case kCmdInsertPage:
     case kCmdViewOpenPage:
+    case kCmdToolsDefBrand:
       return true;
     default:
       return false;
@@ -395,6 +409,7 @@ bool CTreeViewTW4800::OnCommand(unsigned id) {
     case kCmdInsertDevice: ApplyEdit(editing.InsertDevice(selected)); break;
     case kCmdInsertPage: ApplyEdit(editing.InsertPage(selected)); break;
     case kCmdViewOpenPage: OnViewOpenpage(); break;
+    case kCmdToolsDefBrand: OnToolsDefBrand(); break;
     default: break;
   }
   return true;

@@ -1,7 +1,8 @@
 // The gallery sheet: browse the bitmap gallery, file bitmaps into categories and pick one for a
 // button. Shown modally from the button bitmap page (only its "Bitmaps" tab), where OK gives
-// the full path of the chosen gallery file; or modeless with both tabs. It opens the
-// application's gallery connection when constructed and closes it when destroyed.
+// the full path of the chosen gallery file; or modeless with both tabs. The open sheets share
+// the application's gallery connection: a sheet opens it when none is open, and the last sheet
+// to go closes it.
 #pragma once
 
 #include <QDialog>

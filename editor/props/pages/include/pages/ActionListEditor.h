@@ -87,6 +87,8 @@ class CActionListEditor : public QWidget {
   void Reload();
   // The text of an action's item; empty when the action gets none.
   static std::string ItemText(const CAction* action, int* kind);
+  // The text that an add or an edit writes into the item of the holder's action.
+  static std::string EditedItemText(const CAction* action, const CActionHolder& holder, int* kind);
 
   void OnAddBeep();
   void OnAddDelay();
@@ -113,7 +115,8 @@ class CActionListEditor : public QWidget {
   void modelChanged();
 
  private:
-  void AddItem(CAction* action, int at = -1);
+  // `edited`: the action was just added to this holder (its text as an add writes it).
+  void AddItem(CAction* action, int at = -1, const CActionHolder* edited = nullptr);
   void EnableList(bool enable);
   void Modified(CDocBase* document);
   bool Ready(Context& c) const;

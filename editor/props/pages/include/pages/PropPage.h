@@ -31,9 +31,12 @@ class CPropPage : public QWidget {
   virtual void OnSetActive() { UpdatePage(); }
   // The page is in the sheet's set (it has a window).
   bool HasWindow() const { return m_bInSet; }
-  void SetInSet(bool inSet) { m_bInSet = inSet; }
+  // Adding the page to the set gives it a new window (OnInitDialog); removing it ends the window.
+  void SetInSet(bool inSet);
 
  protected:
+  // A new window of the page: state that lives with the window starts again.
+  virtual void OnInitDialog() {}
   // Pushes the element on the owner's undo stack (emptying the redo stack).
   void AddUndo(std::unique_ptr<tw4800::editing::CUndoRedoElement> element);
   // The registered message to the main frame, when it is set.

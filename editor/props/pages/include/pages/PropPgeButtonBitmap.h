@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,8 +17,14 @@ namespace tw4800::props {
 class CPropPgeButtonBitmap : public CPropPage {
   Q_OBJECT
  public:
-  // Results of SetBitmap.
-  enum Result : int { kDone = 0, kLargerThanReleased = 1, kSmallerThanPressed = 2, kOutsidePage = 3 };
+  // Results of SetBitmap; every result but kDone leaves the button and the pool as they were.
+  enum Result : int {
+    kDone = 0,
+    kLargerThanReleased = 1,
+    kSmallerThanPressed = 2,
+    kOutsidePage = 3,
+    kNotLoaded = 4,  // the file did not load into the pool
+  };
 
   explicit CPropPgeButtonBitmap(QWidget* parent = nullptr);
   void UpdatePage() override;
@@ -40,7 +47,9 @@ class CPropPgeButtonBitmap : public CPropPage {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void RecordUndo(int state);
+  // The undo element of the state's bitmap as it is now (with the button's size, which a pressed
+  // bitmap sets for a button without a released one).
+  std::unique_ptr<tw4800::editing::CUndoRedoElement> MakeUndo(int state) const;
   // The "No bitmap" texts follow the button's bitmaps; the previews are repainted.
   void ShowPreviews();
 

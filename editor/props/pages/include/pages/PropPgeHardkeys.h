@@ -52,13 +52,17 @@ class CPropPgeHardkeys : public CPropPage {
   void EditLabel(int index);
 
  protected:
+  // Every new window of the page starts on the first key (Volume Up).
+  void OnInitDialog() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   CFolder* Folder() const;
+  // Makes the key current and shows its button pushed, without a refresh.
+  void CheckKey(int index);
 
   Layout m_layout;
-  int m_nIndex = 7;
+  int m_nIndex = -1;
   CHardkey* m_pKey = nullptr;
   std::vector<QPushButton*> m_buttons;
   QWidget* m_pPanel = nullptr;

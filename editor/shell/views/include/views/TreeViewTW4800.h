@@ -52,6 +52,9 @@ class CTreeViewTW4800 : public QTreeWidget, public CQtView, public ITreeViewTW48
   // Opening a page: the selected page item onto the canvas (the open-page command, a
   // double-click).
   void OnViewOpenpage();
+  // Device Settings (32797) on a device item: opens the properties sheet on the device and asks
+  // for its Settings tab, which only the other edition's device set has.
+  void OnToolsDefBrand();
   void SetCanvas(CScrollViewTW4800* canvas) { m_pCanvas = canvas; }
 
   // The pane's initial size in the frame's splitter.
