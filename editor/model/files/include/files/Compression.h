@@ -4,6 +4,8 @@
 // reported through the result and GetLastError(), never by an exception.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,8 +23,10 @@ class CCompression {
   // folders as directory entries only), each file deflated at level 3, names relative to the
   // folder with '/'. The archive is written under a temporary name beside `archive` and
   // renamed over it only when complete, so a failure leaves an existing archive whole. When
-  // `archive` lies inside `folder`, neither it nor its scratch file is packed.
-  bool Compress(std::string folder, std::string archive, std::string comment);
+  // `archive` lies inside `folder`, neither it nor its scratch file is packed. With `only`, an
+  // entry is packed only when `only` accepts its name (a folder's name without the '/').
+  bool Compress(std::string folder, std::string archive, std::string comment,
+                const std::function<bool(const std::string& name)>& only = nullptr);
 
   // One entry of an archive packed from memory: a file's name and bytes, or a folder's name
   // ("Bitmaps/").
@@ -39,7 +43,7 @@ class CCompression {
   // (a name with "..", an absolute name, a symbolic link as entry or on the way) or that would
   // overwrite the archive itself is reported (trace log, GetSkippedEntries) and skipped, and
   // the rest is unpacked. A damaged archive fails: the result is false. Nothing is ever written
-  // outside `folder`.
+  // outside `folder`, and no file is overwritten that this call did not write itself.
   //
   // With `keep`, a top-level entry named `keep->name` (without regard to case) is read into
   // `keep->bytes` instead of being written.
@@ -50,6 +54,9 @@ class CCompression {
   bool Extract(std::string archive, std::string folder, InMemory* keep = nullptr);
   // The names of the entries that the last Extract skipped.
   const std::vector<std::string>& GetSkippedEntries() const { return m_skipped; }
+  // The files and folders that the last Extract created, in the order made (also when it
+  // failed), so that the caller can take them away again.
+  const std::vector<std::filesystem::path>& GetCreatedPaths() const { return m_created; }
 
   // The archive's global comment; empty when it has none or cannot be read.
   std::string GetGlobalComment(std::string archive);
@@ -68,4 +75,5 @@ class CCompression {
   void Skip(const std::string& name, const std::string& why);
   std::string m_strError;
   std::vector<std::string> m_skipped;
+  std::vector<std::filesystem::path> m_created;
 };
