@@ -139,7 +139,10 @@ class CCompression::Writer {
   }
 
   bool open() {
-    m_target = m_named;
+    // Saving through a symbolic link replaces the file it names; the link stays.
+    const auto target = linkTarget(m_named);
+    if (!target) return m_owner.Fail("too many symbolic links on the way to " + m_named.string());
+    m_target = *target;
     fs::path dir = m_target.parent_path();
     if (dir.empty()) dir = ".";
     m_temp = tw4800::paths::createUniqueFile(dir, "." + m_target.filename().string() + ".", ".tmp");
@@ -199,6 +202,18 @@ class CCompression::Writer {
     if (zip_set_file_compression(m_za.get(), static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, kDeflateLevel) != 0)
       return m_owner.Fail("cannot set compression of " + name);
     return true;
+  }
+
+  // The file that `p` names after every symbolic link of its last part; nullopt for a loop.
+  static std::optional<fs::path> linkTarget(fs::path p) {
+    for (int hops = 0; hops < 40; ++hops) {
+      std::error_code ec;
+      if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
+      const fs::path next = fs::read_symlink(p, ec);
+      if (ec) return std::nullopt;
+      p = next.is_absolute() ? next : p.parent_path() / next;
+    }
+    return std::nullopt;
   }
 
   CCompression& m_owner;

@@ -293,3 +293,44 @@ TEST(RoundTrip, ArchivePackedFromMemoryEqualsTheWrittenFilesPacked) {
   ASSERT_GT(expected.size(), 3u);
   EXPECT_EQ(entries(env / "from-memory.zcf"), expected);
 }
+
+TEST(RoundTrip, SavingThroughASymbolicLinkWritesTheFileItNames) {
+  Env env;
+  auto d = richDocument(env);
+  const fs::path real = env / "real" / "target.zcf";
+  fs::create_directories(real.parent_path());
+  ASSERT_TRUE(save(*d, real));
+  struct Case {
+    const char* name;
+    fs::path link;
+    fs::path to;  // as the link holds it
+  };
+  fs::create_directories(env / "links" / "deeper");
+  const Case cases[] = {
+      {"absolute", env / "links" / "abs.zcf", real},
+      {"relative", env / "links" / "rel.zcf", fs::path("..") / "real" / "target.zcf"},
+      {"chain", env / "links" / "deeper" / "chain.zcf", fs::path("..") / "abs.zcf"},
+  };
+  for (const Case& k : cases) fs::create_symlink(k.to, k.link);
+  const std::string links = listTree(env / "links");
+  int labels = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    bool ok = false;
+    auto doc = open(k.link, &ok);
+    ASSERT_TRUE(ok);
+    doc->doc->GetFolder(1)->SetFolderName("Changed " + std::to_string(++labels));
+    ASSERT_TRUE(doc->doc->SaveFile(0));
+    EXPECT_TRUE(fs::is_symlink(k.link));
+    EXPECT_EQ(fs::read_symlink(k.link), k.to);
+    EXPECT_EQ(open(real)->doc->GetFolder(1)->GetFolderName(), "Changed " + std::to_string(labels));
+    EXPECT_EQ(listTree(env / "links"), links);
+    EXPECT_EQ(listTree(env / "real"), "target.zcf\n");  // the scratch file was written beside it
+  }
+  // A loop of links is refused and leaves both links.
+  fs::create_symlink("loop-b.zcf", env / "links" / "loop-a.zcf");
+  fs::create_symlink("loop-a.zcf", env / "links" / "loop-b.zcf");
+  EXPECT_FALSE(save(*d, env / "links" / "loop-a.zcf"));
+  EXPECT_TRUE(fs::is_symlink(env / "links" / "loop-a.zcf"));
+  EXPECT_TRUE(fs::is_symlink(env / "links" / "loop-b.zcf"));
+}

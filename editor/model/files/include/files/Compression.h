@@ -22,7 +22,9 @@ class CCompression {
   // files of the folder, then for each sub-folder a directory entry and its files (deeper
   // folders as directory entries only), each file deflated at level 3, names relative to the
   // folder with '/'. The archive is written under a temporary name beside `archive` and
-  // renamed over it only when complete, so a failure leaves an existing archive whole. When
+  // renamed over it only when complete, so a failure leaves an existing archive whole. An
+  // `archive` that is a symbolic link stays one: the file it names is replaced, beside which
+  // the temporary file is written. When
   // `archive` lies inside `folder`, neither it nor its scratch file is packed. With `only`, an
   // entry is packed only when `only` accepts its name (a folder's name without the '/').
   bool Compress(std::string folder, std::string archive, std::string comment,
