@@ -1,15 +1,21 @@
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <cstdio>
 #include <string>
-#include <system_error>
 #include <vector>
+#include <system_error>
 
 #include "shell/TraceLog.h"
 #include "files/WorkFolders.h"
 #include "tw4800/paths.h"
 
 namespace fs = std::filesystem;
+using tw4800::editor::Trace;
 
 namespace tw4800::config {
 
@@ -74,6 +80,55 @@ void cleanUpDir(const fs::path& folder, const fs::path& keep) {
         if (isOwnBitmapName(b->path().filename().string())) removeOwn(*b, kept);
       fs::remove(it->path(), e);  // only when nothing else is left in it
     }
+  }
+}
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f'); }
+bool isAlnum(char c) { return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The writer's pid of a scratch file name, or -1 when the name is not one of a scratch file.
+long scratchWriter(std::string_view name) {
+  if (name.size() < 2 || name[0] != '.') return -1;
+  // The ZIP library's own scratch file: the scratch name, '.' and six letters or digits.
+  if (name.size() > 7 && name[name.size() - 7] == '.' &&
+      std::all_of(name.end() - 6, name.end(), isAlnum) && name.substr(0, name.size() - 7).ends_with(".tmp"))
+    name.remove_suffix(7);
+  if (!name.ends_with(".tmp")) return -1;
+  name.remove_suffix(4);
+  // <pid>-<n>-<16 hex digits>, after the last '.'
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot < 2) return -1;
+  const std::string_view unique = name.substr(dot + 1);
+  const size_t a = unique.find('-'), b = unique.find('-', a == std::string_view::npos ? a : a + 1);
+  if (a == std::string_view::npos || b == std::string_view::npos || a == 0 || b == a + 1) return -1;
+  const std::string_view pid = unique.substr(0, a), count = unique.substr(a + 1, b - a - 1), hex = unique.substr(b + 1);
+  if (pid.size() > 9 || !std::all_of(pid.begin(), pid.end(), isDigit) ||
+      !std::all_of(count.begin(), count.end(), isDigit) || hex.size() != 16 ||
+      !std::all_of(hex.begin(), hex.end(), isHex))
+    return -1;
+  return std::stol(std::string(pid));
+}
+
+bool processRuns(long pid) {
+  if (pid <= 0) return true;  // never a writer's: left alone
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+}  // namespace
+
+void removeStaleScratchFiles(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const long pid = scratchWriter(it->path().filename().string());
+    if (pid < 0 || pid == ::getpid()) continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
+    if (processRuns(pid)) continue;
+    if (::unlink(it->path().c_str()) == 0)
+      Trace("CCompression: removed the scratch file " + it->path().string() + " of a writer that ended", 20);
   }
 }
 

@@ -145,6 +145,7 @@ class CCompression::Writer {
     m_target = *target;
     fs::path dir = m_target.parent_path();
     if (dir.empty()) dir = ".";
+    tw4800::config::removeStaleScratchFiles(dir);
     m_temp = tw4800::paths::createUniqueFile(dir, "." + m_target.filename().string() + ".", ".tmp");
     if (!m_temp) return m_owner.Fail("cannot create a file in " + dir.string());
     int code = 0;

@@ -386,6 +386,7 @@ unsigned char CFactoryTW4800::LoadArchitecture(CDocBase* document) {
   std::error_code ec;
   fs::create_directories(work, ec);
   cleanUpDir(work, archive);
+  removeStaleScratchFiles(archive.parent_path().empty() ? fs::path(".") : archive.parent_path());
 
   // The XML is read straight from the archive; the bitmap files are unpacked into DATA, where
   // its paths point.

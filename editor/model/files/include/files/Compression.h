@@ -24,7 +24,8 @@ class CCompression {
   // folder with '/'. The archive is written under a temporary name beside `archive` and
   // renamed over it only when complete, so a failure leaves an existing archive whole. An
   // `archive` that is a symbolic link stays one: the file it names is replaced, beside which
-  // the temporary file is written. When
+  // the temporary file is written. Scratch files of earlier writers of that folder that were
+  // killed are removed first (removeStaleScratchFiles). When
   // `archive` lies inside `folder`, neither it nor its scratch file is packed. With `only`, an
   // entry is packed only when `only` accepts its name (a folder's name without the '/').
   bool Compress(std::string folder, std::string archive, std::string comment,

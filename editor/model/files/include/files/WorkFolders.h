@@ -35,6 +35,13 @@ void cleanUpDir(const std::filesystem::path& folder, const std::filesystem::path
 // there, or the "Bitmaps" folder.
 bool isWorkFile(const std::filesystem::path& relative);
 
+// Removes the scratch files that writers of the editor left in `folder` when they were killed
+// before they could remove them: files named ".<name>.<pid>-<n>-<16 hex digits>.tmp", optionally
+// followed by "." and six letters or digits (the ZIP library's own scratch file of that file),
+// that are plain files owned by this user, and whose process <pid> no longer runs. Nothing else
+// is touched; errors are ignored.
+void removeStaleScratchFiles(const std::filesystem::path& folder);
+
 // Which file a path names (a last symbolic link is not followed): two paths with the same
 // identity are one file. nullopt when the path names nothing.
 struct FileIdentity {
