@@ -6,6 +6,7 @@
 #include <QtWidgets/QFileDialog>
 
 #include <clocale>
+#include <csignal>
 
 #include "app/CommandTable.h"
 #include "db/Database.h"
@@ -100,6 +101,9 @@ CPanelsmithApp::CommandLine CPanelsmithApp::ParseCommandLine(const QStringList& 
 
 bool CPanelsmithApp::InitInstance(const QStringList& arguments, const Options& options) {
   m_appPathOverride = options.applicationPath;
+  // A file-size limit (ulimit -f) makes a write fail with EFBIG instead of ending the editor, so
+  // a save beyond it is reported like one on a full disk and the document stays modified.
+  std::signal(SIGXFSZ, SIG_IGN);
   const CommandLine line = ParseCommandLine(arguments);
 
   // 1. One instance per user: a later one hands over its request and ends.

@@ -1,5 +1,6 @@
 // The editor driven as a user drives it: start-up, opening, the tree and the canvas, the
 // editing commands, drags, saving and closing.
+#include <QtCore/QDir>
 #include <QtCore/QMimeData>
 #include <QtGui/QShortcut>
 #include <QtTest/QTest>
@@ -10,6 +11,8 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeWidget>
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <fstream>
 
@@ -19,6 +22,7 @@
 #include "dialogs/DlgWelcome.h"
 #include "dialogs/EmulatorProcess.h"
 #include "tw4800/settings_store.h"
+#include "tw4800/testing/TempFolder.h"
 #include <QtCore/QTimer>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QRadioButton>
@@ -899,4 +903,32 @@ TEST_F(ShellTest, OverviewPagesOpenAfterTheWarningUntilItIsSwitchedOff) {
   Settle(30);
   EXPECT_EQ(shown, 0);
   EXPECT_NE(CanvasOf(doc)->Canvas().IsPageOpen(PageOf(doc, 0, 0)), nullptr);
+}
+
+// ---- saving and the command line ----
+
+TEST_F(ShellTest, ASaveBeyondTheFileSizeLimitIsReportedAndKeepsTheOldFile) {
+  ASSERT_TRUE(InstallAndStart());
+  const fs::path file = m_root / "limited.zcf";
+  ASSERT_TRUE(SaveNewConfiguration(file, 2, 3, 4));
+  const std::string before = tw4800::testing::readText(file);
+  ASSERT_GT(before.size(), 1024u);
+  CDocTW4800* doc = Documents()[0];
+  doc->GetFolder(1)->SetFolderName("Changed");
+  doc->SetModified(true);
+  tw4800::ui::clearShown();
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 512;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  Key("Ctrl+S");
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  const auto shown = tw4800::ui::shownMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].text.find("The configuration could not be saved to " + file.string()), std::string::npos);
+  EXPECT_TRUE(doc->GetModified());
+  EXPECT_TRUE(tw4800::testing::readText(file) == before);
+  for (const auto& e : fs::directory_iterator(m_root))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
