@@ -932,3 +932,24 @@ TEST_F(ShellTest, ASaveBeyondTheFileSizeLimitIsReportedAndKeepsTheOldFile) {
   for (const auto& e : fs::directory_iterator(m_root))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
+
+TEST_F(ShellTest, SavingAnUntitledDocumentWithCtrlSAddsItToTheRecentFiles) {
+  ASSERT_TRUE(InstallAndStart());
+  CDocTW4800* doc = MakeConfiguration(1, 1, 1);
+  const fs::path file = m_root / "first save.zcf";
+  m_app->SetSaveFileNameHook([file](const SaveFileDialogSpec&) { return std::optional<std::string>(file.string()); });
+  Key("Ctrl+S");
+  m_app->SetSaveFileNameHook(nullptr);
+  EXPECT_FALSE(doc->GetModified());
+  EXPECT_EQ(m_app->GetRecentFile(kCmdRecentFileFirst), file.string());
+  // A save under the name it has leaves the list alone.
+  const fs::path other = m_root / "other.zcf";
+  ASSERT_TRUE(SaveNewConfiguration(other, 1, 1, 0));
+  ASSERT_EQ(m_app->GetRecentFile(kCmdRecentFileFirst), other.string());
+  Frame().Background()->setActiveSubWindow(FrameOf(doc));
+  doc->SetModified(true);
+  Key("Ctrl+S");
+  EXPECT_EQ(m_app->GetRecentFile(kCmdRecentFileFirst), other.string());
+  EXPECT_EQ(m_app->GetRecentFile(kCmdRecentFileFirst + 1), file.string());
+  EXPECT_EQ(m_app->GetRecentFile(kCmdRecentFileFirst + 2), "");
+}
