@@ -78,20 +78,22 @@ CPanelsmithApp* CPanelsmithApp::Instance() { return g_app; }
 
 CMainFrame* CPanelsmithApp::GetMainFrame() const { return m_mainFrame.data(); }
 
+namespace {
+// The class library's command-line switches, after their '/' or '-'; each starts the editor
+// without a splash window.
+bool isSwitch(const QString& name) {
+  static const QStringList names = {"embedding", "automation", "dde",      "p",           "pt",
+                                    "register",  "regserver",  "unregister", "unregserver", "nosplash"};
+  return names.contains(name.toLower());
+}
+}  // namespace
+
 CPanelsmithApp::CommandLine CPanelsmithApp::ParseCommandLine(const QStringList& arguments) {
   CommandLine line;
   for (const QString& a : arguments) {
-    if (a.startsWith('/') && a.size() > 1 && !QFileInfo(a).exists()) {
-      // Switches in the class library's form; these start without a splash window.
-      const QString s = a.mid(1).toLower();
-      if (s == "embedding" || s == "automation" || s == "dde" || s == "p" || s == "pt" || s.startsWith("unreg") ||
-          s.startsWith("reg"))
-        line.showSplash = false;
-      continue;
-    }
-    if (a.startsWith('-')) {
-      const QString s = a.mid(1).toLower();
-      if (s == "embedding" || s == "automation" || s == "nosplash") line.showSplash = false;
+    // Any other argument is a file name, also one that starts with '/' and names nothing.
+    if ((a.startsWith('/') || a.startsWith('-')) && isSwitch(a.mid(1)) && !QFileInfo::exists(a)) {
+      line.showSplash = false;
       continue;
     }
     if (line.file.empty()) line.file = QFileInfo(a).absoluteFilePath().toStdString();

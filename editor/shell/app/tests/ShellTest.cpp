@@ -953,3 +953,38 @@ TEST_F(ShellTest, SavingAnUntitledDocumentWithCtrlSAddsItToTheRecentFiles) {
   EXPECT_EQ(m_app->GetRecentFile(kCmdRecentFileFirst + 1), file.string());
   EXPECT_EQ(m_app->GetRecentFile(kCmdRecentFileFirst + 2), "");
 }
+
+TEST(CommandLine, OnlyTheClassLibrarysSwitchesAreSwitches) {
+  const QString here = QDir::currentPath();
+  struct Case {
+    QStringList args;
+    QString file;
+    bool splash;
+  };
+  const std::vector<Case> cases = {
+      {{"/home/me/nosuch.zcf"}, "/home/me/nosuch.zcf", true},
+      {{"/nonexistent/run"}, "/nonexistent/run", true},
+      {{"/Embedding"}, "", false},
+      {{"-automation", "/tmp/a b.zcf"}, "/tmp/a b.zcf", false},
+      {{"/p"}, "", false},
+      {{"/unreg"}, "/unreg", true},
+      {{"-nosplash"}, "", false},
+      {{"-other.zcf"}, here + "/-other.zcf", true},
+      {{"rel.zcf", "second.zcf"}, here + "/rel.zcf", true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.args.join(' ').toStdString());
+    const auto line = CPanelsmithApp::ParseCommandLine(k.args);
+    EXPECT_EQ(line.file, k.file.toStdString());
+    EXPECT_EQ(line.showSplash, k.splash);
+  }
+}
+
+TEST_F(ShellTest, AMissingAbsoluteCommandLineFileIsReported) {
+  InstallSettings();
+  ASSERT_TRUE(Start({"/nonexistent/dir/nosuch.zcf"}));
+  EXPECT_TRUE(Documents().empty());
+  const auto shown = tw4800::ui::shownMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].text.find("nosuch.zcf"), std::string::npos);
+}
