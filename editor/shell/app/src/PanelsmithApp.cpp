@@ -131,6 +131,10 @@ bool CPanelsmithApp::InitInstance(const QStringList& arguments, const Options& o
   m_recent->ReadList();
   // 4. Trace log.
   InitTraceLog();
+  if (m_registry->IsReadOnly())
+    Trace("CPanelsmithApp::InitInstance, the settings file " + m_registry->GetSettingsFile().string() +
+              " is read-only: changed settings will not be kept",
+          0);
   // 5. Application folder.
   if (!InitializeApplicationPath()) {
     tw4800::ui::messageBox(std::string(tw4800::res::ResourceString(kStrAppPathFailed)));

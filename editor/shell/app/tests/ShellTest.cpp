@@ -988,3 +988,42 @@ TEST_F(ShellTest, AMissingAbsoluteCommandLineFileIsReported) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].text.find("nosuch.zcf"), std::string::npos);
 }
+
+TEST_F(ShellTest, ASettingsFileThatCanOnlyBeReadStartsTheEditorAnythingElseIsReported) {
+  struct Case {
+    const char* name;
+    bool starts;
+  };
+  const Case cases[] = {{"read-only", true}, {"folder", false}, {"random bytes", false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    InstallSettings();
+    const fs::path file = CRegistry().GetSettingsFile();
+    if (std::string(k.name) == "read-only") {
+      tw4800::SettingsStore().writeDword("Log Level", 0);
+      fs::permissions(file, fs::perms(0444));
+    } else {
+      fs::remove(file);
+      if (std::string(k.name) == "folder") fs::create_directory(file);
+      else tw4800::testing::writeText(file, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    }
+    tw4800::ui::clearShown();
+    EXPECT_EQ(Start(), k.starts);
+    const auto shown = tw4800::ui::shownMessages();
+    if (k.starts) {
+      EXPECT_TRUE(shown.empty());
+      EXPECT_TRUE(Frame().isVisible());
+      Stop();
+      // The trace log says why nothing is kept; the file stays as it was.
+      EXPECT_NE(tw4800::testing::readText(m_appDir / "TW4800Setup.log").find("will not be kept"), std::string::npos);
+      EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(0444));
+    } else {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_NE(shown[0].text.find("The application is not installed properly!"), std::string::npos);
+      EXPECT_EQ(m_app->GetMainFrame(), nullptr);
+      Stop();
+    }
+    fs::permissions(file, fs::perms(0600));
+    fs::remove_all(file);
+  }
+}
