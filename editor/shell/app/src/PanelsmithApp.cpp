@@ -131,6 +131,7 @@ bool CPanelsmithApp::InitInstance(const QStringList& arguments, const Options& o
   m_recent->ReadList();
   // 4. Trace log.
   InitTraceLog();
+  if (!m_guard->Note().empty()) Trace("CPanelsmithApp::InitInstance, " + m_guard->Note(), 0);
   if (m_registry->IsReadOnly())
     Trace("CPanelsmithApp::InitInstance, the settings file " + m_registry->GetSettingsFile().string() +
               " is read-only: changed settings will not be kept",

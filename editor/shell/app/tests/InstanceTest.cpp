@@ -11,6 +11,7 @@
 #include "app/InstanceGuard.h"
 #include "app/MainFrame.h"
 #include "documents/DocTW4800.h"
+#include "tw4800/testing/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -71,4 +72,47 @@ TEST_F(ShellTest, TwoStartedTogetherLeaveExactlyOne) {
       if (!p->waitForFinished(10000)) p->kill();
       p->waitForFinished(5000);
     }
+}
+
+// A runtime folder that cannot be used is no other instance: the editor starts, with the guard
+// in a private folder of the user's (a later start still hands over its file), or without it,
+// and the trace log says so.
+TEST_F(ShellTest, AnUnusableRuntimeFolderIsNoOtherInstance) {
+  const fs::path notAFolder = m_root / "not a folder";
+  tw4800::testing::writeText(notAFolder, "x");
+  struct Case {
+    const char* name;
+    fs::path runtime, cache;
+    fs::path folder;  // the guard's folder
+    const char* note;
+  };
+  const Case cases[] = {
+      {"missing", "/nonexistent/run", m_root / "cache", m_root / "cache" / "tw4800" / "run",
+       "the folder /nonexistent/run/tw4800 cannot be used"},
+      {"a file", notAFolder, m_root / "cache", m_root / "cache" / "tw4800" / "run", "cannot be used (Not a directory)"},
+      {"neither", "/nonexistent/run", notAFolder, {}, "the editor runs without the single-instance guard"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ::setenv("XDG_RUNTIME_DIR", k.runtime.c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", k.cache.c_str(), 1);
+    InstallSettings();
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(Frame().isVisible());
+    if (!k.folder.empty()) {
+      EXPECT_EQ(fs::status(k.folder).permissions() & fs::perms::all, fs::perms::owner_all);
+      const fs::path file = m_root / "handed over.zcf";
+      ASSERT_TRUE(SaveNewConfiguration(file, 1, 1, 0));
+      CloseDocument();
+      std::unique_ptr<QProcess> second(startEditor({QString::fromStdString(file.string())}));
+      QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, 20000);
+      QTRY_COMPARE_WITH_TIMEOUT(Documents().size(), size_t(1), 5000);
+      CloseDocument();
+    }
+    Stop();
+    const std::string log = tw4800::testing::readText(m_appDir / "TW4800Setup.log");
+    EXPECT_NE(log.find(k.note), std::string::npos) << log;
+    fs::remove(m_appDir / "TW4800Setup.log");
+  }
+  ::unsetenv("XDG_CACHE_HOME");
 }
