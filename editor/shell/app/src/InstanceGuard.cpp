@@ -82,25 +82,28 @@ bool CInstanceGuard::Listen() {
   return m_server.listen(path);
 }
 
-QByteArray CInstanceGuard::MakeRequest(const QString& file) {
-  if (file.isEmpty()) return "raise\n";
-  return "open " + file.toUtf8() + "\n";
+QByteArray CInstanceGuard::MakeRequest(const std::string& file) {
+  if (file.empty()) return "raise\n";
+  return "open " + QByteArray::fromStdString(file).toPercentEncoding() + "\n";
 }
 
-std::optional<QString> CInstanceGuard::ParseRequest(const QByteArray& line) {
+std::optional<std::string> CInstanceGuard::ParseRequest(const QByteArray& line) {
   if (line.size() > kMaxRequest || !line.endsWith('\n')) return std::nullopt;
   const QByteArray body = line.left(line.size() - 1);
-  if (body == "raise") return QString();
-  if (!body.startsWith("open /")) return std::nullopt;
-  const QByteArray path = body.mid(5);
-  for (char c : path)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return std::nullopt;
-  const QString text = QString::fromUtf8(path);
-  if (text.toUtf8() != path) return std::nullopt;  // not valid UTF-8
-  return text;
+  if (body == "raise") return std::string();
+  if (!body.startsWith("open ")) return std::nullopt;
+  const QByteArray encoded = body.mid(5);
+  for (char c : encoded) {
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                            c == '-' || c == '.' || c == '_' || c == '~' || c == '%';
+    if (!unreserved) return std::nullopt;
+  }
+  const QByteArray path = QByteArray::fromPercentEncoding(encoded);
+  if (path.isEmpty() || path[0] != '/' || path.size() > kMaxPath || path.contains('\0')) return std::nullopt;
+  return path.toStdString();
 }
 
-bool CInstanceGuard::SendRequest(const QString& file, int timeoutMs) {
+bool CInstanceGuard::SendRequest(const std::string& file, int timeoutMs) {
   QLocalSocket socket;
   socket.connectToServer(SocketPath());
   if (!socket.waitForConnected(timeoutMs)) return false;
@@ -112,7 +115,7 @@ bool CInstanceGuard::SendRequest(const QString& file, int timeoutMs) {
   return true;
 }
 
-CInstanceGuard::Role CInstanceGuard::Register(const QString& file, int waitMs) {
+CInstanceGuard::Role CInstanceGuard::Register(const std::string& file, int waitMs) {
   const auto folders = RuntimeFolders();
   const char* rt = std::getenv("XDG_RUNTIME_DIR");
   for (const fs::path& folder : folders) {

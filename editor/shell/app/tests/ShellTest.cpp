@@ -982,7 +982,7 @@ TEST(CommandLine, OnlyTheClassLibrarysSwitchesAreSwitches) {
 
 TEST_F(ShellTest, AMissingAbsoluteCommandLineFileIsReported) {
   InstallSettings();
-  ASSERT_TRUE(Start({"/nonexistent/dir/nosuch.zcf"}));
+  ASSERT_TRUE(Start(QStringList{"/nonexistent/dir/nosuch.zcf"}));
   EXPECT_TRUE(Documents().empty());
   const auto shown = tw4800::ui::shownMessages();
   ASSERT_EQ(shown.size(), 1u);

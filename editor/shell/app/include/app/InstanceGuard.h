@@ -32,10 +32,10 @@ class CInstanceGuard : public QObject {
   // be used and it runs without the guard) or, when another instance holds it, hands it the
   // request (Second). `file` is an absolute path to open, or
   // empty. Waits at most `waitMs` for a starting first instance to listen.
-  Role Register(const QString& file, int waitMs = 5000);
+  Role Register(const std::string& file, int waitMs = 5000);
 
   // A request that arrived: raise the window, then open the file when it is not empty.
-  void SetRequestHandler(std::function<void(const QString& file)> handler) { m_handler = std::move(handler); }
+  void SetRequestHandler(std::function<void(const std::string& file)> handler) { m_handler = std::move(handler); }
 
   // The folders of the lock and socket, in the order tried: $XDG_RUNTIME_DIR/tw4800 when the
   // variable is set, then $XDG_CACHE_HOME/tw4800/run (default ~/.cache).
@@ -46,17 +46,19 @@ class CInstanceGuard : public QObject {
   // What start-up tells the trace log about the guard; empty when the first folder served.
   const std::string& Note() const { return m_note; }
 
-  // The request line of the protocol: "raise\n" or "open <path>\n" (the path in UTF-8, absolute,
-  // without control characters). Parse returns nullopt for anything else.
-  static QByteArray MakeRequest(const QString& file);
-  static std::optional<QString> ParseRequest(const QByteArray& line);
-  static constexpr int kMaxRequest = 4096 + 8;
+  // The request line of the protocol: "raise\n" or "open <path>\n", the path's bytes
+  // percent-encoded (any file name, in any encoding, with any character but NUL). Parse returns
+  // nullopt for anything else, and for a path that is not absolute.
+  static QByteArray MakeRequest(const std::string& file);
+  static std::optional<std::string> ParseRequest(const QByteArray& line);
+  static constexpr int kMaxPath = 4096;
+  static constexpr int kMaxRequest = 3 * kMaxPath + 8;
 
  private:
   enum class Lock { Taken, Held, Unusable };
   Lock TakeLock(const std::filesystem::path& folder);
   bool Listen();
-  bool SendRequest(const QString& file, int timeoutMs);
+  bool SendRequest(const std::string& file, int timeoutMs);
   void OnNewConnection();
 
   QString m_name;
@@ -64,5 +66,5 @@ class CInstanceGuard : public QObject {
   std::string m_note;
   int m_lockFd = -1;
   QLocalServer m_server;
-  std::function<void(const QString&)> m_handler;
+  std::function<void(const std::string&)> m_handler;
 };
