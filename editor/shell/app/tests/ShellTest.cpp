@@ -21,6 +21,7 @@
 #include "dialogs/DlgWarningDO.h"
 #include "dialogs/DlgWelcome.h"
 #include "dialogs/EmulatorProcess.h"
+#include "files/Compression.h"
 #include "tw4800/settings_store.h"
 #include "tw4800/testing/TempFolder.h"
 #include <QtCore/QTimer>
@@ -1025,5 +1026,49 @@ TEST_F(ShellTest, ASettingsFileThatCanOnlyBeReadStartsTheEditorAnythingElseIsRep
     }
     fs::permissions(file, fs::perms(0600));
     fs::remove_all(file);
+  }
+}
+
+// Archives that open nothing: another edition or no comment and a load failure are reported, a
+// format version the editor does not read opens nothing without a word (the trace log says
+// why); each leaves no document, and its recent-file entry goes.
+TEST_F(ShellTest, ArchivesThatOpenNothingLeaveNoDocumentAndNoRecentEntry) {
+  ASSERT_TRUE(InstallAndStart());
+  struct Case {
+    const char* name;
+    std::string comment;
+    bool withXml;
+    const char* message;  // nullptr: none
+    const char* trace;    // in the trace log, nullptr: nothing asked
+  };
+  const Case cases[] = {
+      {"other edition", "Type:000\nVersion:001.000\n", true, "This file type cannot be opened by this editor.", nullptr},
+      {"no comment", "", true, "This file type cannot be opened by this editor.", nullptr},
+      {"newer major version", "Type:001\nVersion:002.000\n", true, nullptr, "format version 2 is not read"},
+      {"unreadable major version", "Type:001\n", true, nullptr, "format version -1 is not read"},
+      {"does not load", "Type:001\nVersion:001.000\n", false, "Could not open the requested file!", nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const fs::path file = m_root / (std::string(k.name) + ".zcf");
+    std::vector<CCompression::MemoryEntry> entries = {{"readme.txt", "not a configuration"}};
+    if (k.withXml) entries.push_back({"panelsmith.xml", "<ConfigurationFile></ConfigurationFile>\n"});
+    ASSERT_TRUE(CCompression().Pack(entries, file.string(), k.comment));
+    m_app->AddToRecentFileList(file.string());
+    tw4800::ui::clearShown();
+    Run(kCmdRecentFileFirst);
+    EXPECT_TRUE(Documents().empty());
+    const auto shown = tw4800::ui::shownMessages();
+    if (k.message) {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].text, k.message);
+    } else {
+      EXPECT_TRUE(shown.empty());
+    }
+    EXPECT_NE(m_app->GetRecentFile(kCmdRecentFileFirst), file.string());
+    EXPECT_EQ(Frame().OpenFile(file.string(), false), CMainFrame::OpenResult::Failed);
+    if (k.trace) {
+      EXPECT_NE(tw4800::testing::readText(m_appDir / "TW4800Setup.log").find(k.trace), std::string::npos);
+    }
   }
 }
