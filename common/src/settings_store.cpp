@@ -97,7 +97,8 @@ bool isSettingsText(const std::string& text) {
 // system would let write it anyway.
 bool writable(const std::filesystem::path& file) {
   struct stat st {};
-  return ::stat(file.c_str(), &st) == 0 && (st.st_mode & 0222) != 0 && ::access(file.c_str(), W_OK) == 0;
+  return ::stat(file.c_str(), &st) == 0 && (st.st_mode & 0222) != 0 &&
+         ::access(file.c_str(), W_OK) == 0;
 }
 
 }  // namespace
@@ -109,13 +110,14 @@ SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)
 
 bool SettingsStore::exists() const {
   struct stat st {};
-  return ::stat(file_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file_.c_str(), R_OK) == 0 &&
-         writable(file_);
+  return ::stat(file_.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         ::access(file_.c_str(), R_OK) == 0 && writable(file_);
 }
 
 SettingsStore::State SettingsStore::check() const {
   struct stat st {};
-  if (::stat(file_.c_str(), &st) != 0) return errno == ENOENT ? State::Missing : State::NotASettingsFile;
+  if (::stat(file_.c_str(), &st) != 0)
+    return errno == ENOENT ? State::Missing : State::NotASettingsFile;
   if (!S_ISREG(st.st_mode)) return State::NotASettingsFile;
   const auto text = paths::readFile(file_, kMaxFileSize);
   if (!text || !isSettingsText(*text)) return State::NotASettingsFile;

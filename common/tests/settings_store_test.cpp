@@ -69,8 +69,8 @@ TEST_F(SettingsStoreTest, TellsASettingsFileFromAnythingElse) {
   for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919u + 13u) % 251u);
   const std::vector<Case> cases = {
       {"values", "Show Grid=1\nGallery Password=\"pw\"\n", fs::perms(0600), State::ReadWrite},
-      {"comments, sections, CR LF", "; made by setup\r\n[Settings]\r\n\r\nWelcome=0\r\n", fs::perms(0644),
-       State::ReadWrite},
+      {"comments, sections, CR LF", "; made by setup\r\n[Settings]\r\n\r\nWelcome=0\r\n",
+       fs::perms(0644), State::ReadWrite},
       {"empty", "", fs::perms(0600), State::ReadWrite},
       {"read-only values", "Show Grid=1\n", fs::perms(0444), State::ReadOnly},
       {"random bytes", noise, fs::perms(0600), State::NotASettingsFile},

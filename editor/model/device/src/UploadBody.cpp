@@ -50,7 +50,8 @@ bool RunUpload(const std::function<void(std::string)>& setProgressText, fs::path
   const fs::path target = upload / config::kUploadArchiveName;
   setProgressText("converting data...");
   // Only the translator's files: anything else in the folder is not the remote's.
-  if (!CCompression().Compress(upload.string(), built.string(), config::archiveComment(kUploadArchiveType),
+  if (!CCompression().Compress(upload.string(), built.string(),
+                               config::archiveComment(kUploadArchiveType),
                                [](const std::string& name) { return config::isWorkFile(name); }))
     return fail("archive");
   if (!paths::renameNoReplace(built, target)) return fail("archive move");

@@ -15,8 +15,8 @@
 #include "TW4800_Translate.h"
 #include "device/ProgressHandshake.h"
 #include "device/UploadBody.h"
-#include "files/Compression.h"
 #include "documents/testing/DocumentFixtures.h"
+#include "files/Compression.h"
 #include "files/WorkFolders.h"
 #include "tw4800/cf_format.h"
 #include "tw4800/settings_store.h"
@@ -202,30 +202,35 @@ TEST_F(DeviceRoad, ConfigurationsSavedInTheWorkingFoldersOutliveEveryCleanUp) {
     std::function<void()> run;
   };
   const std::vector<Step> steps = {
-      {"open it", [&] {
+      {"open it",
+       [&] {
          auto d = newDocument();
          ASSERT_TRUE((*d)->SetFileName(mine.string()));
          EXPECT_TRUE((*d)->LoadFile());
        }},
-      {"save it again", [&] {
+      {"save it again",
+       [&] {
          EXPECT_TRUE((*doc)->SaveFile(0));
          saved = readText(mine);
          writeText(env.data() / "Bitmaps" / "nested.zcf", saved);
          writeText(upload / "theirs.zcf", saved);
        }},
       {"save another", [&] { EXPECT_TRUE((*other)->SaveFile(0)); }},
-      {"open another", [&] {
+      {"open another",
+       [&] {
          auto d = newDocument();
          ASSERT_TRUE((*d)->SetFileName((env / "other.zcf").string()));
          EXPECT_TRUE((*d)->LoadFile());
        }},
       {"download", [&] { (*other)->StartDownload(); }},
       {"simulator launch", [&] { (*other)->StartupEmulator("TW4800"); }},  // no launcher here
-      {"upload", [&] {
+      {"upload",
+       [&] {
          fs::path archive;
          EXPECT_TRUE(tw4800::device::RunUpload([](std::string) {}, archive));
        }},
-      {"upload done", [&] {
+      {"upload done",
+       [&] {
          tw4800::config::cleanUpDir(upload);
          tw4800::config::cleanUpDir(env.data());
        }},

@@ -7,8 +7,8 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 #include <system_error>
+#include <vector>
 
 #include "shell/TraceLog.h"
 #include "files/WorkFolders.h"
@@ -43,7 +43,8 @@ bool isOwnTopLevelName(std::string_view name) {
 bool isOwnBitmapName(std::string_view name) {
   const std::string n = lowerAscii(name);
   constexpr std::string_view prefix = "bitmap_id", suffix = ".bmp";
-  if (n.size() <= prefix.size() + suffix.size() || !n.starts_with(prefix) || !n.ends_with(suffix)) return false;
+  if (n.size() <= prefix.size() + suffix.size() || !n.starts_with(prefix) || !n.ends_with(suffix))
+    return false;
   for (size_t i = prefix.size(); i < n.size() - suffix.size(); ++i)
     if (n[i] < '0' || n[i] > '9') return false;
   return true;
@@ -62,8 +63,10 @@ void removeOwn(const fs::directory_entry& e, const std::optional<FileIdentity>& 
 bool isWorkFile(const fs::path& relative) {
   std::vector<std::string> parts;
   for (const auto& p : relative) parts.push_back(p.string());
-  if (parts.size() == 1) return isOwnTopLevelName(parts[0]) || lowerAscii(parts[0]) == lowerAscii(kBitmapsFolder);
-  return parts.size() == 2 && lowerAscii(parts[0]) == lowerAscii(kBitmapsFolder) && isOwnBitmapName(parts[1]);
+  if (parts.size() == 1)
+    return isOwnTopLevelName(parts[0]) || lowerAscii(parts[0]) == lowerAscii(kBitmapsFolder);
+  return parts.size() == 2 && lowerAscii(parts[0]) == lowerAscii(kBitmapsFolder) &&
+         isOwnBitmapName(parts[1]);
 }
 
 void cleanUpDir(const fs::path& folder, const fs::path& keep) {
@@ -94,7 +97,8 @@ long scratchWriter(std::string_view name) {
   if (name.size() < 2 || name[0] != '.') return -1;
   // The ZIP library's own scratch file: the scratch name, '.' and six letters or digits.
   if (name.size() > 7 && name[name.size() - 7] == '.' &&
-      std::all_of(name.end() - 6, name.end(), isAlnum) && name.substr(0, name.size() - 7).ends_with(".tmp"))
+      std::all_of(name.end() - 6, name.end(), isAlnum) &&
+      name.substr(0, name.size() - 7).ends_with(".tmp"))
     name.remove_suffix(7);
   if (!name.ends_with(".tmp")) return -1;
   name.remove_suffix(4);
@@ -104,7 +108,8 @@ long scratchWriter(std::string_view name) {
   const std::string_view unique = name.substr(dot + 1);
   const size_t a = unique.find('-'), b = unique.find('-', a == std::string_view::npos ? a : a + 1);
   if (a == std::string_view::npos || b == std::string_view::npos || a == 0 || b == a + 1) return -1;
-  const std::string_view pid = unique.substr(0, a), count = unique.substr(a + 1, b - a - 1), hex = unique.substr(b + 1);
+  const std::string_view pid = unique.substr(0, a), count = unique.substr(a + 1, b - a - 1),
+                         hex = unique.substr(b + 1);
   if (pid.size() > 9 || !std::all_of(pid.begin(), pid.end(), isDigit) ||
       !std::all_of(count.begin(), count.end(), isDigit) || hex.size() != 16 ||
       !std::all_of(hex.begin(), hex.end(), isHex))
@@ -125,10 +130,13 @@ void removeStaleScratchFiles(const fs::path& folder) {
     const long pid = scratchWriter(it->path().filename().string());
     if (pid < 0 || pid == ::getpid()) continue;
     struct stat st {};
-    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid())
+      continue;
     if (processRuns(pid)) continue;
     if (::unlink(it->path().c_str()) == 0)
-      Trace("CCompression: removed the scratch file " + it->path().string() + " of a writer that ended", 20);
+      Trace("CCompression: removed the scratch file " + it->path().string() +
+                " of a writer that ended",
+            20);
   }
 }
 

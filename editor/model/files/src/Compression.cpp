@@ -351,7 +351,8 @@ bool CCompression::Extract(std::string archive, std::string folder, InMemory* ke
       continue;
     }
     const bool there = fs::symlink_status(*target, ec).type() != fs::file_type::not_found;
-    const bool keptInMemory = keep && parts->size() == 1 && lowerAscii(parts->back()) == lowerAscii(keep->name);
+    const bool keptInMemory =
+        keep && parts->size() == 1 && lowerAscii(parts->back()) == lowerAscii(keep->name);
     if (there && !keptInMemory && !created.count(target->string())) {
       Skip(name, "a file of that name that the archive did not bring is in the folder");
       continue;

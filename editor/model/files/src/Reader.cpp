@@ -402,7 +402,8 @@ unsigned char CFactoryTW4800::LoadArchitecture(CDocBase* document) {
   }
   // What the archive brought goes again, whatever its names; then the editor's own files.
   const auto& created = zip.GetCreatedPaths();
-  for (auto it = created.rbegin(); it != created.rend(); ++it) fs::remove(*it, ec);  // folders only when empty
+  for (auto it = created.rbegin(); it != created.rend(); ++it)
+    fs::remove(*it, ec);  // folders only when empty
   cleanUpDir(work, archive);
   return result;
 }

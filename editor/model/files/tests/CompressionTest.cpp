@@ -399,8 +399,9 @@ TEST(CleanUpDir, KeepsTheFileItIsToldToKeep) {
     writeText(data / "Bitmaps" / "Bitmap_id1.bmp", "y");
     writeText(data / keep, "archive");
     cleanUpDir(data, data / keep);
-    EXPECT_EQ(listTree(data), std::string(keep).find('/') == std::string::npos ? "panelsmith.zcf\n"
-                                                                                : "Bitmaps/\nBitmaps/Bitmap_id9.bmp\n");
+    EXPECT_EQ(listTree(data), std::string(keep).find('/') == std::string::npos
+                                  ? "panelsmith.zcf\n"
+                                  : "Bitmaps/\nBitmaps/Bitmap_id9.bmp\n");
     cleanUpDir(data);
     EXPECT_TRUE(fs::is_empty(data));
   }
@@ -414,11 +415,21 @@ TEST(CleanUpDir, RemovesOnlyTheEditorsOwnFilesAndNeverFollowsLinks) {
     bool removed;
   };
   const Case cases[] = {
-      {"panelsmith.xml", true},          {"Panelsmith.XML", true},          {"panelsmith.cf", true},
-      {"panelsmith.bin", true},          {"panelsmith.zcf", true},          {"Bitmaps/Bitmap_id1.bmp", true},
-      {"Bitmaps/Bitmap_Id17.bmp", true}, {"BITMAPS/bitmap_id3.BMP", true},  {"mine.zcf", false},
-      {"panelsmith.xml.bak", false},     {"Bitmaps/Bitmap_id.bmp", false},  {"Bitmaps/Bitmap_idx1.bmp", false},
-      {"Bitmaps/mine.zcf", false},       {"Other/Bitmap_id1.bmp", false},   {"Other/panelsmith.xml", false},
+      {"panelsmith.xml", true},
+      {"Panelsmith.XML", true},
+      {"panelsmith.cf", true},
+      {"panelsmith.bin", true},
+      {"panelsmith.zcf", true},
+      {"Bitmaps/Bitmap_id1.bmp", true},
+      {"Bitmaps/Bitmap_Id17.bmp", true},
+      {"BITMAPS/bitmap_id3.BMP", true},
+      {"mine.zcf", false},
+      {"panelsmith.xml.bak", false},
+      {"Bitmaps/Bitmap_id.bmp", false},
+      {"Bitmaps/Bitmap_idx1.bmp", false},
+      {"Bitmaps/mine.zcf", false},
+      {"Other/Bitmap_id1.bmp", false},
+      {"Other/panelsmith.xml", false},
       {"Bitmap_id1.bmp", false},
   };
   for (const Case& k : cases) {
@@ -463,6 +474,7 @@ TEST(Extract, OverwritesNoFileItDidNotWriteAndListsWhatItMade) {
   ASSERT_TRUE(c.Extract(zcf.string(), to.string()));
   EXPECT_EQ(readText(to / "mine.zcf"), "the user's");
   EXPECT_EQ(c.GetSkippedEntries(), (std::vector<std::string>{"mine.zcf"}));
-  EXPECT_EQ(c.GetCreatedPaths(), (std::vector<fs::path>{to / "Bitmaps", to / "Bitmaps" / "Bitmap_id1.bmp",
-                                                         to / "Extra", to / "Extra" / "deep.txt"}));
+  EXPECT_EQ(c.GetCreatedPaths(),
+            (std::vector<fs::path>{to / "Bitmaps", to / "Bitmaps" / "Bitmap_id1.bmp", to / "Extra",
+                                   to / "Extra" / "deep.txt"}));
 }

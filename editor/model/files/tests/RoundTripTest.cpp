@@ -377,8 +377,10 @@ TEST(RoundTrip, ScratchFilesOfKilledSavesGoAtTheNextSaveOrOpen) {
     // A link of that name is not a writer's file and stays.
     const std::string link = ".link.zcf." + dead + "-0-0123456789abcdef.tmp";
     fs::create_symlink("notes.txt", folder / link);
-    if (std::string(step) == "save") ASSERT_TRUE(save(*d, folder / "mine.zcf"));
-    else ASSERT_TRUE(open(folder / "mine.zcf")->doc->GetNrOfFolders() > 0);
+    if (std::string(step) == "save")
+      ASSERT_TRUE(save(*d, folder / "mine.zcf"));
+    else
+      ASSERT_TRUE(open(folder / "mine.zcf")->doc->GetNrOfFolders() > 0);
     for (const Case& k : cases) EXPECT_EQ(fs::exists(folder / k.name), !k.removed) << k.name;
     EXPECT_TRUE(fs::is_symlink(folder / link));
   }

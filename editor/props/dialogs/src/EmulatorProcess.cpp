@@ -60,17 +60,23 @@ bool CEmulatorProcess::Start(const tw4800::device::EmulatorLaunch& launch) {
     if (m_errors.size() > kKeptErrorBytes) m_errors = m_errors.right(kKeptErrorBytes);
   });
   auto clock = std::make_shared<QElapsedTimer>();
-  QObject::connect(p, &QProcess::finished, p, [this, p, clock](int code, QProcess::ExitStatus status) {
-    m_errors += p->readAllStandardError();
-    if (clock->elapsed() > kEarlyEndMs || (status == QProcess::NormalExit && code == 0)) return;
-    std::string reason = QString::fromLocal8Bit(m_errors.right(kKeptErrorBytes)).trimmed().toStdString();
-    if (reason.empty())
-      reason = status == QProcess::CrashExit ? "The emulator crashed." : "The emulator ended with code " + std::to_string(code) + ".";
-    tw4800::editor::Trace("CEmulatorProcess::Start, failure => the emulator ended at once: " + reason, 0);
-    const std::string text = std::string(tw4800::res::ResourceString(kStrEmulatorNotLoaded)) + "\n\n" + reason;
-    // Shown once the process object is done with its signal.
-    QTimer::singleShot(0, qApp, [text] { tw4800::ui::messageBox(text); });
-  });
+  QObject::connect(
+      p, &QProcess::finished, p, [this, p, clock](int code, QProcess::ExitStatus status) {
+        m_errors += p->readAllStandardError();
+        if (clock->elapsed() > kEarlyEndMs || (status == QProcess::NormalExit && code == 0)) return;
+        std::string reason =
+            QString::fromLocal8Bit(m_errors.right(kKeptErrorBytes)).trimmed().toStdString();
+        if (reason.empty())
+          reason = status == QProcess::CrashExit
+                       ? "The emulator crashed."
+                       : "The emulator ended with code " + std::to_string(code) + ".";
+        tw4800::editor::Trace(
+            "CEmulatorProcess::Start, failure => the emulator ended at once: " + reason, 0);
+        const std::string text =
+            std::string(tw4800::res::ResourceString(kStrEmulatorNotLoaded)) + "\n\n" + reason;
+        // Shown once the process object is done with its signal.
+        QTimer::singleShot(0, qApp, [text] { tw4800::ui::messageBox(text); });
+      });
   clock->start();
   process->start();
   if (!process->waitForStarted(kEndWaitMs)) return false;

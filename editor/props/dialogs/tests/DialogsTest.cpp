@@ -244,8 +244,9 @@ class DialogsTest : public QObject {
       const char* message;
     };
     const Case cases[] = {
-        {"noauth", "Could not load the emulator.\n\nAuthorization required, but no authorization protocol "
-                   "specified\ncould not connect to display :42"},
+        {"noauth",
+         "Could not load the emulator.\n\nAuthorization required, but no authorization protocol "
+         "specified\ncould not connect to display :42"},
         {"crash", "Could not load the emulator.\n\nThe emulator ended with code 3."},
         {"quick", nullptr},
     };
@@ -299,7 +300,8 @@ class DialogsTest : public QObject {
 #ifndef TW4800_EMULATOR
     QSKIP("the simulator is not built");
 #else
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xauth").isEmpty() ||
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
+        QStandardPaths::findExecutable("xauth").isEmpty() ||
         QStandardPaths::findExecutable("xwininfo").isEmpty())
       QSKIP("Xvfb, xauth or xwininfo not installed");
     Env env;
@@ -308,13 +310,16 @@ class DialogsTest : public QObject {
     const QString hex = "0123456789abcdef0123456789abcdef";
     QCOMPARE(QProcess::execute("xauth", {"-q", "-f", cookie, "add", ":0", ".", hex}), 0);
     QProcess server;
-    server.start("Xvfb", {"-displayfd", "1", "-auth", cookie, "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+    server.start("Xvfb", {"-displayfd", "1", "-auth", cookie, "-nolisten", "tcp", "-screen", "0",
+                          "640x480x24"});
     QVERIFY(server.waitForStarted());
     QByteArray number;
-    QVERIFY(waitFor([&] {
-      number += server.readAllStandardOutput();
-      return number.contains('\n');
-    }, 20000));
+    QVERIFY(waitFor(
+        [&] {
+          number += server.readAllStandardOutput();
+          return number.contains('\n');
+        },
+        20000));
     const QString display = ":" + QString::fromLatin1(number.trimmed());
     QCOMPARE(QProcess::execute("xauth", {"-q", "-f", cookie, "add", display, ".", hex}), 0);
     auto windows = [&] {
@@ -337,12 +342,14 @@ class DialogsTest : public QObject {
     const QByteArray oldPlatform = qgetenv("QT_QPA_PLATFORM"), oldHome = qgetenv("HOME");
     qputenv("DISPLAY", display.toUtf8());
     qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("HOME", QByteArray::fromStdString(env.app().string()));  // no ~/.Xauthority to fall back on
+    qputenv("HOME",
+            QByteArray::fromStdString(env.app().string()));  // no ~/.Xauthority to fall back on
     qputenv("XAUTHORITY", cookie.toUtf8());
     auto doc = newDocument();
     tw4800::ui::clearShown();
     QVERIFY((*doc)->StartupEmulator("TW4800"));
-    QVERIFY2(waitFor([&] { return windows().contains("TW4800 emulator"); }, 30000), windows().toStdString().c_str());
+    QVERIFY2(waitFor([&] { return windows().contains("TW4800 emulator"); }, 30000),
+             windows().toStdString().c_str());
     QVERIFY(launcher.IsRunning());
     launcher.Terminate();
     QVERIFY(tw4800::ui::shownMessages().empty());
@@ -354,8 +361,10 @@ class DialogsTest : public QObject {
     QCoreApplication::processEvents();
     const auto shown = tw4800::ui::shownMessages();
     QCOMPARE(shown.size(), size_t(1));
-    QVERIFY2(shown[0].text.rfind("Could not load the emulator.\n\n", 0) == 0, shown[0].text.c_str());
-    QVERIFY2(shown[0].text.find("could not connect to display") != std::string::npos, shown[0].text.c_str());
+    QVERIFY2(shown[0].text.rfind("Could not load the emulator.\n\n", 0) == 0,
+             shown[0].text.c_str());
+    QVERIFY2(shown[0].text.find("could not connect to display") != std::string::npos,
+             shown[0].text.c_str());
 
     qputenv("QT_QPA_PLATFORM", oldPlatform);
     qputenv("HOME", oldHome);

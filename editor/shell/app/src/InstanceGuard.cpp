@@ -42,7 +42,8 @@ std::optional<std::string> privateFolder(const fs::path& dir, bool makeParents) 
   if (::lstat(dir.c_str(), &st) != 0) return std::string(std::strerror(errno));
   if (!S_ISDIR(st.st_mode)) return std::string("not a folder");
   if (st.st_uid != ::getuid()) return std::string("not the user's folder");
-  if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return std::string("open to other users");
+  if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
+    return std::string("open to other users");
   return std::nullopt;
 }
 
@@ -50,10 +51,13 @@ std::optional<std::string> privateFolder(const fs::path& dir, bool makeParents) 
 
 std::vector<fs::path> CInstanceGuard::RuntimeFolders() {
   std::vector<fs::path> out;
-  if (const char* rt = std::getenv("XDG_RUNTIME_DIR"); rt && *rt) out.push_back(fs::path(rt) / "tw4800");
+  if (const char* rt = std::getenv("XDG_RUNTIME_DIR"); rt && *rt)
+    out.push_back(fs::path(rt) / "tw4800");
   fs::path cache;
-  if (const char* c = std::getenv("XDG_CACHE_HOME"); c && *c) cache = c;
-  else if (const char* h = std::getenv("HOME"); h && *h) cache = fs::path(h) / ".cache";
+  if (const char* c = std::getenv("XDG_CACHE_HOME"); c && *c)
+    cache = c;
+  else if (const char* h = std::getenv("HOME"); h && *h)
+    cache = fs::path(h) / ".cache";
   if (!cache.empty()) out.push_back(cache / "tw4800" / "run");
   return out;
 }
@@ -94,12 +98,14 @@ std::optional<std::string> CInstanceGuard::ParseRequest(const QByteArray& line) 
   if (!body.startsWith("open ")) return std::nullopt;
   const QByteArray encoded = body.mid(5);
   for (char c : encoded) {
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                            c == '-' || c == '.' || c == '_' || c == '~' || c == '%';
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+                            c == '~' || c == '%';
     if (!unreserved) return std::nullopt;
   }
   const QByteArray path = QByteArray::fromPercentEncoding(encoded);
-  if (path.isEmpty() || path[0] != '/' || path.size() > kMaxPath || path.contains('\0')) return std::nullopt;
+  if (path.isEmpty() || path[0] != '/' || path.size() > kMaxPath || path.contains('\0'))
+    return std::nullopt;
   return path.toStdString();
 }
 
@@ -136,7 +142,9 @@ CInstanceGuard::Role CInstanceGuard::Register(const std::string& file, int waitM
       QThread::msleep(50);
     }
     if (lock == Lock::Taken) {
-      if (!Listen()) m_note += "no hand-over from later starts: cannot listen on " + SocketPath().toStdString() + "; ";
+      if (!Listen())
+        m_note +=
+            "no hand-over from later starts: cannot listen on " + SocketPath().toStdString() + "; ";
       if (!m_note.empty()) m_note += "the single-instance guard uses " + folder.string();
       return Role::First;
     }

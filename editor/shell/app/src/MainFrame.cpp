@@ -508,7 +508,9 @@ CMainFrame::OpenResult CMainFrame::OpenFile(const std::string& path, bool asUnti
   }
   if (const int major = factory.GetDocumentVersionMajor(path); major != 1) {
     // Another format version opens nothing and shows nothing; the trace log tells why.
-    Trace("CMainFrame::OpenFile, failure => format version " + std::to_string(major) + " is not read: " + path, 0);
+    Trace("CMainFrame::OpenFile, failure => format version " + std::to_string(major) +
+              " is not read: " + path,
+          0);
     return OpenResult::Failed;
   }
   // The same archive open twice would make two documents that overwrite each other's saves:

@@ -84,9 +84,9 @@ namespace {
 // The class library's command-line switches, after their '/' or '-'; each starts the editor
 // without a splash window.
 bool isSwitch(const std::string& name) {
-  static const std::vector<std::string> names = {"embedding", "automation", "dde",        "p",
-                                                 "pt",        "register",   "regserver",  "unregister",
-                                                 "unregserver", "nosplash"};
+  static const std::vector<std::string> names = {
+      "embedding", "automation", "dde",        "p",           "pt",
+      "register",  "regserver",  "unregister", "unregserver", "nosplash"};
   std::string lower = name;
   for (char& c : lower)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -100,7 +100,8 @@ std::vector<std::string> bytesOf(const QStringList& arguments) {
 }
 }  // namespace
 
-CPanelsmithApp::CommandLine CPanelsmithApp::ParseCommandLine(const std::vector<std::string>& arguments) {
+CPanelsmithApp::CommandLine CPanelsmithApp::ParseCommandLine(
+    const std::vector<std::string>& arguments) {
   CommandLine line;
   for (const std::string& a : arguments) {
     if (a.empty()) continue;
@@ -127,7 +128,8 @@ bool CPanelsmithApp::InitInstance(const QStringList& arguments, const Options& o
   return InitInstance(bytesOf(arguments), options);
 }
 
-bool CPanelsmithApp::InitInstance(const std::vector<std::string>& arguments, const Options& options) {
+bool CPanelsmithApp::InitInstance(const std::vector<std::string>& arguments,
+                                  const Options& options) {
   m_appPathOverride = options.applicationPath;
   // A file-size limit (ulimit -f) makes a write fail with EFBIG instead of ending the editor, so
   // a save beyond it is reported like one on a full disk and the document stays modified.
@@ -159,7 +161,8 @@ bool CPanelsmithApp::InitInstance(const std::vector<std::string>& arguments, con
   InitTraceLog();
   if (!m_guard->Note().empty()) Trace("CPanelsmithApp::InitInstance, " + m_guard->Note(), 0);
   if (m_registry->IsReadOnly())
-    Trace("CPanelsmithApp::InitInstance, the settings file " + m_registry->GetSettingsFile().string() +
+    Trace("CPanelsmithApp::InitInstance, the settings file " +
+              m_registry->GetSettingsFile().string() +
               " is read-only: changed settings will not be kept",
           0);
   // 5. Application folder.

@@ -8,15 +8,15 @@
 
 #include "ShellFixture.h"
 #include "app/CommandTable.h"
-#include "app/MDIBackground.h"
-#include "app/RecentFileList.h"
-#include "editing/ViewPage.h"
 #include "app/InstanceGuard.h"
+#include "app/MDIBackground.h"
 #include "app/MainFrame.h"
+#include "app/RecentFileList.h"
 #include "documents/DocTW4800.h"
+#include "editing/ViewPage.h"
+#include "tw4800/testing/TempFolder.h"
 #include "tw4800/ui.h"
 #include "views/FrameTW4800.h"
-#include "tw4800/testing/TempFolder.h"
 
 extern char** environ;
 
@@ -40,17 +40,19 @@ QProcess* startEditor(const QStringList& args) {
 TEST(InstanceProtocol, AnyAbsoluteFileNameTravelsAndNothingElseIsARequest) {
   EXPECT_EQ(CInstanceGuard::ParseRequest("raise\n"), std::string());
   EXPECT_EQ(CInstanceGuard::MakeRequest(""), "raise\n");
-  for (const std::string& name : std::vector<std::string>{"/home/u/a b.zcf", "/tmp/\xc3\xa9.zcf", "/tmp/n\xffx.zcf", "/tmp/line\nbreak.zcf",
-                                 "/tmp/%41 and \x01.zcf", "/" + std::string(4095, 'a')}) {
+  for (const std::string& name : std::vector<std::string>{
+           "/home/u/a b.zcf", "/tmp/\xc3\xa9.zcf", "/tmp/n\xffx.zcf", "/tmp/line\nbreak.zcf",
+           "/tmp/%41 and \x01.zcf", "/" + std::string(4095, 'a')}) {
     SCOPED_TRACE(name.substr(0, 40));
     const QByteArray request = CInstanceGuard::MakeRequest(name);
     EXPECT_EQ(request.count('\n'), 1);
     EXPECT_EQ(CInstanceGuard::ParseRequest(request), name);
   }
-  for (const QByteArray& bad :
-       {QByteArray("raise"), QByteArray("open relative.zcf\n"), QByteArray("open %2Fa\nopen %2Fb\n"),
-        QByteArray("exec /bin/sh\n"), QByteArray("open /a b\n"), QByteArray("open %2Fa%00b\n"),
-        QByteArray("open ") + QByteArray(5000, 'a') + "\n", QByteArray("open %2F") + QByteArray(4096, 'a') + "\n"})
+  for (const QByteArray& bad : {QByteArray("raise"), QByteArray("open relative.zcf\n"),
+                                QByteArray("open %2Fa\nopen %2Fb\n"), QByteArray("exec /bin/sh\n"),
+                                QByteArray("open /a b\n"), QByteArray("open %2Fa%00b\n"),
+                                QByteArray("open ") + QByteArray(5000, 'a') + "\n",
+                                QByteArray("open %2F") + QByteArray(4096, 'a') + "\n"})
     EXPECT_FALSE(CInstanceGuard::ParseRequest(bad).has_value()) << bad.left(40).toStdString();
 }
 
@@ -103,8 +105,13 @@ TEST_F(ShellTest, AnUnusableRuntimeFolderIsNoOtherInstance) {
   const Case cases[] = {
       {"missing", "/nonexistent/run", m_root / "cache", m_root / "cache" / "tw4800" / "run",
        "the folder /nonexistent/run/tw4800 cannot be used"},
-      {"a file", notAFolder, m_root / "cache", m_root / "cache" / "tw4800" / "run", "cannot be used (Not a directory)"},
-      {"neither", "/nonexistent/run", notAFolder, {}, "the editor runs without the single-instance guard"},
+      {"a file", notAFolder, m_root / "cache", m_root / "cache" / "tw4800" / "run",
+       "cannot be used (Not a directory)"},
+      {"neither",
+       "/nonexistent/run",
+       notAFolder,
+       {},
+       "the editor runs without the single-instance guard"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -137,7 +144,8 @@ static pid_t spawnEditor(const std::vector<std::string>& args) {
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
-  return posix_spawn(&pid, TW4800_SETUP_PATH, nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+  return posix_spawn(&pid, TW4800_SETUP_PATH, nullptr, nullptr, argv.data(), environ) == 0 ? pid
+                                                                                           : -1;
 }
 
 // File names are bytes: one that is not UTF-8 or that holds a line feed opens from the command
@@ -164,7 +172,8 @@ TEST_F(ShellTest, FileNamesOpenAsTheFileSystemSpellsThem) {
     QTRY_COMPARE_WITH_TIMEOUT(Documents().size(), size_t(1), 5000);
     EXPECT_EQ(Documents()[0]->GetFileName(), file);
     if (name.rfind("sp ace", 0) == 0) {
-      EXPECT_EQ(FrameOf(Documents()[0])->windowTitle(), QString::fromUtf8("TW4800 - [sp ace \u00e9.zcf]"));
+      EXPECT_EQ(FrameOf(Documents()[0])->windowTitle(),
+                QString::fromUtf8("TW4800 - [sp ace \u00e9.zcf]"));
     }
     Stop();
   }

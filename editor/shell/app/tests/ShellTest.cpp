@@ -16,33 +16,31 @@
 #include <csignal>
 #include <fstream>
 
+#include <QtCore/QTimer>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QRadioButton>
 #include "ShellFixture.h"
+#include "app/CommandTable.h"
+#include "app/MDIBackground.h"
+#include "app/MainFrame.h"
+#include "app/RecentFileList.h"
+#include "app/WndSplash.h"
 #include "dialogs/DlgAbout.h"
 #include "dialogs/DlgWarningDO.h"
 #include "dialogs/DlgWelcome.h"
 #include "dialogs/EmulatorProcess.h"
-#include "files/Compression.h"
-#include "tw4800/settings_store.h"
-#include "tw4800/testing/TempFolder.h"
-#include <QtCore/QTimer>
-#include <QtWidgets/QListWidget>
-#include <QtWidgets/QRadioButton>
-#include "app/CommandTable.h"
-#include "app/MDIBackground.h"
-#include "app/RecentFileList.h"
-#include "editing/ViewPage.h"
-#include "app/CommandTable.h"
-#include "app/MainFrame.h"
-#include "editing/EditingContext.h"
-#include "sheet/PropShtProperties.h"
-#include "app/WndSplash.h"
 #include "documents/DocTW4800.h"
 #include "editing/CeSelection.h"
 #include "editing/EditingContext.h"
 #include "editing/ViewButton.h"
+#include "editing/ViewPage.h"
+#include "files/Compression.h"
 #include "model/Folder.h"
 #include "model/Widget.h"
+#include "sheet/PropShtProperties.h"
 #include "shell/Registry.h"
+#include "tw4800/settings_store.h"
+#include "tw4800/testing/TempFolder.h"
 #include "tw4800/ui.h"
 #include "views/FrameTW4800.h"
 #include "views/ScrollViewTW4800.h"
@@ -927,7 +925,8 @@ TEST_F(ShellTest, ASaveBeyondTheFileSizeLimitIsReportedAndKeepsTheOldFile) {
   ::setrlimit(RLIMIT_FSIZE, &old);
   const auto shown = tw4800::ui::shownMessages();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NE(shown[0].text.find("The configuration could not be saved to " + file.string()), std::string::npos);
+  EXPECT_NE(shown[0].text.find("The configuration could not be saved to " + file.string()),
+            std::string::npos);
   EXPECT_TRUE(doc->GetModified());
   EXPECT_TRUE(tw4800::testing::readText(file) == before);
   for (const auto& e : fs::directory_iterator(m_root))
@@ -938,7 +937,8 @@ TEST_F(ShellTest, SavingAnUntitledDocumentWithCtrlSAddsItToTheRecentFiles) {
   ASSERT_TRUE(InstallAndStart());
   CDocTW4800* doc = MakeConfiguration(1, 1, 1);
   const fs::path file = m_root / "first save.zcf";
-  m_app->SetSaveFileNameHook([file](const SaveFileDialogSpec&) { return std::optional<std::string>(file.string()); });
+  m_app->SetSaveFileNameHook(
+      [file](const SaveFileDialogSpec&) { return std::optional<std::string>(file.string()); });
   Key("Ctrl+S");
   m_app->SetSaveFileNameHook(nullptr);
   EXPECT_FALSE(doc->GetModified());
@@ -1005,8 +1005,10 @@ TEST_F(ShellTest, ASettingsFileThatCanOnlyBeReadStartsTheEditorAnythingElseIsRep
       fs::permissions(file, fs::perms(0444));
     } else {
       fs::remove(file);
-      if (std::string(k.name) == "folder") fs::create_directory(file);
-      else tw4800::testing::writeText(file, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+      if (std::string(k.name) == "folder")
+        fs::create_directory(file);
+      else
+        tw4800::testing::writeText(file, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     }
     tw4800::ui::clearShown();
     EXPECT_EQ(Start(), k.starts);
@@ -1016,11 +1018,13 @@ TEST_F(ShellTest, ASettingsFileThatCanOnlyBeReadStartsTheEditorAnythingElseIsRep
       EXPECT_TRUE(Frame().isVisible());
       Stop();
       // The trace log says why nothing is kept; the file stays as it was.
-      EXPECT_NE(tw4800::testing::readText(m_appDir / "TW4800Setup.log").find("will not be kept"), std::string::npos);
+      EXPECT_NE(tw4800::testing::readText(m_appDir / "TW4800Setup.log").find("will not be kept"),
+                std::string::npos);
       EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(0444));
     } else {
       ASSERT_EQ(shown.size(), 1u);
-      EXPECT_NE(shown[0].text.find("The application is not installed properly!"), std::string::npos);
+      EXPECT_NE(shown[0].text.find("The application is not installed properly!"),
+                std::string::npos);
       EXPECT_EQ(m_app->GetMainFrame(), nullptr);
       Stop();
     }
@@ -1042,17 +1046,21 @@ TEST_F(ShellTest, ArchivesThatOpenNothingLeaveNoDocumentAndNoRecentEntry) {
     const char* trace;    // in the trace log, nullptr: nothing asked
   };
   const Case cases[] = {
-      {"other edition", "Type:000\nVersion:001.000\n", true, "This file type cannot be opened by this editor.", nullptr},
+      {"other edition", "Type:000\nVersion:001.000\n", true,
+       "This file type cannot be opened by this editor.", nullptr},
       {"no comment", "", true, "This file type cannot be opened by this editor.", nullptr},
-      {"newer major version", "Type:001\nVersion:002.000\n", true, nullptr, "format version 2 is not read"},
+      {"newer major version", "Type:001\nVersion:002.000\n", true, nullptr,
+       "format version 2 is not read"},
       {"unreadable major version", "Type:001\n", true, nullptr, "format version -1 is not read"},
-      {"does not load", "Type:001\nVersion:001.000\n", false, "Could not open the requested file!", nullptr},
+      {"does not load", "Type:001\nVersion:001.000\n", false, "Could not open the requested file!",
+       nullptr},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     const fs::path file = m_root / (std::string(k.name) + ".zcf");
     std::vector<CCompression::MemoryEntry> entries = {{"readme.txt", "not a configuration"}};
-    if (k.withXml) entries.push_back({"panelsmith.xml", "<ConfigurationFile></ConfigurationFile>\n"});
+    if (k.withXml)
+      entries.push_back({"panelsmith.xml", "<ConfigurationFile></ConfigurationFile>\n"});
     ASSERT_TRUE(CCompression().Pack(entries, file.string(), k.comment));
     m_app->AddToRecentFileList(file.string());
     tw4800::ui::clearShown();
@@ -1068,7 +1076,8 @@ TEST_F(ShellTest, ArchivesThatOpenNothingLeaveNoDocumentAndNoRecentEntry) {
     EXPECT_NE(m_app->GetRecentFile(kCmdRecentFileFirst), file.string());
     EXPECT_EQ(Frame().OpenFile(file.string(), false), CMainFrame::OpenResult::Failed);
     if (k.trace) {
-      EXPECT_NE(tw4800::testing::readText(m_appDir / "TW4800Setup.log").find(k.trace), std::string::npos);
+      EXPECT_NE(tw4800::testing::readText(m_appDir / "TW4800Setup.log").find(k.trace),
+                std::string::npos);
     }
   }
 }

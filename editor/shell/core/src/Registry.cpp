@@ -29,12 +29,14 @@ bool CRegistry::InitRegistry() {
   const auto file = GetSettingsFile();
   if (file.empty()) return false;
   const auto state = tw4800::SettingsStore(file).check();
-  return state == tw4800::SettingsStore::State::ReadWrite || state == tw4800::SettingsStore::State::ReadOnly;
+  return state == tw4800::SettingsStore::State::ReadWrite ||
+         state == tw4800::SettingsStore::State::ReadOnly;
 }
 
 bool CRegistry::IsReadOnly() {
   const auto file = GetSettingsFile();
-  return !file.empty() && tw4800::SettingsStore(file).check() == tw4800::SettingsStore::State::ReadOnly;
+  return !file.empty() &&
+         tw4800::SettingsStore(file).check() == tw4800::SettingsStore::State::ReadOnly;
 }
 
 std::uint32_t CRegistry::GetRegistryValue(const std::string& name) {

@@ -35,7 +35,9 @@ class CInstanceGuard : public QObject {
   Role Register(const std::string& file, int waitMs = 5000);
 
   // A request that arrived: raise the window, then open the file when it is not empty.
-  void SetRequestHandler(std::function<void(const std::string& file)> handler) { m_handler = std::move(handler); }
+  void SetRequestHandler(std::function<void(const std::string& file)> handler) {
+    m_handler = std::move(handler);
+  }
 
   // The folders of the lock and socket, in the order tried: $XDG_RUNTIME_DIR/tw4800 when the
   // variable is set, then $XDG_CACHE_HOME/tw4800/run (default ~/.cache).
