@@ -1,6 +1,9 @@
 #include "tw4800/settings_store.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <charconv>
 #include <sstream>
@@ -11,6 +14,7 @@ namespace tw4800 {
 namespace {
 
 using Map = std::map<std::string, SettingsStore::Value, std::less<>>;
+constexpr std::uintmax_t kMaxFileSize = 1 << 20;
 
 std::optional<std::string> unquote(std::string_view v) {
   if (v.size() < 2 || v.front() != '"' || v.back() != '"') return std::nullopt;
@@ -75,6 +79,28 @@ std::string format(const Map& values) {
   return out;
 }
 
+// Lines of values: blank lines, comments, section headers and "name=value" lines only.
+bool isSettingsText(const std::string& text) {
+  if (text.find('\0') != std::string::npos) return false;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#' || line[0] == ';' || line[0] == '[') continue;
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos || eq == 0) return false;
+  }
+  return true;
+}
+
+// A file without any write permission bit counts as read-only, also for a user whom the
+// system would let write it anyway.
+bool writable(const std::filesystem::path& file) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 && (st.st_mode & 0222) != 0 &&
+         ::access(file.c_str(), W_OK) == 0;
+}
+
 }  // namespace
 
 SettingsStore::SettingsStore(std::string_view productVersion)
@@ -82,10 +108,24 @@ SettingsStore::SettingsStore(std::string_view productVersion)
 
 SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) {}
 
-bool SettingsStore::exists() const { return ::access(file_.c_str(), R_OK | W_OK) == 0; }
+bool SettingsStore::exists() const {
+  struct stat st {};
+  return ::stat(file_.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         ::access(file_.c_str(), R_OK) == 0 && writable(file_);
+}
+
+SettingsStore::State SettingsStore::check() const {
+  struct stat st {};
+  if (::stat(file_.c_str(), &st) != 0)
+    return errno == ENOENT ? State::Missing : State::NotASettingsFile;
+  if (!S_ISREG(st.st_mode)) return State::NotASettingsFile;
+  const auto text = paths::readFile(file_, kMaxFileSize);
+  if (!text || !isSettingsText(*text)) return State::NotASettingsFile;
+  return writable(file_) ? State::ReadWrite : State::ReadOnly;
+}
 
 std::map<std::string, SettingsStore::Value, std::less<>> SettingsStore::readAll() const {
-  auto text = paths::readFile(file_, 1 << 20);
+  auto text = paths::readFile(file_, kMaxFileSize);
   return text ? parse(*text) : Map{};
 }
 

@@ -56,3 +56,45 @@ TEST(SettingsStorePath, FollowsTheConfigurationFolder) {
   EXPECT_EQ(SettingsStore().file(), fs::path("/tmp/tw-config/Delvian/TW4800 Setup/1, 3, 6, 0/Settings.ini"));
   ::unsetenv("XDG_CONFIG_HOME");
 }
+
+TEST_F(SettingsStoreTest, TellsASettingsFileFromAnythingElse) {
+  using State = SettingsStore::State;
+  struct Case {
+    const char* name;
+    std::string bytes;  // written to the file
+    fs::perms mode;
+    State state;
+  };
+  std::string noise(4096, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919u + 13u) % 251u);
+  const std::vector<Case> cases = {
+      {"values", "Show Grid=1\nGallery Password=\"pw\"\n", fs::perms(0600), State::ReadWrite},
+      {"comments, sections, CR LF", "; made by setup\r\n[Settings]\r\n\r\nWelcome=0\r\n",
+       fs::perms(0644), State::ReadWrite},
+      {"empty", "", fs::perms(0600), State::ReadWrite},
+      {"read-only values", "Show Grid=1\n", fs::perms(0444), State::ReadOnly},
+      {"random bytes", noise, fs::perms(0600), State::NotASettingsFile},
+      {"text without values", "hello world\n", fs::perms(0600), State::NotASettingsFile},
+      {"a value without a name", "=1\n", fs::perms(0600), State::NotASettingsFile},
+      {"a NUL byte", std::string("Welcome=1\n\0\n", 12), fs::perms(0600), State::NotASettingsFile},
+  };
+  const fs::path file = dir / "Settings.ini";
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    fs::remove(file);
+    std::ofstream(file, std::ios::binary) << k.bytes;
+    fs::permissions(file, k.mode);
+    SettingsStore s(file);
+    EXPECT_EQ(s.check(), k.state);
+    if (k.state == State::ReadOnly) {
+      EXPECT_EQ(s.readDword("Show Grid"), 1u);
+      EXPECT_FALSE(s.writeDword("Show Grid", 0));  // never replaced
+      EXPECT_EQ(s.readDword("Show Grid"), 1u);
+    }
+  }
+  fs::remove(file);
+  EXPECT_EQ(SettingsStore(file).check(), State::Missing);
+  fs::create_directory(file);
+  EXPECT_EQ(SettingsStore(file).check(), State::NotASettingsFile);
+  EXPECT_FALSE(SettingsStore(file).exists());
+}

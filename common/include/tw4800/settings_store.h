@@ -34,6 +34,12 @@ class SettingsStore {
   // True when the settings file exists and is readable and writable.
   bool exists() const;
 
+  // What the settings file is: missing, a settings file that can be read and written, one that
+  // can only be read (values written are not kept), or something that is no settings file (a
+  // folder, an unreadable or oversized file, bytes that are not lines of values).
+  enum class State { Missing, ReadWrite, ReadOnly, NotASettingsFile };
+  State check() const;
+
   // The number stored under `name`; nullopt when the file or the value is missing or the value
   // is not a number.
   std::optional<std::uint32_t> readDword(std::string_view name) const;

@@ -27,7 +27,16 @@ std::filesystem::path CRegistry::GetSettingsFile() {
 bool CRegistry::InitRegistry() {
   Trace("CRegistry::InitRegistry");
   const auto file = GetSettingsFile();
-  return !file.empty() && tw4800::SettingsStore(file).exists();
+  if (file.empty()) return false;
+  const auto state = tw4800::SettingsStore(file).check();
+  return state == tw4800::SettingsStore::State::ReadWrite ||
+         state == tw4800::SettingsStore::State::ReadOnly;
+}
+
+bool CRegistry::IsReadOnly() {
+  const auto file = GetSettingsFile();
+  return !file.empty() &&
+         tw4800::SettingsStore(file).check() == tw4800::SettingsStore::State::ReadOnly;
 }
 
 std::uint32_t CRegistry::GetRegistryValue(const std::string& name) {

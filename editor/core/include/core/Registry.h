@@ -15,8 +15,11 @@ class CRegistry {
   CRegistry();
   virtual ~CRegistry();
 
-  // True when the settings file exists and can be read and written.
+  // True when the settings file is a settings file that can be read (written too, or only read:
+  // IsReadOnly); false when it is missing or something else (a folder, bytes that are no values).
   bool InitRegistry();
+  // True when the settings file can be read but not written: settings changed are not kept.
+  bool IsReadOnly();
   // The value, or 0 when the file or the value is missing or the value is no number.
   std::uint32_t GetRegistryValue(const std::string& name);
   // False when the file does not exist (nothing is written, nothing created); else writes the

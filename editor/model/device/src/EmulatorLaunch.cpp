@@ -7,6 +7,14 @@ extern char** environ;
 
 namespace tw4800::device {
 
+bool IsDesktopVariable(const std::string& name) {
+  for (const char* v : kDesktopVariables)
+    if (name == v) return true;
+  for (const char* prefix : kDesktopVariablePrefixes)
+    if (name.rfind(prefix, 0) == 0 && name.size() > std::strlen(prefix)) return true;
+  return false;
+}
+
 EmulatorLaunch PlanEmulatorLaunch(const std::filesystem::path& appFolder, const std::string& editionFolder,
                                   const std::filesystem::path& image,
                                   const std::map<std::string, std::string>& parentEnvironment) {
@@ -17,9 +25,8 @@ EmulatorLaunch PlanEmulatorLaunch(const std::filesystem::path& appFolder, const 
   // shell reads it.
   launch.arguments = {image.string()};
   launch.environment["Emulator"] = "";
-  for (const char* name : kDisplayVariables)
-    if (auto it = parentEnvironment.find(name); it != parentEnvironment.end())
-      launch.environment[name] = it->second;
+  for (const auto& [name, value] : parentEnvironment)
+    if (IsDesktopVariable(name)) launch.environment[name] = value;
   return launch;
 }
 

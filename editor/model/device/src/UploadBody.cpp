@@ -18,7 +18,6 @@ namespace tw4800::device {
 
 namespace {
 constexpr int kUploadArchiveType = 1;  // the TW4800 edition
-constexpr char kArchiveName[] = "panelsmith.zcf";
 
 bool fail(const char* why) {
   Trace(std::string("CMainFrame::OnStartUpload, failure => ") + why, 0);
@@ -47,10 +46,13 @@ bool RunUpload(const std::function<void(std::string)>& setProgressText, fs::path
   if (CFactoryTW4800().TranslateToXML() != 1) return fail("translation");
   fs::remove(upload / config::kBinFileName, ec);
 
-  const fs::path built = data / kArchiveName;
-  const fs::path target = upload / kArchiveName;
+  const fs::path built = data / config::kUploadArchiveName;
+  const fs::path target = upload / config::kUploadArchiveName;
   setProgressText("converting data...");
-  if (!CCompression().Compress(upload.string(), built.string(), config::archiveComment(kUploadArchiveType)))
+  // Only the translator's files: anything else in the folder is not the remote's.
+  if (!CCompression().Compress(upload.string(), built.string(),
+                               config::archiveComment(kUploadArchiveType),
+                               [](const std::string& name) { return config::isWorkFile(name); }))
     return fail("archive");
   if (!paths::renameNoReplace(built, target)) return fail("archive move");
   archive = target;

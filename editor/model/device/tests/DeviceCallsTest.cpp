@@ -111,17 +111,36 @@ TEST_F(EditionCheck, DownloadNeverSendsAStaleImage) {
   tw4800::editor::SetDocHost(nullptr);
 }
 
-TEST(EmulatorLaunch, ProgramFolderArgumentAndOnlyTheDisplayEnvironment) {
+TEST(EmulatorLaunch, ProgramFolderArgumentAndOnlyTheDesktopEnvironment) {
   const std::map<std::string, std::string> parent = {
-      {"DISPLAY", ":1"}, {"HOME", "/home/u"}, {"PATH", "/usr/bin"}, {"LD_PRELOAD", "x.so"},
-      {"XDG_RUNTIME_DIR", "/run/user/1"}, {"SECRET", "s"}};
+      {"DISPLAY", ":1"},
+      {"HOME", "/home/u"},
+      {"PATH", "/usr/bin"},
+      {"LD_PRELOAD", "x.so"},
+      {"XDG_RUNTIME_DIR", "/run/user/1"},
+      {"SECRET", "s"},
+      {"XAUTHORITY", "/run/user/1/gdm/Xauthority"},
+      {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1/bus"},
+      {"XDG_SESSION_TYPE", "x11"},
+      {"LANG", "de_DE.UTF-8"},
+      {"LANGUAGE", "de"},
+      {"LC_TIME", "en_GB.UTF-8"},
+      {"LC_", "x"},
+      {"QT_SCALE_FACTOR", "2"},
+      {"QT_QPA_PLATFORM", "xcb"},
+      {"QT", "x"},
+      {"XDG_CONFIG_HOME", "/c"},
+      {"WAYLAND_DISPLAY", "wayland-0"},
+      {"SSH_AUTH_SOCK", "/tmp/agent"}};
   const auto l = tw4800::device::PlanEmulatorLaunch("/opt/my app", "TW4800",
                                                     "/opt/my app/DATA/panelsmith.cf", parent);
   EXPECT_EQ(l.program, "/opt/my app/TW4800/emulator");
   EXPECT_EQ(l.workingFolder, "/opt/my app/TW4800");
   EXPECT_EQ(l.arguments, std::vector<std::string>{"/opt/my app/DATA/panelsmith.cf"});
-  const std::map<std::string, std::string> env = {
-      {"DISPLAY", ":1"}, {"Emulator", ""}, {"HOME", "/home/u"}, {"XDG_RUNTIME_DIR", "/run/user/1"}};
+  std::map<std::string, std::string> env = parent;
+  for (const char* gone : {"LD_PRELOAD", "SECRET", "LC_", "QT", "XDG_CONFIG_HOME", "SSH_AUTH_SOCK"})
+    env.erase(gone);
+  env["Emulator"] = "";
   EXPECT_EQ(l.environment, env);
   const auto bare = tw4800::device::PlanEmulatorLaunch("/opt/app", "", "/opt/app/DATA/panelsmith.cf", {});
   EXPECT_EQ(bare.program, "/opt/app/emulator");

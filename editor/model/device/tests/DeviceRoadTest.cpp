@@ -9,12 +9,14 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <functional>
 
 #include "RemoteOnCom3.h"
 #include "TW4800_Translate.h"
 #include "device/ProgressHandshake.h"
 #include "device/UploadBody.h"
 #include "documents/testing/DocumentFixtures.h"
+#include "files/Compression.h"
 #include "files/WorkFolders.h"
 #include "tw4800/cf_format.h"
 #include "tw4800/settings_store.h"
@@ -145,7 +147,7 @@ TEST_F(DeviceRoad, DownloadLandsInFlashAsTranslatedAndUploadReadsItBack) {
             std::vector<std::uint8_t>(kArea - image.size(), 0xFF));
   EXPECT_TRUE(remote->violations().empty());
 
-  // Stale files of an earlier run in DATA_UPLOAD are not packed.
+  // Files in DATA_UPLOAD that the translator did not write are not packed (nor deleted).
   writeText(env.app() / "DATA_UPLOAD" / "stale.txt", "left over");
   writeText(env.app() / "DATA_UPLOAD" / "panelsmith.zcf", "old archive");
   tw4800::ui::clearShown();
@@ -155,8 +157,16 @@ TEST_F(DeviceRoad, DownloadLandsInFlashAsTranslatedAndUploadReadsItBack) {
   EXPECT_EQ(steps, (std::vector<std::string>{"Checking connected device", "Uploading", "Converting data",
                                              "converting data..."}));
   EXPECT_EQ(archive, env.app() / "DATA_UPLOAD" / "panelsmith.zcf");
-  EXPECT_FALSE(fs::exists(env.app() / "DATA_UPLOAD" / "stale.txt"));
+  EXPECT_EQ(readText(env.app() / "DATA_UPLOAD" / "stale.txt"), "left over");
   EXPECT_FALSE(fs::exists(env.app() / "DATA_UPLOAD" / "panelsmith.bin"));
+  {
+    CCompression zip;
+    const fs::path look = env / "look";
+    fs::create_directories(look);
+    ASSERT_TRUE(zip.Extract(archive.string(), look.string()));
+    EXPECT_FALSE(fs::exists(look / "stale.txt"));
+    EXPECT_TRUE(fs::exists(look / "panelsmith.xml"));
+  }
   EXPECT_TRUE(boxes().empty());
 
   // The uploaded configuration opens and writes the XML the first one wrote.
@@ -167,6 +177,80 @@ TEST_F(DeviceRoad, DownloadLandsInFlashAsTranslatedAndUploadReadsItBack) {
   // compared by what they hold: folders, pages, buttons with their labels and places.
   EXPECT_EQ(outline(**back), outline(**doc));
   EXPECT_GT(outline(**doc).size(), 10u);
+}
+
+// Configurations the user saved inside the working folders outlive every step that empties
+// them: opening, saving, download, simulator launch, upload and the editor's exit remove only
+// the editor's own files.
+TEST_F(DeviceRoad, ConfigurationsSavedInTheWorkingFoldersOutliveEveryCleanUp) {
+  start(Faults{.maximumSize = "65536"});
+  const fs::path upload = env.app() / "DATA_UPLOAD";
+  const fs::path mine = env.data() / "mine.zcf";
+  auto doc = richDocument(env);
+  ASSERT_TRUE((*doc)->SetFileName(mine.string()));
+  ASSERT_TRUE((*doc)->SaveFile(0));
+  std::string saved = readText(mine);
+  writeText(env.data() / "Bitmaps" / "nested.zcf", saved);
+  writeText(upload / "theirs.zcf", saved);
+  const std::string userFiles = "Bitmaps/\nBitmaps/nested.zcf\nmine.zcf\n";
+  ASSERT_EQ(listTree(env.data()), userFiles);
+
+  auto other = richDocument(env);
+  ASSERT_TRUE((*other)->SetFileName((env / "other.zcf").string()));
+  struct Step {
+    const char* name;
+    std::function<void()> run;
+  };
+  const std::vector<Step> steps = {
+      {"open it",
+       [&] {
+         auto d = newDocument();
+         ASSERT_TRUE((*d)->SetFileName(mine.string()));
+         EXPECT_TRUE((*d)->LoadFile());
+       }},
+      {"save it again",
+       [&] {
+         EXPECT_TRUE((*doc)->SaveFile(0));
+         saved = readText(mine);
+         writeText(env.data() / "Bitmaps" / "nested.zcf", saved);
+         writeText(upload / "theirs.zcf", saved);
+       }},
+      {"save another", [&] { EXPECT_TRUE((*other)->SaveFile(0)); }},
+      {"open another",
+       [&] {
+         auto d = newDocument();
+         ASSERT_TRUE((*d)->SetFileName((env / "other.zcf").string()));
+         EXPECT_TRUE((*d)->LoadFile());
+       }},
+      {"download", [&] { (*other)->StartDownload(); }},
+      {"simulator launch", [&] { (*other)->StartupEmulator("TW4800"); }},  // no launcher here
+      {"upload",
+       [&] {
+         fs::path archive;
+         EXPECT_TRUE(tw4800::device::RunUpload([](std::string) {}, archive));
+       }},
+      {"upload done",
+       [&] {
+         tw4800::config::cleanUpDir(upload);
+         tw4800::config::cleanUpDir(env.data());
+       }},
+      {"exit", [&] { CFactory().CleanUpDir(env.data().string()); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.run();
+    EXPECT_TRUE(readText(mine) == saved);
+    EXPECT_TRUE(readText(env.data() / "Bitmaps" / "nested.zcf") == saved);
+    EXPECT_TRUE(readText(upload / "theirs.zcf") == saved);
+  }
+  EXPECT_EQ(listTree(env.data()), userFiles);
+  EXPECT_EQ(listTree(upload), "theirs.zcf\n");
+  // The document still names a file that is there and opens.
+  EXPECT_FALSE((*doc)->GetModified());
+  auto back = newDocument();
+  ASSERT_TRUE((*back)->SetFileName(mine.string()));
+  EXPECT_TRUE((*back)->LoadFile());
+  EXPECT_EQ(outline(**back), outline(**doc));
 }
 
 TEST_F(DeviceRoad, RevertProgramsTheInstalledFactoryImage) {

@@ -350,7 +350,9 @@ void CDocTW4800::OnFileSave() {
   auto& host = tw4800::editor::DocHost();
   if (!host.HasMainFrame()) return;
   host.SetStatusText(0, "Saving...");
-  SaveFile(0);
+  // An untitled document is saved through the save dialog, as with Save As.
+  const bool untitled = GetFileName() == "Untitled";
+  if (SaveFile(0) && untitled) host.AddToRecentFileList(GetFileName());
   host.SetStatusText(0, "Ready");
 }
 

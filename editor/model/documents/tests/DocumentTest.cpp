@@ -60,21 +60,22 @@ TEST(DocTW4800, SaveAsksForANameWhenUntitled) {
   EXPECT_EQ(env.host.prompts[0].initialName, "Unnamed");
   EXPECT_EQ(env.host.prompts[0].defaultExtension, "ZCF");
   EXPECT_EQ(d->doc->GetFileName(), "Untitled");
-  // Ctrl+S on an untitled document: the dialog, but no recent-file entry.
+  // Ctrl+S on an untitled document: the dialog, and the file joins the recent-file list.
   env.host.saveAnswer = (env / "a.zcf").string();
   d->doc->SetModified(true);
   d->doc->OnFileSave();
   EXPECT_TRUE(fs::exists(env / "a.zcf"));
   EXPECT_FALSE(d->doc->GetModified());
-  EXPECT_TRUE(env.host.recent.empty());
+  EXPECT_EQ(env.host.recent, (std::vector<std::string>{(env / "a.zcf").string()}));
   EXPECT_EQ(env.host.status, (std::vector<std::string>{"Saving...", "Ready"}));
-  // Saving a titled document asks nothing; Save As does and adds the file to the list.
+  // Saving a titled document asks nothing and leaves the list; Save As asks and adds the file.
   d->doc->OnFileSave();
   EXPECT_EQ(env.host.prompts.size(), 2u);
+  EXPECT_EQ(env.host.recent.size(), 1u);
   env.host.saveAnswer = (env / "b.zcf").string();
   d->doc->OnFileSaveas();
   EXPECT_EQ(env.host.prompts.size(), 3u);
-  EXPECT_EQ(env.host.recent, (std::vector<std::string>{(env / "b.zcf").string()}));
+  EXPECT_EQ(env.host.recent, (std::vector<std::string>{(env / "a.zcf").string(), (env / "b.zcf").string()}));
 }
 
 TEST(DocTW4800, SaveAsToARefusedNameSavesNothing) {

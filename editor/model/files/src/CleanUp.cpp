@@ -1,13 +1,21 @@
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <cstdio>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "core/TraceLog.h"
 #include "files/WorkFolders.h"
 #include "tw4800/paths.h"
 
 namespace fs = std::filesystem;
+using tw4800::editor::Trace;
 
 namespace tw4800::config {
 
@@ -19,29 +27,117 @@ std::optional<FileIdentity> fileIdentity(const fs::path& p) {
 
 namespace {
 
-// Empties `folder` but for the file `keep`; true when that file lies below it.
-bool cleanUp(const fs::path& folder, const std::optional<FileIdentity>& keep) {
-  bool kept = false;
+std::string lowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool isOwnTopLevelName(std::string_view name) {
+  const std::string n = lowerAscii(name);
+  return n == kXmlFileName || n == kCfFileName || n == kBinFileName || n == kUploadArchiveName;
+}
+
+// "Bitmap_id<n>.bmp", the writer's and the translator's name of a bitmap file.
+bool isOwnBitmapName(std::string_view name) {
+  const std::string n = lowerAscii(name);
+  constexpr std::string_view prefix = "bitmap_id", suffix = ".bmp";
+  if (n.size() <= prefix.size() + suffix.size() || !n.starts_with(prefix) || !n.ends_with(suffix))
+    return false;
+  for (size_t i = prefix.size(); i < n.size() - suffix.size(); ++i)
+    if (n[i] < '0' || n[i] > '9') return false;
+  return true;
+}
+
+// Removes the entry unless it is the file to keep; a link goes as a link, a folder never.
+void removeOwn(const fs::directory_entry& e, const std::optional<FileIdentity>& keep) {
   std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code e;
-    const auto type = it->symlink_status(e).type();
-    if (type == fs::file_type::directory) {
-      if (cleanUp(it->path(), keep)) kept = true;
-      else fs::remove(it->path(), e);
-    } else if (keep && fileIdentity(it->path()) == keep) {
-      kept = true;
-    } else {
-      fs::remove(it->path(), e);  // a link goes as a link
-    }
-  }
-  return kept;
+  if (e.symlink_status(ec).type() == fs::file_type::directory) return;
+  if (keep && fileIdentity(e.path()) == keep) return;
+  fs::remove(e.path(), ec);
 }
 
 }  // namespace
 
+bool isWorkFile(const fs::path& relative) {
+  std::vector<std::string> parts;
+  for (const auto& p : relative) parts.push_back(p.string());
+  if (parts.size() == 1)
+    return isOwnTopLevelName(parts[0]) || lowerAscii(parts[0]) == lowerAscii(kBitmapsFolder);
+  return parts.size() == 2 && lowerAscii(parts[0]) == lowerAscii(kBitmapsFolder) &&
+         isOwnBitmapName(parts[1]);
+}
+
 void cleanUpDir(const fs::path& folder, const fs::path& keep) {
-  cleanUp(folder, keep.empty() ? std::nullopt : fileIdentity(keep));
+  const auto kept = keep.empty() ? std::nullopt : fileIdentity(keep);
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code e;
+    if (isOwnTopLevelName(name)) {
+      removeOwn(*it, kept);
+    } else if (lowerAscii(name) == lowerAscii(kBitmapsFolder) &&
+               it->symlink_status(e).type() == fs::file_type::directory) {
+      for (fs::directory_iterator b(it->path(), e), bend; !e && b != bend; b.increment(e))
+        if (isOwnBitmapName(b->path().filename().string())) removeOwn(*b, kept);
+      fs::remove(it->path(), e);  // only when nothing else is left in it
+    }
+  }
+}
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f'); }
+bool isAlnum(char c) { return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The writer's pid of a scratch file name, or -1 when the name is not one of a scratch file.
+long scratchWriter(std::string_view name) {
+  if (name.size() < 2 || name[0] != '.') return -1;
+  // The ZIP library's own scratch file: the scratch name, '.' and six letters or digits.
+  if (name.size() > 7 && name[name.size() - 7] == '.' &&
+      std::all_of(name.end() - 6, name.end(), isAlnum) &&
+      name.substr(0, name.size() - 7).ends_with(".tmp"))
+    name.remove_suffix(7);
+  if (!name.ends_with(".tmp")) return -1;
+  name.remove_suffix(4);
+  // <pid>-<n>-<16 hex digits>, after the last '.'
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot < 2) return -1;
+  const std::string_view unique = name.substr(dot + 1);
+  const size_t a = unique.find('-'), b = unique.find('-', a == std::string_view::npos ? a : a + 1);
+  if (a == std::string_view::npos || b == std::string_view::npos || a == 0 || b == a + 1) return -1;
+  const std::string_view pid = unique.substr(0, a), count = unique.substr(a + 1, b - a - 1),
+                         hex = unique.substr(b + 1);
+  if (pid.size() > 9 || !std::all_of(pid.begin(), pid.end(), isDigit) ||
+      !std::all_of(count.begin(), count.end(), isDigit) || hex.size() != 16 ||
+      !std::all_of(hex.begin(), hex.end(), isHex))
+    return -1;
+  return std::stol(std::string(pid));
+}
+
+bool processRuns(long pid) {
+  if (pid <= 0) return true;  // never a writer's: left alone
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+}  // namespace
+
+void removeStaleScratchFiles(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const long pid = scratchWriter(it->path().filename().string());
+    if (pid < 0 || pid == ::getpid()) continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid())
+      continue;
+    if (processRuns(pid)) continue;
+    if (::unlink(it->path().c_str()) == 0)
+      Trace("CCompression: removed the scratch file " + it->path().string() +
+                " of a writer that ended",
+            20);
+  }
 }
 
 int commentNumber(std::string_view comment, std::string_view key) {

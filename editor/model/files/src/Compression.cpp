@@ -12,6 +12,7 @@
 #include <memory>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/TraceLog.h"
@@ -128,7 +129,7 @@ void CCompression::Skip(const std::string& name, const std::string& why) {
 // only when complete.
 class CCompression::Writer {
  public:
-  Writer(CCompression& owner, fs::path target) : m_owner(owner), m_target(std::move(target)) {}
+  Writer(CCompression& owner, fs::path target) : m_owner(owner), m_named(std::move(target)) {}
   ~Writer() {
     m_za.reset();
     if (m_temp) {
@@ -138,8 +139,13 @@ class CCompression::Writer {
   }
 
   bool open() {
+    // Saving through a symbolic link replaces the file it names; the link stays.
+    const auto target = linkTarget(m_named);
+    if (!target) return m_owner.Fail("too many symbolic links on the way to " + m_named.string());
+    m_target = *target;
     fs::path dir = m_target.parent_path();
     if (dir.empty()) dir = ".";
+    tw4800::config::removeStaleScratchFiles(dir);
     m_temp = tw4800::paths::createUniqueFile(dir, "." + m_target.filename().string() + ".", ".tmp");
     if (!m_temp) return m_owner.Fail("cannot create a file in " + dir.string());
     int code = 0;
@@ -199,13 +205,26 @@ class CCompression::Writer {
     return true;
   }
 
+  // The file that `p` names after every symbolic link of its last part; nullopt for a loop.
+  static std::optional<fs::path> linkTarget(fs::path p) {
+    for (int hops = 0; hops < 40; ++hops) {
+      std::error_code ec;
+      if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
+      const fs::path next = fs::read_symlink(p, ec);
+      if (ec) return std::nullopt;
+      p = next.is_absolute() ? next : p.parent_path() / next;
+    }
+    return std::nullopt;
+  }
+
   CCompression& m_owner;
-  fs::path m_target;
+  fs::path m_named, m_target;
   std::optional<fs::path> m_temp;
   ZipPtr m_za;
 };
 
-bool CCompression::Compress(std::string folder, std::string archive, std::string comment) {
+bool CCompression::Compress(std::string folder, std::string archive, std::string comment,
+                            const std::function<bool(const std::string& name)>& only) {
   Trace("CCompression::Compress", 40);
   m_strError.clear();
   const fs::path root(folder);
@@ -223,13 +242,16 @@ bool CCompression::Compress(std::string folder, std::string archive, std::string
     const auto id = tw4800::config::fileIdentity(p);
     return id && (id == scratchId || id == targetId);
   };
+  auto wanted = [&](const std::string& name) { return !only || only(name); };
 
   std::vector<fs::directory_entry> subFolders;
   for (const auto& e : listFolder(root)) {
     const auto t = typeOf(e);
+    const std::string name = e.path().filename().string();
+    if (!wanted(name)) continue;
     if (t == fs::file_type::directory)
       subFolders.push_back(e);
-    else if (t == fs::file_type::regular && !isOwnFile(e.path()) && !out.addFile(e.path(), e.path().filename().string()))
+    else if (t == fs::file_type::regular && !isOwnFile(e.path()) && !out.addFile(e.path(), name))
       return false;
     // Links and special files are not packed: the writer makes none.
   }
@@ -239,6 +261,7 @@ bool CCompression::Compress(std::string folder, std::string archive, std::string
     for (const auto& e : listFolder(sub.path())) {
       const auto t = typeOf(e);
       const std::string name = base + "/" + e.path().filename().string();
+      if (!wanted(name)) continue;
       if (t == fs::file_type::directory && !out.addDir(name)) return false;
       if (t == fs::file_type::regular && !isOwnFile(e.path()) && !out.addFile(e.path(), name)) return false;
     }
@@ -263,6 +286,8 @@ bool CCompression::Extract(std::string archive, std::string folder, InMemory* ke
   Trace("CCompression::Extract", 40);
   m_strError.clear();
   m_skipped.clear();
+  m_created.clear();
+  std::unordered_set<std::string> created;
   const fs::path root(folder);
   std::error_code ec;
   if (!fs::is_directory(root, ec)) return Fail("no folder to unpack into: " + folder);
@@ -303,6 +328,8 @@ bool CCompression::Extract(std::string archive, std::string folder, InMemory* ke
       } else if (!fs::exists(fs::symlink_status(*next, ec))) {
         if (!fs::create_directory(*next, ec) && ec) return Fail("cannot create " + next->string());
         folderNames.add(cur, next->filename().string());
+        m_created.push_back(*next);
+        created.insert(next->string());
       } else if (!fs::is_directory(fs::symlink_status(*next, ec))) {
         refused = "a folder on the way is a file";
       }
@@ -323,6 +350,13 @@ bool CCompression::Extract(std::string archive, std::string folder, InMemory* ke
       Skip(name, "it would overwrite the archive");
       continue;
     }
+    const bool there = fs::symlink_status(*target, ec).type() != fs::file_type::not_found;
+    const bool keptInMemory =
+        keep && parts->size() == 1 && lowerAscii(parts->back()) == lowerAscii(keep->name);
+    if (there && !keptInMemory && !created.count(target->string())) {
+      Skip(name, "a file of that name that the archive did not bring is in the folder");
+      continue;
+    }
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(za.get(), index, 0, &st) != 0) return Fail("unreadable entry \"" + name + "\"");
@@ -331,7 +365,7 @@ bool CCompression::Extract(std::string archive, std::string folder, InMemory* ke
 
     std::unique_ptr<zip_file_t, ZipFileCloser> zf(zip_fopen_index(za.get(), index, 0));
     if (!zf) return Fail("cannot read entry \"" + name + "\": " + zip_strerror(za.get()));
-    if (keep && parts->size() == 1 && lowerAscii(parts->back()) == lowerAscii(keep->name)) {
+    if (keptInMemory) {
       // Read into memory in place of the file (a later entry of that name wins, as on disk).
       std::string bytes;
       if ((st.valid & ZIP_STAT_SIZE) && st.size > 0) bytes.reserve(static_cast<size_t>(st.size));
@@ -349,6 +383,7 @@ bool CCompression::Extract(std::string archive, std::string folder, InMemory* ke
     const int fd = ::open(target->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return Fail("cannot write " + target->string() + ": " + std::strerror(errno));
     folderNames.add(cur, target->filename().string());
+    if (created.insert(target->string()).second) m_created.push_back(*target);
     bool ok = true;
     for (;;) {
       const zip_int64_t n = zip_fread(zf.get(), buffer.data(), buffer.size());

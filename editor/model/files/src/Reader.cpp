@@ -386,6 +386,7 @@ unsigned char CFactoryTW4800::LoadArchitecture(CDocBase* document) {
   std::error_code ec;
   fs::create_directories(work, ec);
   cleanUpDir(work, archive);
+  removeStaleScratchFiles(archive.parent_path().empty() ? fs::path(".") : archive.parent_path());
 
   // The XML is read straight from the archive; the bitmap files are unpacked into DATA, where
   // its paths point.
@@ -399,6 +400,10 @@ unsigned char CFactoryTW4800::LoadArchitecture(CDocBase* document) {
   } else {
     result = LoadXMLText(document, *xml.bytes, work);
   }
+  // What the archive brought goes again, whatever its names; then the editor's own files.
+  const auto& created = zip.GetCreatedPaths();
+  for (auto it = created.rbegin(); it != created.rend(); ++it)
+    fs::remove(*it, ec);  // folders only when empty
   cleanUpDir(work, archive);
   return result;
 }

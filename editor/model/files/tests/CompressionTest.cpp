@@ -393,31 +393,88 @@ TEST(ArchiveComment, NumbersFromComment) {
 TEST(CleanUpDir, KeepsTheFileItIsToldToKeep) {
   TempFolder dir;
   const fs::path data = dir / "DATA";
-  for (const char* keep : {"self.zcf", "Bitmaps/self.zcf"}) {
+  for (const char* keep : {"panelsmith.zcf", "Bitmaps/Bitmap_id9.bmp"}) {
     SCOPED_TRACE(keep);
     writeText(data / "panelsmith.xml", "x");
     writeText(data / "Bitmaps" / "Bitmap_id1.bmp", "y");
     writeText(data / keep, "archive");
     cleanUpDir(data, data / keep);
-    EXPECT_EQ(listTree(data), std::string(keep).find('/') == std::string::npos ? "self.zcf\n"
-                                                                                : "Bitmaps/\nBitmaps/self.zcf\n");
+    EXPECT_EQ(listTree(data), std::string(keep).find('/') == std::string::npos
+                                  ? "panelsmith.zcf\n"
+                                  : "Bitmaps/\nBitmaps/Bitmap_id9.bmp\n");
     cleanUpDir(data);
     EXPECT_TRUE(fs::is_empty(data));
   }
 }
 
-TEST(CleanUpDir, EmptiesFolderKeepsItAndNeverFollowsLinks) {
+TEST(CleanUpDir, RemovesOnlyTheEditorsOwnFilesAndNeverFollowsLinks) {
   TempFolder dir;
   const fs::path data = dir / "DATA";
-  writeText(data / "panelsmith.xml", "x");
-  writeText(data / "Bitmaps" / "Bitmap_id1.bmp", "y");
+  struct Case {
+    const char* name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"panelsmith.xml", true},
+      {"Panelsmith.XML", true},
+      {"panelsmith.cf", true},
+      {"panelsmith.bin", true},
+      {"panelsmith.zcf", true},
+      {"Bitmaps/Bitmap_id1.bmp", true},
+      {"Bitmaps/Bitmap_Id17.bmp", true},
+      {"BITMAPS/bitmap_id3.BMP", true},
+      {"mine.zcf", false},
+      {"panelsmith.xml.bak", false},
+      {"Bitmaps/Bitmap_id.bmp", false},
+      {"Bitmaps/Bitmap_idx1.bmp", false},
+      {"Bitmaps/mine.zcf", false},
+      {"Other/Bitmap_id1.bmp", false},
+      {"Other/panelsmith.xml", false},
+      {"Bitmap_id1.bmp", false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    writeText(data / k.name, "x");
+    EXPECT_EQ(isWorkFile(k.name), k.removed);
+    cleanUpDir(data);
+    EXPECT_EQ(fs::exists(data / k.name), !k.removed);
+    EXPECT_TRUE(fs::is_directory(data));
+    fs::remove_all(data);
+  }
+  // Links named like the editor's files go as links; what they point at stays.
   writeText(dir / "outside" / "keep.txt", "keep");
-  fs::create_directory_symlink(dir / "outside", data / "Bitmaps" / "link");
-  fs::create_symlink(dir / "outside" / "keep.txt", data / "filelink");
+  fs::create_directories(data / "Bitmaps");
+  fs::create_symlink(dir / "outside" / "keep.txt", data / "panelsmith.cf");
+  fs::create_directory_symlink(dir / "outside", data / "Bitmaps" / "Bitmap_id2.bmp");
   cleanUpDir(data);
-  EXPECT_TRUE(fs::is_directory(data));
   EXPECT_TRUE(fs::is_empty(data));
   EXPECT_EQ(readText(dir / "outside" / "keep.txt"), "keep");
+  // A link named Bitmaps is not entered.
+  fs::create_directory_symlink(dir / "outside", data / "Bitmaps");
+  writeText(dir / "outside" / "Bitmap_id1.bmp", "theirs");
+  cleanUpDir(data);
+  EXPECT_EQ(readText(dir / "outside" / "Bitmap_id1.bmp"), "theirs");
   cleanUpDir(dir / "missing");  // nothing happens
   EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+TEST(Extract, OverwritesNoFileItDidNotWriteAndListsWhatItMade) {
+  TempFolder dir;
+  const fs::path zcf = dir / "a.zcf", to = dir / "to";
+  {
+    CCompression c;
+    ASSERT_TRUE(c.Pack({{"mine.zcf", "from the archive"},
+                        {"Bitmaps", {}, true},
+                        {"Bitmaps/Bitmap_id1.bmp", "b1"},
+                        {"Extra/deep.txt", "d"}},
+                       zcf.string(), "Type:001\nVersion:001.000\n"));
+  }
+  writeText(to / "mine.zcf", "the user's");
+  CCompression c;
+  ASSERT_TRUE(c.Extract(zcf.string(), to.string()));
+  EXPECT_EQ(readText(to / "mine.zcf"), "the user's");
+  EXPECT_EQ(c.GetSkippedEntries(), (std::vector<std::string>{"mine.zcf"}));
+  EXPECT_EQ(c.GetCreatedPaths(),
+            (std::vector<fs::path>{to / "Bitmaps", to / "Bitmaps" / "Bitmap_id1.bmp", to / "Extra",
+                                   to / "Extra" / "deep.txt"}));
 }

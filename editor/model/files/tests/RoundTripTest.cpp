@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <list>
 #include <tuple>
 
@@ -292,4 +295,93 @@ TEST(RoundTrip, ArchivePackedFromMemoryEqualsTheWrittenFilesPacked) {
   const auto expected = entries(env / "from-files.zcf");
   ASSERT_GT(expected.size(), 3u);
   EXPECT_EQ(entries(env / "from-memory.zcf"), expected);
+}
+
+TEST(RoundTrip, SavingThroughASymbolicLinkWritesTheFileItNames) {
+  Env env;
+  auto d = richDocument(env);
+  const fs::path real = env / "real" / "target.zcf";
+  fs::create_directories(real.parent_path());
+  ASSERT_TRUE(save(*d, real));
+  struct Case {
+    const char* name;
+    fs::path link;
+    fs::path to;  // as the link holds it
+  };
+  fs::create_directories(env / "links" / "deeper");
+  const Case cases[] = {
+      {"absolute", env / "links" / "abs.zcf", real},
+      {"relative", env / "links" / "rel.zcf", fs::path("..") / "real" / "target.zcf"},
+      {"chain", env / "links" / "deeper" / "chain.zcf", fs::path("..") / "abs.zcf"},
+  };
+  for (const Case& k : cases) fs::create_symlink(k.to, k.link);
+  const std::string links = listTree(env / "links");
+  int labels = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    bool ok = false;
+    auto doc = open(k.link, &ok);
+    ASSERT_TRUE(ok);
+    doc->doc->GetFolder(1)->SetFolderName("Changed " + std::to_string(++labels));
+    ASSERT_TRUE(doc->doc->SaveFile(0));
+    EXPECT_TRUE(fs::is_symlink(k.link));
+    EXPECT_EQ(fs::read_symlink(k.link), k.to);
+    EXPECT_EQ(open(real)->doc->GetFolder(1)->GetFolderName(), "Changed " + std::to_string(labels));
+    EXPECT_EQ(listTree(env / "links"), links);
+    EXPECT_EQ(listTree(env / "real"), "target.zcf\n");  // the scratch file was written beside it
+  }
+  // A loop of links is refused and leaves both links.
+  fs::create_symlink("loop-b.zcf", env / "links" / "loop-a.zcf");
+  fs::create_symlink("loop-a.zcf", env / "links" / "loop-b.zcf");
+  EXPECT_FALSE(save(*d, env / "links" / "loop-a.zcf"));
+  EXPECT_TRUE(fs::is_symlink(env / "links" / "loop-a.zcf"));
+  EXPECT_TRUE(fs::is_symlink(env / "links" / "loop-b.zcf"));
+}
+
+// A process id that no longer runs: a child that has ended and been reaped.
+static pid_t endedProcess() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return pid;
+}
+
+TEST(RoundTrip, ScratchFilesOfKilledSavesGoAtTheNextSaveOrOpen) {
+  const std::string dead = std::to_string(endedProcess());
+  const std::string alive = std::to_string(::getppid());
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {".mine.zcf." + dead + "-0-0123456789abcdef.tmp", true},
+      {".mine.zcf." + dead + "-12-fedcba9876543210.tmp.Ab3xYz", true},
+      {".other.zcf." + dead + "-3-00000000ffffffff.tmp", true},
+      {".mine.zcf." + alive + "-0-0123456789abcdef.tmp", false},  // its writer still runs
+      {".mine.zcf." + dead + "-0-0123456789abcdeg.tmp", false},   // not the name's pattern
+      {".mine.zcf." + dead + "-0-0123456789abcde.tmp", false},
+      {"mine.zcf." + dead + "-0-0123456789abcdef.tmp", false},
+      {".mine.zcf." + dead + "-0-0123456789abcdef.tmp.toolong", false},
+      {".mine.zcf." + dead + "-0-0123456789abcdef.tmpx", false},
+      {"notes.txt", false},
+  };
+  for (const char* step : {"save", "open"}) {
+    SCOPED_TRACE(step);
+    Env env;
+    const fs::path folder = env / "mine";
+    auto d = richDocument(env);
+    fs::create_directories(folder);
+    ASSERT_TRUE(save(*d, folder / "mine.zcf"));
+    for (const Case& k : cases) writeText(folder / k.name, "scratch");
+    // A link of that name is not a writer's file and stays.
+    const std::string link = ".link.zcf." + dead + "-0-0123456789abcdef.tmp";
+    fs::create_symlink("notes.txt", folder / link);
+    if (std::string(step) == "save")
+      ASSERT_TRUE(save(*d, folder / "mine.zcf"));
+    else
+      ASSERT_TRUE(open(folder / "mine.zcf")->doc->GetNrOfFolders() > 0);
+    for (const Case& k : cases) EXPECT_EQ(fs::exists(folder / k.name), !k.removed) << k.name;
+    EXPECT_TRUE(fs::is_symlink(folder / link));
+  }
 }

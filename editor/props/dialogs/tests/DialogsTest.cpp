@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -200,7 +202,7 @@ class DialogsTest : public QObject {
     QCOMPARE(r["cwd"], std::vector<std::string>{(app / "TW4800").string()});
     QVERIFY(std::find(r["env"].begin(), r["env"].end(), "DISPLAY=:42") != r["env"].end());
     QVERIFY(std::find(r["env"].begin(), r["env"].end(), "Emulator=") != r["env"].end());
-    for (const auto& e : r["env"]) QVERIFY2(e.rfind("TW4800_PRIVATE", 0) != 0 && e.rfind("PATH=", 0) != 0, e.c_str());
+    for (const auto& e : r["env"]) QVERIFY2(e.rfind("TW4800_PRIVATE", 0) != 0, e.c_str());
     QVERIFY(fs::file_size(app / "DATA" / "panelsmith.cf") > 0);
     const std::string first = r["pid"][0];
 
@@ -231,6 +233,147 @@ class DialogsTest : public QObject {
     tw4800::device::SetEmulatorLauncher(nullptr);
     tw4800::editor::SetDocHost(&env.host);
     unsetenv("TW4800_PRIVATE");
+  }
+
+  // A simulator that ends with an error at once did not load: the user learns why, from what it
+  // wrote. One that ends without an error, or that the editor ends, is no failure.
+  void emulatorThatEndsAtOnceWithAnErrorIsReported() {
+    using namespace tw4800::config::test;
+    struct Case {
+      const char* folder;  // the image path holds it
+      const char* message;
+    };
+    const Case cases[] = {
+        {"noauth",
+         "Could not load the emulator.\n\nAuthorization required, but no authorization protocol "
+         "specified\ncould not connect to display :42"},
+        {"crash", "Could not load the emulator.\n\nThe emulator ended with code 3."},
+        {"quick", nullptr},
+    };
+    for (const Case& k : cases) {
+      Env env;
+      const fs::path app = env.app() / k.folder;
+      fs::create_directories(app / "TW4800");
+      TestHost host(app);
+      tw4800::editor::SetDocHost(&host);
+      fs::copy_file(TW4800_EMULATOR_STANDIN, app / "TW4800" / "emulator");
+      CEmulatorProcess launcher;
+      tw4800::device::SetEmulatorLauncher(&launcher);
+      auto doc = newDocument();
+      tw4800::ui::clearShown();
+      QVERIFY((*doc)->StartupEmulator("TW4800"));
+      QVERIFY(waitFor([&] { return !launcher.IsRunning(); }));
+      QCoreApplication::processEvents();
+      const auto shown = tw4800::ui::shownMessages();
+      if (k.message) {
+        QCOMPARE(shown.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(shown[0].text), QString(k.message));
+      } else {
+        QVERIFY(shown.empty());
+      }
+      tw4800::device::SetEmulatorLauncher(nullptr);
+      tw4800::editor::SetDocHost(&env.host);
+    }
+    // Ended by the editor: nothing to report.
+    Env env;
+    fs::create_directories(env.app() / "TW4800");
+    TestHost host(env.app());
+    tw4800::editor::SetDocHost(&host);
+    fs::copy_file(TW4800_EMULATOR_STANDIN, env.app() / "TW4800" / "emulator");
+    CEmulatorProcess launcher;
+    tw4800::device::SetEmulatorLauncher(&launcher);
+    auto doc = newDocument();
+    tw4800::ui::clearShown();
+    QVERIFY((*doc)->StartupEmulator("TW4800"));
+    QVERIFY(waitFor([&] { return fs::exists(env.app() / "TW4800" / "launch.txt"); }));
+    launcher.Terminate();
+    QCoreApplication::processEvents();
+    QVERIFY(tw4800::ui::shownMessages().empty());
+    tw4800::device::SetEmulatorLauncher(nullptr);
+    tw4800::editor::SetDocHost(&env.host);
+  }
+
+  // The real simulator on an X server that wants a cookie (Xvfb -auth): with the editor's
+  // XAUTHORITY it opens its window; without it, it cannot connect and the editor says so.
+  void emulatorReachesADisplayThatNeedsACookie() {
+    using namespace tw4800::config::test;
+#ifndef TW4800_EMULATOR
+    QSKIP("the simulator is not built");
+#else
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
+        QStandardPaths::findExecutable("xauth").isEmpty() ||
+        QStandardPaths::findExecutable("xwininfo").isEmpty())
+      QSKIP("Xvfb, xauth or xwininfo not installed");
+    Env env;
+    // The server picks a free display and reads its cookie at start; clients find it by number.
+    const QString cookie = QString::fromStdString((env / "cookie").string());
+    const QString hex = "0123456789abcdef0123456789abcdef";
+    QCOMPARE(QProcess::execute("xauth", {"-q", "-f", cookie, "add", ":0", ".", hex}), 0);
+    QProcess server;
+    server.start("Xvfb", {"-displayfd", "1", "-auth", cookie, "-nolisten", "tcp", "-screen", "0",
+                          "640x480x24"});
+    QVERIFY(server.waitForStarted());
+    QByteArray number;
+    QVERIFY(waitFor(
+        [&] {
+          number += server.readAllStandardOutput();
+          return number.contains('\n');
+        },
+        20000));
+    const QString display = ":" + QString::fromLatin1(number.trimmed());
+    QCOMPARE(QProcess::execute("xauth", {"-q", "-f", cookie, "add", display, ".", hex}), 0);
+    auto windows = [&] {
+      QProcess list;
+      QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+      e.insert("DISPLAY", display);
+      e.insert("XAUTHORITY", cookie);
+      list.setProcessEnvironment(e);
+      list.start("xwininfo", {"-root", "-tree"});
+      list.waitForFinished();
+      return QString::fromLocal8Bit(list.readAllStandardOutput());
+    };
+
+    fs::create_directories(env.app() / "TW4800");
+    fs::create_symlink(TW4800_EMULATOR, env.app() / "TW4800" / "emulator");
+    TestHost host(env.app());
+    tw4800::editor::SetDocHost(&host);
+    CEmulatorProcess launcher;
+    tw4800::device::SetEmulatorLauncher(&launcher);
+    const QByteArray oldPlatform = qgetenv("QT_QPA_PLATFORM"), oldHome = qgetenv("HOME");
+    qputenv("DISPLAY", display.toUtf8());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("HOME",
+            QByteArray::fromStdString(env.app().string()));  // no ~/.Xauthority to fall back on
+    qputenv("XAUTHORITY", cookie.toUtf8());
+    auto doc = newDocument();
+    tw4800::ui::clearShown();
+    QVERIFY((*doc)->StartupEmulator("TW4800"));
+    QVERIFY2(waitFor([&] { return windows().contains("TW4800 emulator"); }, 30000),
+             windows().toStdString().c_str());
+    QVERIFY(launcher.IsRunning());
+    launcher.Terminate();
+    QVERIFY(tw4800::ui::shownMessages().empty());
+
+    // Without the cookie the simulator cannot connect, and the editor says so.
+    qunsetenv("XAUTHORITY");
+    QVERIFY((*doc)->StartupEmulator("TW4800"));
+    QVERIFY(waitFor([&] { return !launcher.IsRunning(); }, 30000));
+    QCoreApplication::processEvents();
+    const auto shown = tw4800::ui::shownMessages();
+    QCOMPARE(shown.size(), size_t(1));
+    QVERIFY2(shown[0].text.rfind("Could not load the emulator.\n\n", 0) == 0,
+             shown[0].text.c_str());
+    QVERIFY2(shown[0].text.find("could not connect to display") != std::string::npos,
+             shown[0].text.c_str());
+
+    qputenv("QT_QPA_PLATFORM", oldPlatform);
+    qputenv("HOME", oldHome);
+    qunsetenv("DISPLAY");
+    tw4800::device::SetEmulatorLauncher(nullptr);
+    tw4800::editor::SetDocHost(&env.host);
+    server.terminate();
+    server.waitForFinished();
+#endif
   }
 };
 

@@ -119,7 +119,7 @@ void BM_StartToFirstWindow(benchmark::State& state) {
   CWndSplash::SetDuration(60000);
   for (auto _ : state) {
     auto app = std::make_unique<CPanelsmithApp>();
-    if (!app->InitInstance({}, options())) {
+    if (!app->InitInstance(QStringList(), options())) {
       state.SkipWithError("start-up failed");
       break;
     }
@@ -141,7 +141,7 @@ void BM_RepaintPageOf30Buttons(benchmark::State& state) {
   folders();
   CWndSplash::SetDuration(1);
   CPanelsmithApp app;
-  if (!app.InitInstance({"/Embedding"}, options())) {
+  if (!app.InitInstance(QStringList{"/Embedding"}, options())) {
     state.SkipWithError("start-up failed");
     return;
   }
@@ -193,7 +193,7 @@ void BM_OpenLargeConfiguration(benchmark::State& state) {
   const fs::path file = largeConfiguration();
   CWndSplash::SetDuration(1);
   CPanelsmithApp app;
-  if (!app.InitInstance({"/Embedding"}, options())) {
+  if (!app.InitInstance(QStringList{"/Embedding"}, options())) {
     state.SkipWithError("start-up failed");
     return;
   }

@@ -511,7 +511,13 @@ CMainFrame::OpenResult CMainFrame::OpenFile(const std::string& path, bool asUnti
     tw4800::ui::messageBox(std::string(tw4800::res::ResourceString(kStrWrongFileType)));
     return OpenResult::Failed;
   }
-  if (factory.GetDocumentVersionMajor(path) != 1) return OpenResult::Failed;
+  if (const int major = factory.GetDocumentVersionMajor(path); major != 1) {
+    // Another format version opens nothing and shows nothing; the trace log tells why.
+    Trace("CMainFrame::OpenFile, failure => format version " + std::to_string(major) +
+              " is not read: " + path,
+          0);
+    return OpenResult::Failed;
+  }
   // The same archive open twice would make two documents that overwrite each other's saves:
   // the open one comes to the front instead.
   if (!asUntitled) {

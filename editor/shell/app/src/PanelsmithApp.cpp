@@ -2,10 +2,13 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QFileDialog>
 
+#include <algorithm>
 #include <clocale>
+#include <csignal>
 
 #include "app/CommandTable.h"
 #include "app/InstanceGuard.h"
@@ -77,40 +80,71 @@ CPanelsmithApp* CPanelsmithApp::Instance() { return g_app; }
 
 CMainFrame* CPanelsmithApp::GetMainFrame() const { return m_mainFrame.data(); }
 
-CPanelsmithApp::CommandLine CPanelsmithApp::ParseCommandLine(const QStringList& arguments) {
+namespace {
+// The class library's command-line switches, after their '/' or '-'; each starts the editor
+// without a splash window.
+bool isSwitch(const std::string& name) {
+  static const std::vector<std::string> names = {
+      "embedding", "automation", "dde",        "p",           "pt",
+      "register",  "regserver",  "unregister", "unregserver", "nosplash"};
+  std::string lower = name;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return std::find(names.begin(), names.end(), lower) != names.end();
+}
+
+std::vector<std::string> bytesOf(const QStringList& arguments) {
+  std::vector<std::string> out;
+  for (const QString& a : arguments) out.push_back(QFile::encodeName(a).toStdString());
+  return out;
+}
+}  // namespace
+
+CPanelsmithApp::CommandLine CPanelsmithApp::ParseCommandLine(
+    const std::vector<std::string>& arguments) {
   CommandLine line;
-  for (const QString& a : arguments) {
-    if (a.startsWith('/') && a.size() > 1 && !QFileInfo(a).exists()) {
-      // Switches in the class library's form; these start without a splash window.
-      const QString s = a.mid(1).toLower();
-      if (s == "embedding" || s == "automation" || s == "dde" || s == "p" || s == "pt" || s.startsWith("unreg") ||
-          s.startsWith("reg"))
-        line.showSplash = false;
+  for (const std::string& a : arguments) {
+    if (a.empty()) continue;
+    // Any other argument is a file name, also one that starts with '/' and names nothing. Names
+    // are bytes: they are kept as given, whatever their encoding.
+    std::error_code ec;
+    if ((a[0] == '/' || a[0] == '-') && isSwitch(a.substr(1)) && !fs::exists(fs::path(a), ec)) {
+      line.showSplash = false;
       continue;
     }
-    if (a.startsWith('-')) {
-      const QString s = a.mid(1).toLower();
-      if (s == "embedding" || s == "automation" || s == "nosplash") line.showSplash = false;
-      continue;
-    }
-    if (line.file.empty()) line.file = QFileInfo(a).absoluteFilePath().toStdString();
+    if (!line.file.empty()) continue;
+    fs::path p(a);
+    if (!p.is_absolute()) p = fs::current_path(ec) / p;
+    line.file = p.lexically_normal().string();
   }
   return line;
 }
 
+CPanelsmithApp::CommandLine CPanelsmithApp::ParseCommandLine(const QStringList& arguments) {
+  return ParseCommandLine(bytesOf(arguments));
+}
+
 bool CPanelsmithApp::InitInstance(const QStringList& arguments, const Options& options) {
+  return InitInstance(bytesOf(arguments), options);
+}
+
+bool CPanelsmithApp::InitInstance(const std::vector<std::string>& arguments,
+                                  const Options& options) {
   m_appPathOverride = options.applicationPath;
+  // A file-size limit (ulimit -f) makes a write fail with EFBIG instead of ending the editor, so
+  // a save beyond it is reported like one on a full disk and the document stays modified.
+  std::signal(SIGXFSZ, SIG_IGN);
   const CommandLine line = ParseCommandLine(arguments);
 
   // 1. One instance per user: a later one hands over its request and ends.
   m_guard = std::make_unique<CInstanceGuard>("TW4800edit_QDX_Instance");
-  const auto role = m_guard->Register(QString::fromStdString(line.file));
+  const auto role = m_guard->Register(line.file);
   if (role != CInstanceGuard::Role::First) {
     m_bSecond = role == CInstanceGuard::Role::Second;
     m_guard.reset();
     return false;
   }
-  m_guard->SetRequestHandler([this](const QString& file) { OnInstanceRequest(file); });
+  m_guard->SetRequestHandler([this](const std::string& file) { OnInstanceRequest(file); });
 
   if (options.qtMessageBoxes) m_qtBoxes = std::make_unique<tw4800::ui::ScopedQtBackend>();
   tw4800::editor::SetRegistry(m_registry.get());
@@ -125,6 +159,12 @@ bool CPanelsmithApp::InitInstance(const QStringList& arguments, const Options& o
   m_recent->ReadList();
   // 4. Trace log.
   InitTraceLog();
+  if (!m_guard->Note().empty()) Trace("CPanelsmithApp::InitInstance, " + m_guard->Note(), 0);
+  if (m_registry->IsReadOnly())
+    Trace("CPanelsmithApp::InitInstance, the settings file " +
+              m_registry->GetSettingsFile().string() +
+              " is read-only: changed settings will not be kept",
+          0);
   // 5. Application folder.
   if (!InitializeApplicationPath()) {
     tw4800::ui::messageBox(std::string(tw4800::res::ResourceString(kStrAppPathFailed)));
@@ -243,10 +283,10 @@ int CPanelsmithApp::ExitInstance() {
 
 void CPanelsmithApp::TerminateEmulator() { m_emulator->Terminate(); }
 
-void CPanelsmithApp::OnInstanceRequest(const QString& file) {
+void CPanelsmithApp::OnInstanceRequest(const std::string& file) {
   if (!m_mainFrame) return;
   m_mainFrame->ActivateFromInstance();
-  if (!file.isEmpty()) m_mainFrame->OpenFile(file.toStdString(), false);
+  if (!file.empty()) m_mainFrame->OpenFile(file, false);
 }
 
 // ---- CDocHost ----

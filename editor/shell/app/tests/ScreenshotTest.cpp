@@ -91,7 +91,7 @@ TEST_F(ShellTest, PictureOfTheSplash) {
   options.qtMessageBoxes = false;
   options.applicationPath = m_appDir;
   options.showMaximized = false;
-  ASSERT_TRUE(m_app->InitInstance({}, options));
+  ASSERT_TRUE(m_app->InitInstance(QStringList(), options));
   ASSERT_NE(CWndSplash::Current(), nullptr);
   EXPECT_EQ(CWndSplash::Current()->size(), QSize(450, 300));
   EXPECT_TRUE(CWndSplash::Current()->grab().save(QString::fromStdString((shots() / "splash.png").string())));

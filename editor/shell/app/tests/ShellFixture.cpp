@@ -78,6 +78,12 @@ void ShellTest::InstallSettings() {
 }
 
 bool ShellTest::Start(const QStringList& args) {
+  std::vector<std::string> bytes;
+  for (const QString& a : args) bytes.push_back(a.toStdString());
+  return StartWithBytes(bytes);
+}
+
+bool ShellTest::StartWithBytes(const std::vector<std::string>& args) {
   m_app = std::make_unique<CPanelsmithApp>();
   CPanelsmithApp::Options options;
   options.qtMessageBoxes = false;

@@ -33,6 +33,8 @@ class ShellTest : public ::testing::Test {
   // Starts the editor with these arguments; the splash window is short and the first-start
   // steps have run when it returns true.
   bool Start(const QStringList& args = {});
+  // The same with the arguments as bytes, as the program gets them.
+  bool StartWithBytes(const std::vector<std::string>& args);
   // InstallSettings, then Start without arguments.
   bool InstallAndStart();
   void Stop();

@@ -1,43 +1,48 @@
 // The editor driven as a user drives it: start-up, opening, the tree and the canvas, the
 // editing commands, drags, saving and closing.
+#include <QtCore/QDir>
 #include <QtCore/QMimeData>
+#include <QtCore/QTimer>
 #include <QtGui/QShortcut>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeWidget>
+
+#include <sys/resource.h>
 
 #include <csignal>
 #include <fstream>
 
 #include "ShellFixture.h"
-#include "dialogs/DlgAbout.h"
-#include "dialogs/DlgGridBorderSettings.h"
-#include "dialogs/DlgWarningDO.h"
-#include "dialogs/DlgWelcome.h"
-#include "dialogs/EmulatorProcess.h"
-#include "tw4800/settings_store.h"
-#include <QtCore/QTimer>
-#include <QtWidgets/QListWidget>
-#include <QtWidgets/QRadioButton>
 #include "app/CommandTable.h"
 #include "app/MDIBackground.h"
 #include "app/MainFrame.h"
 #include "app/RecentFileList.h"
 #include "app/WndSplash.h"
 #include "core/Registry.h"
+#include "dialogs/DlgAbout.h"
+#include "dialogs/DlgGridBorderSettings.h"
+#include "dialogs/DlgWarningDO.h"
+#include "dialogs/DlgWelcome.h"
+#include "dialogs/EmulatorProcess.h"
 #include "documents/DocTW4800.h"
 #include "editing/CeSelection.h"
 #include "editing/EditingContext.h"
 #include "editing/ViewButton.h"
 #include "editing/ViewPage.h"
+#include "files/Compression.h"
 #include "model/Folder.h"
 #include "model/Widget.h"
 #include "pages/PropPgeLabel.h"
 #include "sheet/PropShtProperties.h"
+#include "tw4800/settings_store.h"
+#include "tw4800/testing/TempFolder.h"
 #include "tw4800/ui.h"
 #include "views/FrameTW4800.h"
 #include "views/ScrollViewTW4800.h"
@@ -989,4 +994,182 @@ TEST_F(ShellTest, OverviewPagesOpenAfterTheWarningUntilItIsSwitchedOff) {
   Settle(30);
   EXPECT_EQ(shown, 0);
   EXPECT_NE(CanvasOf(doc)->Canvas().IsPageOpen(PageOf(doc, 0, 0)), nullptr);
+}
+
+// ---- saving and the command line ----
+
+TEST_F(ShellTest, ASaveBeyondTheFileSizeLimitIsReportedAndKeepsTheOldFile) {
+  ASSERT_TRUE(InstallAndStart());
+  const fs::path file = m_root / "limited.zcf";
+  ASSERT_TRUE(SaveNewConfiguration(file, 2, 3, 4));
+  const std::string before = tw4800::testing::readText(file);
+  ASSERT_GT(before.size(), 1024u);
+  CDocTW4800* doc = Documents()[0];
+  doc->GetFolder(1)->SetFolderName("Changed");
+  doc->SetModified(true);
+  tw4800::ui::clearShown();
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 512;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  Key("Ctrl+S");
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  const auto shown = tw4800::ui::shownMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].text.find("The configuration could not be saved to " + file.string()),
+            std::string::npos);
+  EXPECT_TRUE(doc->GetModified());
+  EXPECT_TRUE(tw4800::testing::readText(file) == before);
+  for (const auto& e : fs::directory_iterator(m_root))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST_F(ShellTest, SavingAnUntitledDocumentWithCtrlSAddsItToTheRecentFiles) {
+  ASSERT_TRUE(InstallAndStart());
+  CDocTW4800* doc = MakeConfiguration(1, 1, 1);
+  const fs::path file = m_root / "first save.zcf";
+  m_app->SetSaveFileNameHook(
+      [file](const SaveFileDialogSpec&) { return std::optional<std::string>(file.string()); });
+  Key("Ctrl+S");
+  m_app->SetSaveFileNameHook(nullptr);
+  EXPECT_FALSE(doc->GetModified());
+  EXPECT_EQ(m_app->GetRecentFile(kCmdRecentFileFirst), file.string());
+  // A save under the name it has leaves the list alone.
+  const fs::path other = m_root / "other.zcf";
+  ASSERT_TRUE(SaveNewConfiguration(other, 1, 1, 0));
+  ASSERT_EQ(m_app->GetRecentFile(kCmdRecentFileFirst), other.string());
+  Frame().Background()->setActiveSubWindow(FrameOf(doc));
+  doc->SetModified(true);
+  Key("Ctrl+S");
+  EXPECT_EQ(m_app->GetRecentFile(kCmdRecentFileFirst), other.string());
+  EXPECT_EQ(m_app->GetRecentFile(kCmdRecentFileFirst + 1), file.string());
+  EXPECT_EQ(m_app->GetRecentFile(kCmdRecentFileFirst + 2), "");
+}
+
+TEST(CommandLine, OnlyTheClassLibrarysSwitchesAreSwitches) {
+  const QString here = QDir::currentPath();
+  struct Case {
+    QStringList args;
+    QString file;
+    bool splash;
+  };
+  const std::vector<Case> cases = {
+      {{"/home/me/nosuch.zcf"}, "/home/me/nosuch.zcf", true},
+      {{"/nonexistent/run"}, "/nonexistent/run", true},
+      {{"/Embedding"}, "", false},
+      {{"-automation", "/tmp/a b.zcf"}, "/tmp/a b.zcf", false},
+      {{"/p"}, "", false},
+      {{"/unreg"}, "/unreg", true},
+      {{"-nosplash"}, "", false},
+      {{"-other.zcf"}, here + "/-other.zcf", true},
+      {{"rel.zcf", "second.zcf"}, here + "/rel.zcf", true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.args.join(' ').toStdString());
+    const auto line = CPanelsmithApp::ParseCommandLine(k.args);
+    EXPECT_EQ(line.file, k.file.toStdString());
+    EXPECT_EQ(line.showSplash, k.splash);
+  }
+}
+
+TEST_F(ShellTest, AMissingAbsoluteCommandLineFileIsReported) {
+  InstallSettings();
+  ASSERT_TRUE(Start(QStringList{"/nonexistent/dir/nosuch.zcf"}));
+  EXPECT_TRUE(Documents().empty());
+  const auto shown = tw4800::ui::shownMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].text.find("nosuch.zcf"), std::string::npos);
+}
+
+TEST_F(ShellTest, ASettingsFileThatCanOnlyBeReadStartsTheEditorAnythingElseIsReported) {
+  struct Case {
+    const char* name;
+    bool starts;
+  };
+  const Case cases[] = {{"read-only", true}, {"folder", false}, {"random bytes", false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    InstallSettings();
+    const fs::path file = CRegistry().GetSettingsFile();
+    if (std::string(k.name) == "read-only") {
+      tw4800::SettingsStore().writeDword("Log Level", 0);
+      fs::permissions(file, fs::perms(0444));
+    } else {
+      fs::remove(file);
+      if (std::string(k.name) == "folder")
+        fs::create_directory(file);
+      else
+        tw4800::testing::writeText(file, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    }
+    tw4800::ui::clearShown();
+    EXPECT_EQ(Start(), k.starts);
+    const auto shown = tw4800::ui::shownMessages();
+    if (k.starts) {
+      EXPECT_TRUE(shown.empty());
+      EXPECT_TRUE(Frame().isVisible());
+      Stop();
+      // The trace log says why nothing is kept; the file stays as it was.
+      EXPECT_NE(tw4800::testing::readText(m_appDir / "TW4800Setup.log").find("will not be kept"),
+                std::string::npos);
+      EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(0444));
+    } else {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_NE(shown[0].text.find("The application is not installed properly!"),
+                std::string::npos);
+      EXPECT_EQ(m_app->GetMainFrame(), nullptr);
+      Stop();
+    }
+    fs::permissions(file, fs::perms(0600));
+    fs::remove_all(file);
+  }
+}
+
+// Archives that open nothing: another edition or no comment and a load failure are reported, a
+// format version the editor does not read opens nothing without a word (the trace log says
+// why); each leaves no document, and its recent-file entry goes.
+TEST_F(ShellTest, ArchivesThatOpenNothingLeaveNoDocumentAndNoRecentEntry) {
+  ASSERT_TRUE(InstallAndStart());
+  struct Case {
+    const char* name;
+    std::string comment;
+    bool withXml;
+    const char* message;  // nullptr: none
+    const char* trace;    // in the trace log, nullptr: nothing asked
+  };
+  const Case cases[] = {
+      {"other edition", "Type:000\nVersion:001.000\n", true,
+       "This file type cannot be opened by this editor.", nullptr},
+      {"no comment", "", true, "This file type cannot be opened by this editor.", nullptr},
+      {"newer major version", "Type:001\nVersion:002.000\n", true, nullptr,
+       "format version 2 is not read"},
+      {"unreadable major version", "Type:001\n", true, nullptr, "format version -1 is not read"},
+      {"does not load", "Type:001\nVersion:001.000\n", false, "Could not open the requested file!",
+       nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const fs::path file = m_root / (std::string(k.name) + ".zcf");
+    std::vector<CCompression::MemoryEntry> entries = {{"readme.txt", "not a configuration"}};
+    if (k.withXml)
+      entries.push_back({"panelsmith.xml", "<ConfigurationFile></ConfigurationFile>\n"});
+    ASSERT_TRUE(CCompression().Pack(entries, file.string(), k.comment));
+    m_app->AddToRecentFileList(file.string());
+    tw4800::ui::clearShown();
+    Run(kCmdRecentFileFirst);
+    EXPECT_TRUE(Documents().empty());
+    const auto shown = tw4800::ui::shownMessages();
+    if (k.message) {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].text, k.message);
+    } else {
+      EXPECT_TRUE(shown.empty());
+    }
+    EXPECT_NE(m_app->GetRecentFile(kCmdRecentFileFirst), file.string());
+    EXPECT_EQ(Frame().OpenFile(file.string(), false), CMainFrame::OpenResult::Failed);
+    if (k.trace) {
+      EXPECT_NE(tw4800::testing::readText(m_appDir / "TW4800Setup.log").find(k.trace),
+                std::string::npos);
+    }
+  }
 }

@@ -1,11 +1,11 @@
 #include "docview/FrameBase.h"
 
+#include <QtCore/QFile>
 #include <QtGui/QCloseEvent>
 #include <QtWidgets/QMdiArea>
 
 #include "docview/FrameHost.h"
 #include "model/DocBase.h"
-#include "tw4800/cp1252.h"
 #include "tw4800/ui.h"
 
 CFrameBase::CFrameBase(CDocBase* document, QWidget* parent)
@@ -94,5 +94,6 @@ void CFrameBase::PostClose() {
 }
 
 void CFrameBase::OnTitleChanged(const std::string& title) {
-  setWindowTitle(QString::fromStdString(tw4800::cp1252::toUtf8(title)));
+  // The title holds the file name as the file system has it, not model text.
+  setWindowTitle(QFile::decodeName(QByteArray::fromStdString(title)));
 }

@@ -17,13 +17,25 @@ struct EmulatorLaunch {
   std::map<std::string, std::string> environment;
 };
 
-// The variables of the editor's environment that a GUI program needs to reach the display;
+// The variables of the editor's environment that a desktop program needs to reach the display
+// (also one that asks for a cookie), the session bus and the user's language and Qt settings;
 // the simulator gets these and "Emulator" only.
-inline constexpr const char* kDisplayVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR",
-                                                    "QT_QPA_PLATFORM", "HOME"};
+inline constexpr const char* kDesktopVariables[] = {"DISPLAY",
+                                                    "WAYLAND_DISPLAY",
+                                                    "XDG_RUNTIME_DIR",
+                                                    "XAUTHORITY",
+                                                    "DBUS_SESSION_BUS_ADDRESS",
+                                                    "XDG_SESSION_TYPE",
+                                                    "HOME",
+                                                    "PATH",
+                                                    "LANG",
+                                                    "LANGUAGE"};
+// ... and every variable whose name starts with one of these.
+inline constexpr const char* kDesktopVariablePrefixes[] = {"LC_", "QT_"};
+bool IsDesktopVariable(const std::string& name);
 
 // The launch of `image` with the simulator of `editionFolder` ("" : the application folder
-// itself). `parentEnvironment` is the editor's environment (only the display variables are
+// itself). `parentEnvironment` is the editor's environment (only the desktop variables are
 // taken from it).
 EmulatorLaunch PlanEmulatorLaunch(const std::filesystem::path& appFolder, const std::string& editionFolder,
                                   const std::filesystem::path& image,

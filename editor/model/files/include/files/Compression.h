@@ -4,6 +4,8 @@
 // reported through the result and GetLastError(), never by an exception.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,9 +22,14 @@ class CCompression {
   // files of the folder, then for each sub-folder a directory entry and its files (deeper
   // folders as directory entries only), each file deflated at level 3, names relative to the
   // folder with '/'. The archive is written under a temporary name beside `archive` and
-  // renamed over it only when complete, so a failure leaves an existing archive whole. When
-  // `archive` lies inside `folder`, neither it nor its scratch file is packed.
-  bool Compress(std::string folder, std::string archive, std::string comment);
+  // renamed over it only when complete, so a failure leaves an existing archive whole. An
+  // `archive` that is a symbolic link stays one: the file it names is replaced, beside which
+  // the temporary file is written. Scratch files of earlier writers of that folder that were
+  // killed are removed first (removeStaleScratchFiles). When
+  // `archive` lies inside `folder`, neither it nor its scratch file is packed. With `only`, an
+  // entry is packed only when `only` accepts its name (a folder's name without the '/').
+  bool Compress(std::string folder, std::string archive, std::string comment,
+                const std::function<bool(const std::string& name)>& only = nullptr);
 
   // One entry of an archive packed from memory: a file's name and bytes, or a folder's name
   // ("Bitmaps/").
@@ -39,7 +46,7 @@ class CCompression {
   // (a name with "..", an absolute name, a symbolic link as entry or on the way) or that would
   // overwrite the archive itself is reported (trace log, GetSkippedEntries) and skipped, and
   // the rest is unpacked. A damaged archive fails: the result is false. Nothing is ever written
-  // outside `folder`.
+  // outside `folder`, and no file is overwritten that this call did not write itself.
   //
   // With `keep`, a top-level entry named `keep->name` (without regard to case) is read into
   // `keep->bytes` instead of being written.
@@ -50,6 +57,9 @@ class CCompression {
   bool Extract(std::string archive, std::string folder, InMemory* keep = nullptr);
   // The names of the entries that the last Extract skipped.
   const std::vector<std::string>& GetSkippedEntries() const { return m_skipped; }
+  // The files and folders that the last Extract created, in the order made (also when it
+  // failed), so that the caller can take them away again.
+  const std::vector<std::filesystem::path>& GetCreatedPaths() const { return m_created; }
 
   // The archive's global comment; empty when it has none or cannot be read.
   std::string GetGlobalComment(std::string archive);
@@ -68,4 +78,5 @@ class CCompression {
   void Skip(const std::string& name, const std::string& why);
   std::string m_strError;
   std::vector<std::string> m_skipped;
+  std::vector<std::filesystem::path> m_created;
 };

@@ -21,10 +21,26 @@ inline constexpr const char kCfFileName[] = "panelsmith.cf";
 inline constexpr const char kBinFileName[] = "panelsmith.bin";
 inline constexpr const char kBitmapsFolder[] = "Bitmaps";
 
-// Deletes every file and sub-folder inside `folder`; the folder itself stays. A symbolic link
-// inside is removed as a link, never followed. Errors are ignored; a missing folder is fine.
-// The file `keep` (when given and inside) stays, with the folders on the way to it.
+inline constexpr const char kUploadArchiveName[] = "panelsmith.zcf";
+
+// Empties `folder` of what the editor itself puts into a working folder: the XML, the CF image
+// under both names, the upload's archive and, in the "Bitmaps" folder, the bitmap files
+// ("Bitmap_id<n>.bmp"), that folder too once it is empty. Names compare without regard to case.
+// Anything else (a configuration the user saved there, files of other programs) stays, and so
+// does the file `keep` when given. The folder itself stays. A symbolic link is removed as a
+// link, never followed. Errors are ignored; a missing folder is fine.
 void cleanUpDir(const std::filesystem::path& folder, const std::filesystem::path& keep = {});
+
+// True when `relative` (a path inside a working folder) names one of the editor's own files
+// there, or the "Bitmaps" folder.
+bool isWorkFile(const std::filesystem::path& relative);
+
+// Removes the scratch files that writers of the editor left in `folder` when they were killed
+// before they could remove them: files named ".<name>.<pid>-<n>-<16 hex digits>.tmp", optionally
+// followed by "." and six letters or digits (the ZIP library's own scratch file of that file),
+// that are plain files owned by this user, and whose process <pid> no longer runs. Nothing else
+// is touched; errors are ignored.
+void removeStaleScratchFiles(const std::filesystem::path& folder);
 
 // Which file a path names (a last symbolic link is not followed): two paths with the same
 // identity are one file. nullopt when the path names nothing.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "docview/CmdTarget.h"
 #include "model/DocHost.h"
@@ -57,6 +58,9 @@ class CPanelsmithApp : public CDocHost, public CCmdTarget {
   static CPanelsmithApp* Instance();
 
   // Start-up with the program's arguments (without the program name); false ends the program.
+  // `arguments` as the program got them: bytes, file names as the file system has them.
+  bool InitInstance(const std::vector<std::string>& arguments, const Options& options);
+  // The same with texts (file names in UTF-8).
   bool InitInstance(const QStringList& arguments, const Options& options);
   bool InitInstance(const QStringList& arguments) { return InitInstance(arguments, Options()); }
   // Shutdown; the exit code.
@@ -106,11 +110,12 @@ class CPanelsmithApp : public CDocHost, public CCmdTarget {
     std::string file;
     bool showSplash = true;
   };
+  static CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
   static CommandLine ParseCommandLine(const QStringList& arguments);
 
  private:
   void InitTraceLog();
-  void OnInstanceRequest(const QString& file);
+  void OnInstanceRequest(const std::string& file);
 
   std::unique_ptr<tw4800::ui::ScopedQtBackend> m_qtBoxes;
   std::unique_ptr<CTraceLog> m_traceLog;
