@@ -44,26 +44,38 @@ std::string quote(std::string_view v) {
   return out;
 }
 
-Map parse(const std::string& text) {
-  Map values;
+// Calls `value(name, raw)` for each "name=value" line of the text, passing over blank lines,
+// comments and section headers. Any other line is passed over too, or, when `strict`, ends the
+// walk with false.
+template <typename F>
+bool forEachValueLine(const std::string& text, bool strict, F&& value) {
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#' || line[0] == ';' || line[0] == '[') continue;
     const size_t eq = line.find('=');
-    if (eq == std::string::npos || eq == 0) continue;
-    std::string name = line.substr(0, eq);
-    std::string_view raw(line.c_str() + eq + 1, line.size() - eq - 1);
+    if (eq == std::string::npos || eq == 0) {
+      if (strict) return false;
+      continue;
+    }
+    value(line.substr(0, eq), std::string_view(line.c_str() + eq + 1, line.size() - eq - 1));
+  }
+  return true;
+}
+
+Map parse(const std::string& text) {
+  Map values;
+  forEachValueLine(text, false, [&](const std::string& name, std::string_view raw) {
     if (auto s = unquote(raw)) {
       values[name] = *s;
-      continue;
+      return;
     }
     std::uint32_t n = 0;
     auto [p, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), n);
     if (ec == std::errc() && p == raw.data() + raw.size() && !raw.empty()) values[name] = n;
     else values[name] = std::string(raw);
-  }
+  });
   return values;
 }
 
@@ -81,16 +93,8 @@ std::string format(const Map& values) {
 
 // Lines of values: blank lines, comments, section headers and "name=value" lines only.
 bool isSettingsText(const std::string& text) {
-  if (text.find('\0') != std::string::npos) return false;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#' || line[0] == ';' || line[0] == '[') continue;
-    const size_t eq = line.find('=');
-    if (eq == std::string::npos || eq == 0) return false;
-  }
-  return true;
+  return text.find('\0') == std::string::npos &&
+         forEachValueLine(text, true, [](const std::string&, std::string_view) {});
 }
 
 // A file without any write permission bit counts as read-only, also for a user whom the
