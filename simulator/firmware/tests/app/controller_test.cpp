@@ -7,6 +7,13 @@
 namespace fwapp {
 namespace {
 
+// How a test ends a loop that finds no memory: memory comes back, or the shutdown stops it.
+struct Ending {
+  const char* name;
+  bool stop;
+};
+constexpr Ending kEndings[] = {{"memory comes back", false}, {"the firmware stops", true}};
+
 class Controller : public AppTest {
  protected:
   void TearDown() override {
@@ -46,16 +53,26 @@ class Controller : public AppTest {
     ASSERT_EQ(OS_PutMailCond(tw4800::firmware::AppMailbox(), &m), 0);
   }
 
+  // Ends a loop that waits for memory as `e` says and checks that the controller goes on into
+  // the use mode or ends, then shuts the firmware down.
+  void end(const Ending& e) {
+    if (e.stop) {
+      ControllerStop();
+      advance(1000);
+      EXPECT_EQ(ControllerGetModeType(), 0) << "the controller ended and was destroyed";
+    } else {
+      release();
+      advance(1000);
+      EXPECT_EQ(ControllerGetModeType(), kModeUse);
+      EXPECT_EQ(GuiGetShownModule(), homeModule());
+    }
+    release();
+    EXPECT_EQ(ShutdownFirmware(), 0);
+  }
+
  private:
   std::vector<void*> taken_;
 };
-
-// How a test ends a loop that finds no memory: memory comes back, or the shutdown stops it.
-struct Ending {
-  const char* name;
-  bool stop;
-};
-constexpr Ending kEndings[] = {{"memory comes back", false}, {"the firmware stops", true}};
 
 // The shutdown's stop ends the mode loop even when the running mode names another next state
 // before it takes the stop.
@@ -84,18 +101,7 @@ TEST_F(Controller, AGuiWithoutMemoryIsReportedAndTriedAgainAfterAWait) {
     EXPECT_TRUE(logged("No memory for the display: the application waits."));
     EXPECT_LE(heapFailures() - failures, 3 * 8) << "a few tries in 3 s, each a few allocations";
     EXPECT_EQ(GuiGetShownModule(), 0u);
-    if (e.stop) {
-      ControllerStop();
-      advance(1000);
-      EXPECT_EQ(ControllerGetModeType(), 0) << "the controller ended and was destroyed";
-    } else {
-      release();
-      advance(1000);
-      EXPECT_EQ(ControllerGetModeType(), kModeUse);
-      EXPECT_EQ(GuiGetShownModule(), homeModule());
-    }
-    release();
-    EXPECT_EQ(ShutdownFirmware(), 0);
+    end(e);
   }
 }
 
@@ -120,18 +126,7 @@ TEST_F(Controller, AModeWithoutMemoryIsReportedAndTriedAgainAfterAWait) {
     advance(3000);
     EXPECT_LE(heapFailures() - failures, 3 * 8) << "a few tries in 3 s, each a few allocations";
     EXPECT_NE(GuiGetShownModule(), homeModule());
-    if (e.stop) {
-      ControllerStop();
-      advance(1000);
-      EXPECT_EQ(ControllerGetModeType(), 0) << "the controller ended and was destroyed";
-    } else {
-      release();
-      advance(1000);
-      EXPECT_EQ(ControllerGetModeType(), kModeUse);
-      EXPECT_EQ(GuiGetShownModule(), homeModule());
-    }
-    release();
-    EXPECT_EQ(ShutdownFirmware(), 0);
+    end(e);
   }
 }
 
