@@ -17,24 +17,13 @@ constexpr char kResetDevice[] =
     "download again.";
 constexpr char kNoSize[] = "The device reported no usable configuration size.";
 
-std::optional<std::uintmax_t> fileLength(const std::string& path) {
-  std::ifstream f(path, std::ios::binary | std::ios::ate);
-  if (!f) return std::nullopt;
-  const auto end = f.tellg();
-  if (end < 0) return std::nullopt;
-  return static_cast<std::uintmax_t>(end);
-}
-
 // What must hold before "DLCF" erases the remote: a port the boot-loader link takes and a
 // readable image that is not empty (nothing to program would end the job at once, as if it had
 // been programmed). Its length goes into `length`.
-ErrorText checkDownload(const std::string& path, int port, std::uintmax_t& length) {
+ErrorText checkDownload(const std::string& path, int port, std::uint64_t& length) {
   if (auto e = CheckPortSetting(port)) return e;
-  const auto n = fileLength(path);
-  if (!n) return "Can not open file " + path;
-  if (*n == 0) return "Empty image file " + path;
-  length = *n;
-  return std::nullopt;
+  std::ifstream f;
+  return OpenImageFile(path, f, length);
 }
 
 }  // namespace
@@ -87,10 +76,12 @@ bool CDeviceLinkApp::askBootEntry(int& failedRounds) {
 
 unsigned char CDeviceLinkApp::Download(const std::string& path, int port) {
   unsigned char result = 0;
-  std::uintmax_t length = 0;
+  std::uint64_t length = 0;
+  // An image the configuration area cannot hold is refused as one longer than the remote's
+  // maximum is (0 without a message), whatever maximum the remote reports.
   if (command_.IsOpen()) {
     ui::messageBox(kOccupied, kLibraryTitle, ui::Buttons::Ok);
-  } else if (!ShowEngineError(checkDownload(path, port, length))) {
+  } else if (!ShowEngineError(checkDownload(path, port, length)) && length <= kCfAreaSize) {
     int failedRounds = 0;
     bool entered = false;
     while (commandHead(port) == Head::Accepted) {
@@ -238,12 +229,14 @@ unsigned char CDeviceLinkApp::GetMorvikBootInfo(char* buffer) {
 
 unsigned char CDeviceLinkApp::ResetApplication(const std::string& appPath,
                                                const std::string& imagePath, int port) {
-  // The port, then both files, are checked before "DLCF" erases the remote.
-  if (ShowEngineError(CheckPortSetting(port))) return 0;
+  // The port, then both files, are checked before the command link says anything.
+  if (ShowEngineError(CheckPortSetting(port)) ||
+      ShowEngineError(CheckResetFiles(appPath, imagePath)))
+    return 0;
   unsigned char result = 0;
   if (port != 0) StartComm(port);
   if (command_.IsOpen()) {
-    if (!ShowEngineError(CheckResetFiles(appPath, imagePath)) && command_.PrepareDownload()) {
+    if (command_.PrepareDownload()) {
       result = loader_.ResetApplication(appPath, imagePath, port);
       loader_.Stop();
     }

@@ -128,7 +128,7 @@ unsigned char CLoaderLink::Download(const std::string& imagePath, int port) {
     const bool ready = readyWait();
     if (ready) {
       pause(200);
-      file.open(imagePath, std::ios::binary);
+      OpenInputFile(imagePath, file);
     }
     if (!ready || !file) {
       Stop();
@@ -217,8 +217,8 @@ bool CLoaderLink::resetJobs(const std::string& appPath, const std::string& image
   if (!jobStep(&CLoaderEngine::QueueClearMemory, nullptr)) return false;
   pause(200);
   if (!jobStep(&CLoaderEngine::QueueBlankCheck, nullptr)) return false;
-  std::ifstream app(appPath, std::ios::binary);
-  if (!app) return false;
+  std::ifstream app;
+  if (OpenInputFile(appPath, app)) return false;
   pause(200);
   if (ShowEngineError(engine_.LoadFile(app, -1))) return false;
   pause(200);
@@ -226,8 +226,8 @@ bool CLoaderLink::resetJobs(const std::string& appPath, const std::string& image
   app.close();
   pause(200);
   if (!jobStep(&CLoaderEngine::QueueSectorPass, nullptr)) return false;
-  std::ifstream image(imagePath, std::ios::binary);
-  if (!image) return false;
+  std::ifstream image;
+  if (OpenInputFile(imagePath, image)) return false;
   pause(200);
   if (ShowEngineError(engine_.LoadFile(image, CF_IMAGE_ADDRESS))) return false;
   pause(200);
@@ -276,12 +276,36 @@ unsigned char CLoaderLink::RestoreApplication(const std::string& appPath,
   return result;
 }
 
+ErrorText OpenInputFile(const std::string& path, std::ifstream& in) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
+  if (!in.is_open()) return "Can not open file " + path;
+  return std::nullopt;
+}
+
+ErrorText OpenImageFile(const std::string& path, std::ifstream& in, std::uint64_t& length) {
+  if (auto e = OpenInputFile(path, in)) return e;
+  const auto end = in.seekg(0, std::ios::end).tellg();
+  in.seekg(0);
+  if (end < 0 || !in) return "Can not open file " + path;
+  length = static_cast<std::uint64_t>(end);
+  if (length == 0) return "Empty image file " + path;
+  return std::nullopt;
+}
+
 ErrorText CheckResetFiles(const std::string& appPath, const std::string& imagePath,
                           CMemoryImage* loaded) {
-  std::ifstream app(appPath, std::ios::binary);
-  if (!app) return "Can not open file " + appPath;
-  std::ifstream image(imagePath, std::ios::binary);
-  if (!image) return "Can not open file " + imagePath;
+  std::ifstream app, image;
+  std::uint64_t length = 0;
+  if (auto e = OpenInputFile(appPath, app)) return e;
+  if (auto e = OpenImageFile(imagePath, image, length)) return e;
+  // Programming would stop at the end of the area, once the remote has been erased.
+  if (length > kCfAreaSize) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Image data outside the target's memory at %x",
+                  CF_IMAGE_ADDRESS + kCfAreaSize);
+    return text;
+  }
   CMemoryImage scratch;
   CMemoryImage& into = loaded ? *loaded : scratch;
   if (auto e = into.LoadTextFile(app)) return e;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "loader_engine.h"
@@ -9,6 +10,9 @@
 namespace tw4800::devicelink {
 
 inline constexpr std::uint32_t CF_IMAGE_ADDRESS = 0xF00000;
+// The configuration area from CF_IMAGE_ADDRESS: no image longer than this fits it, whatever
+// size the remote reports.
+inline constexpr std::uint32_t kCfAreaSize = 0x80000;
 inline constexpr int kLoaderBaud = 115200;
 inline constexpr char kLibraryTitle[] = "Morvik_TW4800";
 
@@ -16,8 +20,16 @@ inline constexpr char kLibraryTitle[] = "Morvik_TW4800";
 std::filesystem::path LoadLogPath();   // Morviklog/MorvikLoad.log (only when Morviklog exists)
 std::filesystem::path LinkLogPath();   // MorvikLink.txt
 
+// Opens a file the library reads: only a regular file (a FIFO would block the open, a folder
+// reads as nothing). "Can not open file <path>" when it is none or does not open.
+ErrorText OpenInputFile(const std::string& path, std::ifstream& in);
+// Opens a configuration image as OpenInputFile does, its length into `length`; "Empty image
+// file <path>" when it holds nothing.
+ErrorText OpenImageFile(const std::string& path, std::ifstream& in, std::uint64_t& length);
+
 // Reads the application file (Intel HEX or S-record) and the configuration image as the reset
-// sequence would, without touching the device: the first error text, or none.
+// sequence would, without touching the device: the first error text, or none. An empty image,
+// or one longer than the configuration area, is refused.
 ErrorText CheckResetFiles(const std::string& appPath, const std::string& imagePath,
                           CMemoryImage* loaded = nullptr);
 

@@ -1,6 +1,7 @@
 // The exports' bodies on the fake machine, for every path that ends before the boot-loader
 // engine starts (the end-to-end tests run the others on pseudo-terminals).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -58,35 +59,92 @@ struct LinkExports : ::testing::Test {
   }
 };
 
-// An image that cannot be read, or holds nothing, is refused before "DLCF" erases the remote
-// (an empty one would otherwise be "programmed" at once and reported as a success).
+// An image that cannot be read, or holds nothing, is refused before the command link says
+// anything, so "DLCF" never erases the remote (an empty one would otherwise be "programmed" at
+// once and reported as a success). Only a regular file is read: a FIFO would block the open for
+// ever, a folder reads as nothing.
+enum class ImageFile { Missing, Empty, Fifo, Folder };
+
 struct ImageCase {
   const char* name;
-  bool exists;
+  ImageFile kind;
   const char* text;  // the start of the error text
+  bool reset;        // ResetApplication, else Download
 };
 
 class LinkExportsUnusableImage : public LinkExports,
                                  public ::testing::WithParamInterface<ImageCase> {};
 
-TEST_P(LinkExportsUnusableImage, DownloadTouchesNothing) {
+TEST_P(LinkExportsUnusableImage, TouchesNothing) {
   wire();
   const std::vector<std::uint8_t> kept = {1, 2, 3};
   remote->setFlash(RemoteDouble::kCfStart, kept);
-  const std::string path =
-      GetParam().exists ? file("image.bin", 0) : (dir / "missing.bin").string();
-  EXPECT_EQ(app->Download(path, 1), 0);
+  std::string path = (dir / "image.bin").string();
+  switch (GetParam().kind) {
+    case ImageFile::Missing: break;
+    case ImageFile::Empty: file("image.bin", 0); break;
+    case ImageFile::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
+    case ImageFile::Folder: fs::create_directory(path); break;
+  }
+  std::ofstream(dir / "app.hex", std::ios::binary) << ":00000001FF\r\n";
+  const auto result = GetParam().reset ? app->ResetApplication((dir / "app.hex").string(), path, 1)
+                                       : app->Download(path, 1);
+  EXPECT_EQ(result, 0);
   EXPECT_EQ(remote->commands(), std::vector<std::string>{});
   EXPECT_EQ(remote->flash(RemoteDouble::kCfStart, kept.size()), kept);
+  EXPECT_FALSE(app->Command().IsOpen());
   ASSERT_EQ(ui::shownMessages().size(), 1u);
   EXPECT_EQ(ui::shownMessages()[0].title, "Error occured");
   EXPECT_EQ(ui::shownMessages()[0].text, GetParam().text + path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Exports, LinkExportsUnusableImage,
-                         ::testing::Values(ImageCase{"Missing", false, "Can not open file "},
-                                           ImageCase{"Empty", true, "Empty image file "}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Exports, LinkExportsUnusableImage,
+    ::testing::Values(
+        ImageCase{"DownloadMissing", ImageFile::Missing, "Can not open file ", false},
+        ImageCase{"DownloadEmpty", ImageFile::Empty, "Empty image file ", false},
+        ImageCase{"DownloadFifo", ImageFile::Fifo, "Can not open file ", false},
+        ImageCase{"DownloadFolder", ImageFile::Folder, "Can not open file ", false},
+        ImageCase{"ResetMissing", ImageFile::Missing, "Can not open file ", true},
+        ImageCase{"ResetEmpty", ImageFile::Empty, "Empty image file ", true},
+        ImageCase{"ResetFifo", ImageFile::Fifo, "Can not open file ", true},
+        ImageCase{"ResetFolder", ImageFile::Folder, "Can not open file ", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LinkExports, ResetRefusesAnApplicationFileThatIsNoRegularFile) {
+  wire();
+  const auto fifo = dir / "app.hex";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(app->ResetApplication(fifo.string(), file("image.bin", 100), 1), 0);
+  EXPECT_EQ(remote->commands(), std::vector<std::string>{});
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Can not open file " + fifo.string()}));
+}
+
+// The configuration area from 0xF00000 holds 512 KiB, whatever maximum the remote reports: a
+// longer image is refused before "DLCF" erases the remote.
+TEST_F(LinkExports, ImageLongerThanTheConfigurationAreaIsRefusedWhateverTheRemoteReports) {
+  use(Faults{.maximumSize = "600000"});
+  wire();
+  const std::vector<std::uint8_t> kept = {1, 2, 3};
+  remote->setFlash(RemoteDouble::kCfStart, kept);
+  const std::string image = file("a.bin", RemoteDouble::kCfSize + 1);
+  EXPECT_EQ(app->Download(image, 1), 0);
+  EXPECT_TRUE(ui::shownMessages().empty());
+  std::ofstream(dir / "app.hex", std::ios::binary) << ":00000001FF\r\n";
+  EXPECT_EQ(app->ResetApplication((dir / "app.hex").string(), image, 1), 0);
+  EXPECT_EQ(texts(),
+            (std::vector<std::string>{"Image data outside the target's memory at f80000"}));
+  EXPECT_EQ(remote->commands(), std::vector<std::string>{});
+  EXPECT_EQ(remote->flash(RemoteDouble::kCfStart, kept.size()), kept);
+  EXPECT_FALSE(app->Command().IsOpen());
+}
+
+TEST_F(LinkExports, ImageThatFillsTheConfigurationAreaGoesOn) {
+  use(Faults{.maximumSize = "600000", .noBootEntry = true});
+  wire();
+  EXPECT_EQ(app->Download(file("a.bin", RemoteDouble::kCfSize), 1), 0);
+  EXPECT_GE(count("DLCF"), 1);
+}
 
 TEST_F(LinkExports, DownloadWhileTheCommandLinkIsOpenIsRefused) {
   wire();

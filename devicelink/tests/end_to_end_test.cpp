@@ -230,11 +230,16 @@ TEST_P(MorvikEndToEnd, SilentBootLoaderFailsAfterThreeTries) {
                          3, "Connection with device failed, please reboot device just after pressing OK"));
 }
 
-TEST_P(MorvikEndToEnd, ImageBeyondTheTargetMemoryIsRefused) {
+// Whatever maximum the remote reports, an image its configuration area cannot hold is refused
+// before "DLCF" erases it, as one above the reported maximum is: 0 without a message.
+TEST_P(MorvikEndToEnd, ImageBeyondTheConfigurationAreaIsRefusedBeforeTheRemoteIsErased) {
   start(Faults{.maximumSize = "600000"});
+  remote->setFlash(kCf, {0x12, 0x34});
   ASSERT_EQ(Download(write("panelsmith.bin", pattern(600000, 10)), kPort), 0);
-  EXPECT_EQ(texts(), (std::vector<std::string>{"Image data outside the target's memory at f80000"}));
-  EXPECT_EQ(remote->programBlocks(), 0);
+  EXPECT_TRUE(texts().empty()) << ::testing::PrintToString(texts());
+  EXPECT_EQ(remote->commands(), std::vector<std::string>{});
+  EXPECT_EQ(remote->flash(kCf, 2), (std::vector<std::uint8_t>{0x12, 0x34}));
+  EXPECT_EQ(remote->mode(), RemoteDouble::Mode::Application);
 }
 
 TEST_P(MorvikEndToEnd, LateBootLoaderAnswersStillProgramEverything) {
