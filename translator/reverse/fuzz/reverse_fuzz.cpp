@@ -1,8 +1,10 @@
 // Random and mutated CF images through the reverse translation. Inputs whose first byte is
 // even get a valid version and edition, so that most of them reach the walker; when its low
 // two bits are 2, the input's tail also lands where an append area and its relocation table
-// lie in an image read back from a device.
+// lie in an image read back from a device. An image accepted whole gives XML that the forward
+// direction translates again.
 #include <cstdint>
+#include <cstdio>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -10,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "forward.h"
 #include "tw4800/cf_format.h"
 #include "tw4800/edition.h"
 #include "tw4800/reverse_translate.h"
+#include "tw4800/ui.h"
 
 namespace {
 
@@ -26,6 +30,10 @@ const std::filesystem::path& folder() {
     const char* made = mkdtemp(tmpl.data());
     if (made == nullptr) std::abort();
     std::atexit([] { std::filesystem::remove_all(folder()); });
+    // The forward direction's converted pictures go into the user's temporary folder: one here.
+    const std::filesystem::path run = std::filesystem::path(made) / "run";
+    std::filesystem::create_directory(run);
+    setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
     return std::filesystem::path(made);
   }();
   return dir;
@@ -62,6 +70,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (xml || std::filesystem::exists(folder() / "Bitmaps", ec)))
     std::abort();
   if (code != tw4800::kReverseBadImage && !xml) std::abort();
+  if (code == tw4800::kReverseOk) {
+    tw4800::ui::setHeadlessEcho(false);
+    const auto again = tw4800::translator::TranslateForward((folder() / "panelsmith.xml").string(),
+                                                            (folder() / "again.cf").string(), 0);
+    if (!again.ok) {
+      std::fprintf(stderr, "the forward direction refuses the XML: %s\n", again.error.c_str());
+      std::abort();
+    }
+    tw4800::ui::clearShown();
+  }
+  std::filesystem::remove_all(folder() / "run" / "tw4800", ec);
+  std::filesystem::remove(folder() / "again.cf", ec);
   std::filesystem::remove_all(folder() / "Bitmaps", ec);
   std::filesystem::remove(folder() / "panelsmith.xml", ec);
   return 0;

@@ -296,7 +296,8 @@ void XmlElementWriter::WriteAction(CfAddress a) {
       using D = C::CfSpecificDBCodeBlock;
       e.Comment("SpecificDBCode Action");
       e.Field("duration", FormatDurationWord(rd16(block, D::kDuration)));
-      e.Field("udp_functionid", FormatHex(rd16(block, D::kFunctionId)));
+      // The id is the field's low byte, all that the device and the forward direction read.
+      e.Field("udp_functionid", FormatHex(rd8(block, D::kFunctionId)));
       Ref(e, "extdata", K::ExtData, rd32(block, D::kExtData));
       break;
     }

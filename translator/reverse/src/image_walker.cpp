@@ -186,6 +186,16 @@ void CFImageWalker::ExportBitmap(CfAddress bitmap) {
   if (!inside(bitmap, C::CfBitmapRecord::kStream) ||
       !inside(bitmap, C::CfBitmapRecord::size(rd16(bitmap, C::CfBitmapRecord::kStreamLength))))
     return;
+  // A picture without pixels has no bitmap file that the forward direction reads, and no
+  // picture it converts gives one: the image is damaged.
+  using S = C::DeviceBitmapStream;
+  const std::uint64_t stream = std::uint64_t{bitmap} + C::CfBitmapRecord::kStream;
+  if (stream + S::kHeight + 2 <= imageEnd_ &&
+      (rd16(bitmap, C::CfBitmapRecord::kStream + S::kWidth) == 0 ||
+       rd16(bitmap, C::CfBitmapRecord::kStream + S::kHeight) == 0)) {
+    damaged_ = true;
+    return;
+  }
   reverse::ExportBitmap(writer_, bitmap, error_);
 }
 

@@ -197,6 +197,17 @@ const Mutation kMutations[] = {
      [](auto& b, auto& p) { b.w32(0, cf::CfRootRecord::kDeviceModule, p.page); }, true},
     {"first page at a label",
      [](auto& b, auto& p) { b.w32(p.home, cf::CfModuleRecord::kFirstPage, p.name); }, true},
+    // Pictures without pixels: no bitmap file the forward direction reads holds one.
+    {"picture of width 0",
+     [](auto& b, auto& p) {
+       b.w16(p.bitmap, cf::CfBitmapRecord::kStream + cf::DeviceBitmapStream::kWidth, 0);
+     },
+     true},
+    {"picture of height 0",
+     [](auto& b, auto& p) {
+       b.w16(p.bitmap, cf::CfBitmapRecord::kStream + cf::DeviceBitmapStream::kHeight, 0);
+     },
+     true},
     // Damaged pointers the walk skips in a whole image.
     {"page chain back to itself",
      [](auto& b, auto& p) { b.w32(p.page, cf::CfPageRecord::kNext, p.page); }, false},

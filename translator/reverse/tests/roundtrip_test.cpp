@@ -192,6 +192,32 @@ TEST_F(RoundTrip, ASharedPictureIsOneFile) {
   EXPECT_EQ(std::distance(pictures.begin(), pictures.end()), 2);
 }
 
+// A specific database code's function id is the low byte of its field, all that the device
+// reads: a high byte that is not 0 is dropped, so the upload translates forward again, to the
+// image the forward direction wrote.
+TEST_F(RoundTrip, AFunctionIdWithAHighByteTranslatesForward) {
+  writeGreyPicture(xmlPath().parent_path() / "pics" / "b1.bmp", 4, 2, 0);
+  writeGreyPicture(xmlPath().parent_path() / "pics" / "b2.bmp", 13, 5, 1);
+  Bytes first, second;
+  run(editorConfiguration(), first, second);
+  // An action's id is its record's address; its payload points to its block.
+  const auto action = uploaded().child("ConfigurationFile").child("Actions").find_child([](pugi::xml_node a) {
+    return std::string_view(a.child_value("type")) == "0D33";
+  });
+  ASSERT_TRUE(action);
+  const std::uint32_t block = cf::readU32(first.data(), action.attribute("id").as_uint() + cf::CfActionRecord::kPayload);
+  Bytes patched = first;
+  ASSERT_EQ(patched.at(block + cf::CfSpecificDBCodeBlock::kFunctionId), 0x2A);
+  patched.at(block + cf::CfSpecificDBCodeBlock::kFunctionId + 1) = 0xAC;
+  writeBytes(imagePath(), patched);
+  fs::remove_all(upload().parent_path());
+  fs::create_directories(upload().parent_path());
+  ASSERT_EQ(ReverseTranslate(imagePath().string(), upload().string()), 0);
+  const ForwardResult r = TranslateForward(upload().string(), again().string(), 0);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(readBytes(again()), first) << firstDifference(readBytes(again()), first);
+}
+
 // What the reverse direction does not write back, so a second image lacks it.
 TEST_F(RoundTrip, RoundTripLoses) {
   writeGreyPicture(xmlPath().parent_path() / "icon.bmp", 8, 8, 2);
