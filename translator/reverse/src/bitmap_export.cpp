@@ -153,31 +153,12 @@ void ExportBitmap(XmlElementWriter& writer, CfAddress address, int& error) {
     rows = UnpackDeviceBitmap(pixels, width, height, colours, bits, bytesPerRow, badPosition);
     if (badPosition) error = kReverseBadStream;
   }
-  // A file that is there keeps its picture until the XML is written: the new one is staged
-  // beside it and replaces it then (XmlElementWriter::KeepWritten).
-  const std::string bytes = GreyBmpBytes(width, height, stride, rows.data());
-  const std::string file = folder + "/" + name;
-  struct stat st {};
-  const bool there = ::lstat(file.c_str(), &st) == 0;
-  if (!there) {
-    switch (WriteNewFile(file, bytes)) {
-      case NewFile::Written:
-        writer.NoteCreatedFile(file);
-        return;
-      case NewFile::Failed:
-        error = kReverseBitmapNotWritten;
-        return;
-      case NewFile::Exists:
-        break;  // made since: staged like any file that is there
-    }
-  }
-  const mode_t mode = there && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : 0644;
-  const auto staged = WriteUniqueFile(folder, std::string(".") + name + ".", ".new", bytes, mode);
-  if (!staged) {
+  // Into the staged folder, which takes the Bitmaps folder's place once the XML is written.
+  const std::string file = writer.PicturePath(name);
+  if (file.empty() ||
+      WriteNewFile(file, GreyBmpBytes(width, height, stride, rows.data()), writer.KeptMode(name), writer.SyncWrites()) !=
+          NewFile::Written)
     error = kReverseBitmapNotWritten;
-    return;
-  }
-  writer.NoteStagedFile(*staged, file);
 }
 
 }  // namespace tw4800::reverse

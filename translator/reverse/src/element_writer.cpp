@@ -20,6 +20,11 @@ using K = ElementKind;
 
 namespace {
 
+bool isDir(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // The four colour fields of a button or multi-state item.
 void FormatColours(XmlElement& e, std::uint8_t c) {
   e.Field("color_normal", FormatDec(C::colourNormal(c)));
@@ -354,59 +359,93 @@ CfAddress XmlElementWriter::FindPageOfButton(CfAddress module, CfAddress button)
 }
 
 XmlElementWriter::XmlElementWriter(const std::string& outputPath, std::size_t maxBitmapBytes)
-    : doc_(paths::toSlashes(outputPath)), maxBitmapBytes_(maxBitmapBytes) {}
-
-bool XmlElementWriter::KeepWritten() {
-  keep_ = true;
-  bool ok = true;
-  for (const auto& [staged, target] : stagedFiles_) {
-    if (::rename(staged.c_str(), target.c_str()) != 0) {
-      ok = false;
-      ::unlink(staged.c_str());
-    }
-  }
-  stagedFiles_.clear();
-  return ok;
+    : doc_(paths::toSlashes(outputPath)), maxBitmapBytes_(maxBitmapBytes), token_(NewRunToken()) {
+  folder_ = std::filesystem::path(doc_.path()).parent_path().string();
+  if (folder_.empty()) folder_ = ".";
+  struct stat st {};
+  replacing_ = ::lstat(doc_.path().c_str(), &st) == 0 || ::lstat((folder_ + "/Bitmaps").c_str(), &st) == 0;
 }
 
 XmlElementWriter::~XmlElementWriter() {
-  if (keep_) return;
-  std::error_code ec;
-  for (const auto& staged : stagedFiles_) std::filesystem::remove(staged.first, ec);
-  for (const std::string& f : createdFiles_) std::filesystem::remove(f, ec);
-  // Only when empty: a folder that something else put a file into since stays.
-  for (auto it = createdFolders_.rbegin(); it != createdFolders_.rend(); ++it) std::filesystem::remove(*it, ec);
+  if (!tmp_.empty()) ::unlink(tmp_.c_str());
+  if (!staged_.empty()) RemoveStagedFolder(staged_);
 }
 
 bool XmlElementWriter::MakeBitmapFolder(const std::string& folder) {
   if (bitmapFolder_ == Folder::Unknown) {
     bitmapFolder_ = Folder::Ready;
-    if (::mkdir(folder.c_str(), 0777) == 0)
-      NoteCreatedFolder(folder);
-    else if (errno == ENOENT)
+    // Beside the Bitmaps folder, which must be a folder if it is there.
+    const std::string staged =
+        folder.substr(0, folder.size() - std::filesystem::path(folder).filename().string().size()) +
+        StagedFolderName(token_);
+    struct stat st {};
+    const bool blocked = ::lstat(folder.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    if (!blocked && ::mkdir(staged.c_str(), 0777) == 0) {
+      staged_ = staged;
+      if (WriteNewFile(staged_ + "/" + MarkerName(token_), {}) != NewFile::Written) {
+        RemoveStagedFolder(staged_);
+        staged_.clear();
+      }
+    } else if (!blocked && errno == ENOENT) {
       bitmapFolder_ = Folder::Missing;
+    }
   }
   return bitmapFolder_ != Folder::Missing;
 }
 
+std::string XmlElementWriter::PicturePath(const std::string& name) const {
+  return staged_.empty() ? std::string() : staged_ + "/" + name;
+}
+
+std::optional<mode_t> XmlElementWriter::KeptMode(const std::string& name) const {
+  struct stat st {};
+  if (::lstat((folder_ + "/Bitmaps/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return st.st_mode & 07777;
+}
+
 bool XmlElementWriter::WriteDocument() {
   const std::filesystem::path target(doc_.path());
-  std::string folder = target.parent_path().string();
-  if (folder.empty()) folder = ".";
   struct stat old {};
   const bool replaces = ::stat(target.c_str(), &old) == 0;
-  const mode_t mode = replaces ? (old.st_mode & 07777) : 0644;
-  const auto tmp =
-      WriteUniqueFile(folder, "." + target.filename().string() + ".", ".tmp", doc_.Render(), mode);
-  if (!tmp) return false;
-  if ((replaces || !stagedFiles_.empty()) && !SyncBeforeReplace(*tmp)) {
-    ::unlink(tmp->c_str());
+  const std::string tmp = folder_ + "/" + ScratchXmlName(target.filename().string(), token_);
+  if (WriteNewFile(tmp, doc_.Render(), replaces ? (old.st_mode & 07777) : mode_t{0644}, replacing_) !=
+      NewFile::Written)
     return false;
+  tmp_ = tmp;
+  const std::string bitmaps = folder_ + "/Bitmaps";
+  bool exchanged = false;
+  if (!staged_.empty()) {
+    // The new pictures take the place of the old in one step; the old ones not written anew
+    // stay, linked into the new folder first.
+    exchanged = isDir(bitmaps);
+    if (exchanged) LinkOldPictures(bitmaps, staged_);
+    if (replacing_ && !SyncPath(staged_)) return false;
+    const std::string twoStep = staged_ + ".old";
+    if (!RenamePath(staged_, bitmaps, exchanged ? RENAME_EXCHANGE : RENAME_NOREPLACE, twoStep)) {
+      if (exchanged || errno != EEXIST || !RenamePath(staged_, bitmaps, RENAME_EXCHANGE, twoStep)) return false;
+      exchanged = true;
+    }
+    const std::string oldPictures = isDir(twoStep) ? twoStep : staged_;
+    staged_.clear();
+    // From here on the pictures are the new ones: the XML follows them (a kill in between is
+    // finished by the next call, CleanUpDeadRuns).
+    if (!RenamePath(tmp_, target.string())) {
+      // Back to the old pictures; the new ones are removed with the scratch XML.
+      const std::string back = folder_ + "/" + StagedFolderName(token_);
+      const bool undone = !exchanged              ? RenamePath(bitmaps, back)
+                          : oldPictures == back ? RenamePath(back, bitmaps, RENAME_EXCHANGE)
+                                                : RenamePath(bitmaps, back) && RenamePath(oldPictures, bitmaps);
+      if (undone) staged_ = back;
+      return false;
+    }
+    tmp_.clear();
+    if (exchanged) ClearOldFolder(oldPictures, bitmaps);
+    ::unlink((bitmaps + "/" + MarkerName(token_)).c_str());
+  } else {
+    if (!RenamePath(tmp_, target.string())) return false;
+    tmp_.clear();
   }
-  if (::rename(tmp->c_str(), target.c_str()) != 0) {
-    ::unlink(tmp->c_str());
-    return false;
-  }
+  if (replacing_) SyncPath(folder_);
   return true;
 }
 

@@ -2,8 +2,11 @@
 // in its section of the document. Every element's id is its record's CF address.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -37,9 +40,8 @@ public:
 
   // `outputPath` may use '\' as its separator; it is mapped to '/'.
   explicit XmlElementWriter(const std::string& outputPath, std::size_t maxBitmapBytes = kMaxBitmapBytes);
-  // Removes the bitmap files and the Bitmaps folder that this writer created, and the new
-  // pictures staged for files that were there, unless KeepWritten() was called: a walk whose XML
-  // is not written leaves the folder as it found it.
+  // Removes the staged pictures and the scratch XML unless WriteDocument put them in place: a
+  // walk whose XML is not written leaves the folder as it found it.
   ~XmlElementWriter();
   XmlElementWriter(const XmlElementWriter&) = delete;
   XmlElementWriter& operator=(const XmlElementWriter&) = delete;
@@ -66,24 +68,21 @@ public:
     bitmapBytes_ += bytes;
     return bitmapBytes_ <= maxBitmapBytes_;
   }
-  // Writes the file through a temporary name; false when it cannot be written. When it, or a
-  // staged picture, replaces a file that was there, what was written is synced once first.
+  // Writes the XML under a scratch name, exchanges the staged pictures with the Bitmaps folder
+  // in one step, renames the XML into place and clears the old pictures (output_files.h);
+  // false, and the folder as it was, when the XML cannot be written. When this replaces an
+  // earlier result, what the call wrote is flushed first.
   bool WriteDocument();
 
-  // Makes the Bitmaps folder `folder` once per walk (an existing one will do); false when the
-  // folder above it is missing.
+  // Stages the pictures for the Bitmaps folder `folder` once per walk; false when the folder
+  // above it is missing.
   bool MakeBitmapFolder(const std::string& folder);
-
-  // A file or folder that did not exist before this walk wrote it.
-  void NoteCreatedFile(std::string path) { createdFiles_.push_back(std::move(path)); }
-  void NoteCreatedFolder(std::string path) { createdFolders_.push_back(std::move(path)); }
-  // A new picture for a file that was there, written to `staged` beside it.
-  void NoteStagedFile(std::string staged, std::string target) {
-    stagedFiles_.emplace_back(std::move(staged), std::move(target));
-  }
-  // The XML is written: what the walk wrote stays, and the staged pictures replace their files.
-  // False when one of them cannot (it is removed; its file keeps the old picture).
-  bool KeepWritten();
+  // Where the picture file `name` is written (empty when it cannot be), and the permission bits
+  // of the picture of that name that is there (none when none is).
+  std::string PicturePath(const std::string& name) const;
+  std::optional<mode_t> KeptMode(const std::string& name) const;
+  // Files are flushed as they are written when they replace an earlier result.
+  bool SyncWrites() const { return replacing_; }
 
   XmlDocumentFile& document() { return doc_; }
 
@@ -120,11 +119,12 @@ private:
   std::size_t steps_ = 0;
   std::size_t maxBitmapBytes_;
   std::size_t bitmapBytes_ = 0;
-  std::vector<std::string> createdFiles_;
-  std::vector<std::string> createdFolders_;
-  std::vector<std::pair<std::string, std::string>> stagedFiles_;  // staged, target
+  std::string folder_;   // the XML's folder
+  std::string token_;    // the run's token
+  std::string staged_;   // the staged pictures' folder, while it holds them
+  std::string tmp_;      // the scratch XML, until it is renamed into place
+  bool replacing_ = false;
   enum class Folder { Unknown, Ready, Missing } bitmapFolder_ = Folder::Unknown;
-  bool keep_ = false;
 };
 
 }  // namespace tw4800::reverse

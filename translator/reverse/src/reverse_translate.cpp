@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "image_walker.h"
+#include "output_files.h"
 #include "tw4800/cfaccess.h"
 #include "tw4800/paths.h"
 
@@ -52,6 +53,13 @@ int ReverseTranslate(const std::string& in, const std::string& out) {
   if (::stat(in.c_str(), &image) != 0 || !S_ISREG(image.st_mode)) return kReverseBadImage;
   // Refused before anything is written: the Bitmaps folder would land beside the folder.
   if (namesFolder(paths::toSlashes(out))) return kReverseXmlNotWritten;
+  // What killed calls left there is finished or undone first.
+  {
+    const std::string o = paths::toSlashes(out);
+    const std::size_t sep = paths::lastSeparator(o);
+    reverse::CleanUpDeadRuns(sep == std::string::npos ? std::string(".") : sep == 0 ? std::string("/") : o.substr(0, sep),
+                             paths::fileName(o));
+  }
 
   reverse::XmlElementWriter writer(out);
   reverse::CFImageWalker walker(writer, error, static_cast<std::uint64_t>(image.st_size));
@@ -63,7 +71,6 @@ int ReverseTranslate(const std::string& in, const std::string& out) {
     if (error == kReverseOk) error = folderExists(writer.GetOutputPath()) ? kReverseXmlNotWritten : kReverseNoBitmapFolder;
     return error;  // the writer removes the bitmap files it wrote
   }
-  if (!writer.KeepWritten()) error = kReverseBitmapNotWritten;
   return error;
 }
 

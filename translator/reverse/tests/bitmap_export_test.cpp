@@ -117,11 +117,13 @@ TEST_F(BitmapExport, BitmapFilesStopAtTheirBudget) {
       CfUnload();
       EXPECT_EQ(walker.completed(), files == 3) << files;
       std::size_t written = 0;
-      for ([[maybe_unused]] auto& e : fs::directory_iterator(bitmaps())) ++written;
+      for (auto& e : fs::directory_iterator(fs::path(writer.PicturePath("x")).parent_path()))
+        written += e.path().filename().string().rfind("Bitmap_Id", 0) == 0;
       EXPECT_EQ(written, files);
     }
-    // No XML was written: the files of the walk, and the folder it made, are gone.
+    // No XML was written: the files of the walk, and the folder it staged them in, are gone.
     EXPECT_FALSE(fs::exists(bitmaps())) << files;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "the image alone";
   }
 }
 
@@ -143,7 +145,8 @@ TEST_F(BitmapExport, AWalkWithoutItsXmlLeavesTheFolderAsItWas) {
     tw4800::reverse::CFImageWalker walker(writer, error);
     walker.Walk();
     EXPECT_EQ(error, 0);
-    EXPECT_TRUE(fs::exists(bitmaps() / ("Bitmap_Id" + std::to_string(bm2) + ".bmp")));
+    EXPECT_TRUE(fs::exists(writer.PicturePath("Bitmap_Id" + std::to_string(bm2) + ".bmp")));
+    EXPECT_FALSE(fs::exists(bitmaps() / ("Bitmap_Id" + std::to_string(bm2) + ".bmp")));
     EXPECT_EQ(readText(old), "old") << "replaced only once the XML is written";
   }
   CfUnload();
