@@ -1,7 +1,5 @@
 #include "bitmap_export.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
