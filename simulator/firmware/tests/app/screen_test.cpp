@@ -107,6 +107,23 @@ TEST_F(Screen, TheScreenLooksAsBeforeOnceAListHasEnded) {
   EXPECT_EQ(difference(frame(), drawn), "");
 }
 
+// "Link" shows a 20 x 10 picture on its 46 x 20 button and has no pressed picture: held, the
+// whole button is inverted; released, it looks as before the press.
+TEST_F(Screen, APictureButtonIsInvertedOnlyWhileItIsHeld) {
+  bootSample();
+  const auto before = frame();
+  press(sample::kLink);
+  const auto held = frame();
+  int notInverted = 0;
+  for (int y = 46; y < 66; ++y)
+    for (int x = 52; x < 98; ++x)
+      if (held[y * 100 + x] != 3 - before[y * 100 + x]) ++notInverted;
+  EXPECT_EQ(notInverted, 0);
+  lift();
+  advance(2500);
+  EXPECT_EQ(difference(frame(), before), "");
+}
+
 TEST_F(Screen, APageBuiltWithoutMemoryLeavesOnlyLiveButtons) {
   bootSample();
   const CfAddress home = CfNthHomeModule(CfUserRoot(), 1);
