@@ -649,6 +649,19 @@ class ShellTest : public QObject {
     kernel::Advance(500);
     const auto beeps = firmware::hooks::Beeps();
     QVERIFY(std::any_of(beeps.begin(), beeps.end(), [](const firmware::hooks::Beep& b) { return b.frequency == 4000; }));
+    // The picture button without a pressed picture: inverted while held, as before once let go
+    // and its list (a beep of 2.5 s) has ended.
+    kernel::Advance(3000);
+    QCoreApplication::processEvents();
+    const auto idle = levelsOf(shownBy(lcd));
+    mouse(lcd, QEvent::MouseButtonPress, QPoint(25, 40), Qt::LeftButton, Qt::LeftButton);
+    kernel::Advance(300);
+    QTRY_VERIFY(lcd->shownGeneration() == gui::FrameGeneration());
+    QCOMPARE(levelsOf(shownBy(lcd))[60 * 100 + 40], 3 - idle[60 * 100 + 40]);
+    mouse(lcd, QEvent::MouseButtonRelease, QPoint(25, 40), Qt::LeftButton, Qt::NoButton);
+    kernel::Advance(3000);
+    QTRY_VERIFY(lcd->shownGeneration() == gui::FrameGeneration());
+    QCOMPARE(levelsOf(shownBy(lcd)), idle);
   }
 #endif
 
