@@ -194,6 +194,19 @@ TEST_F(Screen, DocumentationPictures) {
   press({sample::kGrid.x + 25, sample::kGrid.y + 35});
   writeGreyPng(dirName + "/use-device-grid-pressed.png", frame(), 100, 160, 2);
   lift();
+  // The home page with its firm key 6 before and after the key's list; the picture button
+  // "Link" held and after its release.
+  boot(translate(sampleConfig(true)));
+  writeGreyPng(dirName + "/use-home-firm-key.png", frame(), 100, 160, 2);
+  keyDown(6);
+  keyUp(6);
+  advance(2500);
+  writeGreyPng(dirName + "/use-home-firm-key-played.png", frame(), 100, 160, 2);
+  press(sample::kLink);
+  writeGreyPng(dirName + "/use-home-picture-held.png", frame(), 100, 160, 2);
+  lift();
+  advance(2500);
+  writeGreyPng(dirName + "/use-home-picture-released.png", frame(), 100, 160, 2);
 }
 
 }  // namespace
