@@ -15,11 +15,11 @@
 
 #include "TW4800_Translate.h"
 #include "device_window.h"
+#include "firmware/boot.h"
+#include "firmware/sys.h"
 #include "shell.h"
 #include "tool_windows.h"
 #include "tw4800/kernel.h"
-#include "firmware/boot.h"
-#include "firmware/sys.h"
 #include "tw4800/ui.h"
 #include "tw4800/ui_qt.h"
 

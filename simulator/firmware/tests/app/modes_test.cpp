@@ -280,8 +280,9 @@ TEST_F(Modes, FactoryTestFollowsTheSerialCommands) {
 // it enters (touches, keys, the mode key held), only the test station's STRT does.
 TEST_F(Modes, AButtonWithTheFactoryFunctionLeadsIntoAModeOnlyTheTestStationLeaves) {
   const sample::Place test{50, 60};
-  boot(translate(config(label(1, "Home") + label(2, "Test") + button(1, {10, 40, 80, 40, 2, 0, 0x507}) +
-                            page(1, 1, {1}) + module(1, "8004", 1, 1, {}),
+  boot(translate(config(label(1, "Home") + label(2, "Test") +
+                            button(1, {10, 40, 80, 40, 2, 0, 0x507}) + page(1, 1, {1}) +
+                            module(1, "8004", 1, 1, {}),
                         ref("homemodule", 1))));
   ASSERT_EQ(ControllerGetModeType(), kModeUse);
   touch(test);

@@ -224,9 +224,9 @@ inline std::string sampleConfig(bool firmKey = false) {
     o += label(21, "Lamp") +
          obj("Items", "item", 23, el("type", "3506") + ref("label", 21) + ref("actionlist", 12));
   }
-  o += (firmKey ? page(1, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 23}, 2) : page(1, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 2)) +
-       page(2, 3, {11, 12, 14, 16}) +
-       (firmKey ? page(3, 17, {13, 15, 22}) : page(3, 17, {13, 15}));
+  o += (firmKey ? page(1, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 23}, 2)
+                : page(1, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 2)) +
+       page(2, 3, {11, 12, 14, 16}) + (firmKey ? page(3, 17, {13, 15, 22}) : page(3, 17, {13, 15}));
   o += module(2, "8008", 4, 3, {}, 3) + module(1, "8004", 1, 1, {20, 21}, 1);
   return config(o, ref("homemodule", 1) + ref("devicemodule", 2));
 }

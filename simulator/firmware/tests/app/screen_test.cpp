@@ -41,7 +41,8 @@ void expectFrameMatches(const std::vector<std::uint8_t>& f, const char* name) {
 }
 
 // Empty when both pictures are equal; else how many pixels differ and where the first is.
-std::string difference(const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& want) {
+std::string difference(const std::vector<std::uint8_t>& got,
+                       const std::vector<std::uint8_t>& want) {
   int differing = 0, first = -1;
   for (std::size_t i = 0; i < got.size() && i < want.size(); ++i) {
     if (got[i] == want[i]) continue;
@@ -49,8 +50,8 @@ std::string difference(const std::vector<std::uint8_t>& got, const std::vector<s
     if (first < 0) first = static_cast<int>(i);
   }
   if (differing == 0) return {};
-  return std::to_string(differing) + " pixels, the first at x " + std::to_string(first % 100) + ", y " +
-         std::to_string(first / 100);
+  return std::to_string(differing) + " pixels, the first at x " + std::to_string(first % 100) +
+         ", y " + std::to_string(first / 100);
 }
 
 class Screen : public AppTest {};
