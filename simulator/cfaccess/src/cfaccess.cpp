@@ -112,6 +112,7 @@ int CfLoadImage(const char* path) {
 
 int CfLoad(const char* commandLine) {
   CfSetCacheSize(0);
+  CfClearCache();  // pairs of an earlier image would answer for this one
   const int rc = CfLoadImage(commandLine);
   gValid = rc == 0;
   return rc;

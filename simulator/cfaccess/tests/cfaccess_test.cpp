@@ -372,6 +372,15 @@ TEST_F(Reader, ResolvingWithTheCacheOnAddsMovedAddressesOnly) {
   const CfAddress again = CfStoreLabel(s.l1, "Y");
   EXPECT_EQ(CfResolveAddress(s.l1), again);
   EXPECT_EQ(CfGetLabel(s.b1), again);
+  // The same image loaded again, without its changes: no pair of the earlier load answers.
+  ASSERT_EQ(load(s.b.finish()), 0);
+  EXPECT_EQ(CfCacheCount(), 0u);
+  CfSetCacheSize(4);
+  EXPECT_EQ(CfResolveAddress(s.l1), s.l1);
+  EXPECT_EQ(CfGetLabel(s.b1), s.l1);
+  const CfAddress afterReload = CfStoreLabel(s.l1, "Z");
+  EXPECT_EQ(CfResolveAddress(s.l1), afterReload);
+  EXPECT_EQ(CfCacheCount(), 1u);
   CfUnload();
   EXPECT_EQ(CfCacheCount(), 0u);
 }

@@ -353,9 +353,16 @@ int GUI_GetStringDistX(const char* text) { return text ? dfont::stringWidth(*C()
 int GUI_GetCharDistX(unsigned short c) { return c > 0xFF ? 0 : dfont::charWidth(*C().font->font, static_cast<unsigned char>(c)); }
 int GUI_GetFontDistY() { return C().font->font->height; }
 
-void LCD_On() {
-  if (!C().lcdOn.exchange(true)) ++C().lcdSwitches;
+namespace {
+// The listener hears of a switch as of a new picture: the window shows the display on or off.
+void switchLcd(bool on) {
+  Context& c = C();
+  std::lock_guard lock(c.frameMutex);
+  if (c.lcdOn.exchange(on) == on) return;
+  ++c.lcdSwitches;
+  if (FrameListener l = c.listener.load()) l();
 }
-void LCD_Off() {
-  if (C().lcdOn.exchange(false)) ++C().lcdSwitches;
-}
+}  // namespace
+
+void LCD_On() { switchLcd(true); }
+void LCD_Off() { switchLcd(false); }

@@ -215,12 +215,21 @@ TEST(GuiFonts, ByItemFontIndex) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(GUI_DeviceFont(i)->font->height, heights[i]);
 }
 
+int gListenerCalls = 0;
+
 TEST_F(GuiTest, LcdSwitchAndFrameCopy) {
+  // Every switch is told to the frame listener: the window shows the display going dark.
+  gListenerCalls = 0;
+  gui::SetFrameListener([] { ++gListenerCalls; });
   EXPECT_FALSE(gui::LcdIsOn());
   LCD_On();
   LCD_On();
   EXPECT_TRUE(gui::LcdIsOn());
+  EXPECT_EQ(gListenerCalls, 1);
   LCD_Off();
+  LCD_Off();
+  EXPECT_EQ(gListenerCalls, 2);
+  gui::SetFrameListener(nullptr);
   EXPECT_EQ(gui::LcdSwitchCount(), 2);
   std::vector<std::uint8_t> frame(16000);
   const unsigned long g0 = gui::CopyFrame(frame.data());

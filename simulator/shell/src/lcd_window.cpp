@@ -63,9 +63,16 @@ LcdWindow::~LcdWindow() {
   if (release_.isActive()) SimSetTouchState(releaseAt_.x(), releaseAt_.y(), 0);
 }
 
+QImage DisplayImage() {
+  if (gui::LcdIsOn()) return FrameImage();
+  QImage unlit(gui::kWidth, gui::kHeight, QImage::Format_RGB32);
+  unlit.fill(qRgb(0xFF, 0xFF, 0xFF));
+  return unlit;
+}
+
 void LcdWindow::paintEvent(QPaintEvent*) {
   const unsigned long generation = gui::FrameGeneration();
-  const QImage img = FrameImage();
+  const QImage img = DisplayImage();
   QPainter p(this);
   if (scale_ == 1) {
     p.drawImage(0, 0, img);

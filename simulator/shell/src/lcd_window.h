@@ -25,8 +25,11 @@ class FrameWatcher : public QObject {
   FrameWatcher();
 };
 
-// The four greys of the display.
+// The four greys of the frame buffer.
 QImage FrameImage();
+// What the display shows: the frame buffer while the LCD is on; while it is off the unlit
+// display, blank in the palest grey.
+QImage DisplayImage();
 
 class LcdWindow : public QWidget {
   Q_OBJECT

@@ -446,6 +446,35 @@ class ShellTest : public QObject {
     QCOMPARE(levelsOf(QImage(QString::fromStdString(firstFile.string()))), firstFrame);
   }
 
+  // While the LCD is off the window shows the unlit display, and so does F3; the touch that
+  // wakes the remote brings the page back.
+  void anLcdThatIsOffIsShownUnlitUntilATouchWakesIt() {
+    Shell& s = boot({}, ShellOptions::DefaultController());  // the idle page
+    LcdWindow* lcd = s.device()->lcd();
+    QTRY_VERIFY(lcd->shownGeneration() == gui::FrameGeneration());
+    const auto lit = frameLevels();
+    QCOMPARE(levelsOf(shownBy(lcd)), lit);
+    QSignalSpy changed(&FrameWatcher::instance(), &FrameWatcher::changed);
+    SysLcdOff();  // as the display-off countdown does
+    QTRY_VERIFY(!changed.isEmpty());
+    const std::vector<int> unlit(gui::kWidth * gui::kHeight, 3);
+    QCOMPARE(levelsOf(shownBy(lcd)), unlit);
+    QCOMPARE(frameLevels(), lit);  // the picture is kept for the wake-up
+    QTest::keyClick(s.device(), Qt::Key_F3);
+    const fs::path shot = s.screenshots().folder() / "screenshot001.bmp";
+    QVERIFY2(fs::exists(shot), shot.c_str());
+    QCOMPARE(levelsOf(QImage(QString::fromStdString(shot.string()))), unlit);
+    changed.clear();
+    mouse(lcd, QEvent::MouseButtonPress, QPoint(50, 80), Qt::LeftButton, Qt::LeftButton);
+    kernel::Advance(300);
+    mouse(lcd, QEvent::MouseButtonRelease, QPoint(50, 80), Qt::LeftButton, Qt::NoButton);
+    kernel::Advance(300);
+    QVERIFY(SysLcdIsOn());
+    QTRY_VERIFY(!changed.isEmpty());
+    QCOMPARE(levelsOf(shownBy(lcd)), frameLevels());
+    QVERIFY(levelsOf(shownBy(lcd)) != unlit);
+  }
+
   void printScreenTakesOneAndF4F5DoNothingOnTheDevice() {
     Shell& s = boot();
     QTest::keyClick(s.device(), Qt::Key_F4);
@@ -649,6 +678,19 @@ class ShellTest : public QObject {
     kernel::Advance(500);
     const auto beeps = firmware::hooks::Beeps();
     QVERIFY(std::any_of(beeps.begin(), beeps.end(), [](const firmware::hooks::Beep& b) { return b.frequency == 4000; }));
+    // The picture button without a pressed picture: inverted while held, as before once let go
+    // and its list (a beep of 2.5 s) has ended.
+    kernel::Advance(3000);
+    QCoreApplication::processEvents();
+    const auto idle = levelsOf(shownBy(lcd));
+    mouse(lcd, QEvent::MouseButtonPress, QPoint(25, 40), Qt::LeftButton, Qt::LeftButton);
+    kernel::Advance(300);
+    QTRY_VERIFY(lcd->shownGeneration() == gui::FrameGeneration());
+    QCOMPARE(levelsOf(shownBy(lcd))[60 * 100 + 40], 3 - idle[60 * 100 + 40]);
+    mouse(lcd, QEvent::MouseButtonRelease, QPoint(25, 40), Qt::LeftButton, Qt::NoButton);
+    kernel::Advance(3000);
+    QTRY_VERIFY(lcd->shownGeneration() == gui::FrameGeneration());
+    QCOMPARE(levelsOf(shownBy(lcd)), idle);
   }
 #endif
 

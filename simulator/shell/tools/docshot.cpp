@@ -1,6 +1,7 @@
 // Takes the picture of the simulator for the documentation: translates the sample
 // configuration, boots the firmware in virtual time until its first page shows, and saves the
-// whole device window (outside its shape transparent) as a PNG.
+// whole device window (outside its shape transparent) as a PNG; then the same with the display
+// switched off, beside it with "-display-off" before the ".png".
 //   tw4800_emulator_docshot <sample folder> <output.png> [folder for the other windows]
 #include <QApplication>
 #include <QDir>
@@ -14,10 +15,11 @@
 
 #include "TW4800_Translate.h"
 #include "device_window.h"
+#include "firmware/boot.h"
+#include "firmware/sys.h"
 #include "shell.h"
 #include "tool_windows.h"
 #include "tw4800/kernel.h"
-#include "firmware/boot.h"
 #include "tw4800/ui.h"
 #include "tw4800/ui_qt.h"
 
@@ -74,7 +76,16 @@ int main(int argc, char** argv) {
   tw4800::kernel::Advance(4000);  // splash, image, beeps, the first page
   QCoreApplication::processEvents();
   if (tw4800::firmware::CfFailedFlag() != 0) std::fprintf(stderr, "warning: the sample image was not loaded\n");
-  const bool saved = shaped(shell.device()).save(QString::fromLocal8Bit(argv[2]));
+  const QString output = QString::fromLocal8Bit(argv[2]);
+  bool saved = shaped(shell.device()).save(output);
+  {  // As the display-off countdown leaves it: the display unlit.
+    SysLcdOff();
+    QCoreApplication::processEvents();
+    const QString stem = output.endsWith(".png") ? output.chopped(4) : output;
+    saved = shaped(shell.device()).save(stem + "-display-off.png") && saved;
+    SysLcdOn();
+    QCoreApplication::processEvents();
+  }
   if (argc > 3) {
     const QString dir = QString::fromLocal8Bit(argv[3]);
     shell.showLog();

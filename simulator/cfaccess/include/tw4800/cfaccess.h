@@ -25,6 +25,7 @@ inline constexpr CfAddress kCfConfigMemoryTop = 0x81234;
 
 // ---- Load and unload ----------------------------------------------------------------------
 // Loads the image named by the command-line text; 0 when a valid image is loaded, 1 otherwise.
+// The address cache is turned off and emptied.
 int CfLoad(const char* commandLine);
 // Fresh flash, file copied to 0, version and edition checked, append area opened; 0 or 1.
 int CfLoadImage(const char* path);

@@ -43,6 +43,7 @@ struct Button {
   std::uint8_t state;  // soft buttons: 0 normal, 1 pressed
   std::uint8_t cell;   // grid buttons: the selected cell
   std::uint8_t dying;  // destroyed while it notifies: freed when the notification ends
+  std::uint8_t inverted;  // soft buttons: shown inverted (pressed, no pressed bitmap)
 };
 
 inline const ButtonTable* TableOf(const Button* b) { return reinterpret_cast<const ButtonTable*>(b->subject.vtbl); }

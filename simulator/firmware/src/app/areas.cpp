@@ -90,6 +90,7 @@ int addSoftButton(Area* a, CfAddress record, std::uint8_t type) {
     old->record = record;
     old->value = 0;
     old->state = 0;
+    old->inverted = 0;
     a->drawFlag = 1;
     ++a->active;
     visitNew(old);

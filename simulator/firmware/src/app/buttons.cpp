@@ -63,10 +63,17 @@ void softDraw(Button* b) {
   const CfAddress pressedBitmap = CfObjectType(b->record) == 0x30 ? CfGetBitmap(b->record, 1) : 0;
   const CfAddress bitmap = pressed ? pressedBitmap : normal;
   GUI_Lock();
+  // Inverting again gives back the whole rectangle as it was before the press, also where a
+  // picture smaller than the button leaves the background uncovered.
+  if (b->inverted && !pressed) {
+    GUI_InvertRect(g.x, g.y, g.x + g.w - 1, g.y + g.h - 1);
+    b->inverted = 0;
+  }
   bool inverted = false;
   if (bitmap != 0 && DrawBitmapRecord(bitmap, g.x, g.y)) {
   } else if (pressed && normal != 0) {
-    GUI_InvertRect(g.x, g.y, g.x + g.w - 1, g.y + g.h - 1);
+    if (!b->inverted) GUI_InvertRect(g.x, g.y, g.x + g.w - 1, g.y + g.h - 1);
+    b->inverted = 1;
     inverted = true;
   } else {
     GUI_SetColor(GreyColour(pressed ? (colours >> 2) & 3 : (colours >> 6) & 3));

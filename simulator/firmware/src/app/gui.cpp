@@ -310,10 +310,12 @@ CfAddress GuiShowMessage(unsigned pageModule, unsigned pageIndex) {
   return GuiShowSystemPage(pageModule, pageIndex);
 }
 
+// Only the status fields draw again (the area's buttons were drawn with its page): the
+// battery field covers the player's notice, and the firm-key labels that the user area drew
+// over the blank fields of the bottom strip stay.
 void GuiRedrawSystemArea() {
   if (g.gui == nullptr) return;
   DisplayGuard guard;
-  g.gui->page->system->drawFlag = 1;
   Area_Draw(g.gui->page->system);
 }
 

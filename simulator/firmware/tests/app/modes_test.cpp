@@ -276,6 +276,30 @@ TEST_F(Modes, FactoryTestFollowsTheSerialCommands) {
   EXPECT_EQ(SysDisplayLockCount(), 0);
 }
 
+// A configuration button may carry the factory function: nothing on the remote leaves the mode
+// it enters (touches, keys, the mode key held), only the test station's STRT does.
+TEST_F(Modes, AButtonWithTheFactoryFunctionLeadsIntoAModeOnlyTheTestStationLeaves) {
+  const sample::Place test{50, 60};
+  boot(translate(config(label(1, "Home") + label(2, "Test") +
+                            button(1, {10, 40, 80, 40, 2, 0, 0x507}) + page(1, 1, {1}) +
+                            module(1, "8004", 1, 1, {}),
+                        ref("homemodule", 1))));
+  ASSERT_EQ(ControllerGetModeType(), kModeUse);
+  touch(test);
+  advance(300);
+  ASSERT_EQ(ControllerGetModeType(), kModeFactory);
+  touch(test);
+  for (int k : {1, 2, 3, 5, 6, 7, 8}) key(k);
+  keyDown(4);
+  advance(2300);
+  keyUp(4);
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeFactory);
+  EXPECT_TRUE(tw4800::firmware::hooks::PostSerialLine("STRT"));
+  advance(300);
+  EXPECT_EQ(ControllerGetModeType(), kModeUse);
+}
+
 // The simulated touch driver is always calibrated and never samples: the tests enter the mode
 // through the controller and post the driver's two sample events themselves.
 TEST_F(Modes, CalibrationTargetsAFailedCheckAndCancel) {

@@ -174,7 +174,8 @@ inline constexpr Place kHeld{10, 30}, kSequence{60, 30}, kJump{10, 54}, kLink{60
 inline constexpr Place kHome2{10, 30}, kPrev2{60, 30}, kDev2{10, 54}, kCodeBack2{60, 54}, kDevicePower{10, 30}, kGrid{2, 60};
 }  // namespace sample
 
-// With `firmKey`, the device module's page also holds firm key 5 "Vol" (a beep).
+// With `firmKey`, the device module's page also holds firm key 5 "Vol" and the home module's
+// first page firm key 6 "Lamp" (both a beep).
 inline std::string sampleConfig(bool firmKey = false) {
   using namespace sample;
   std::string o;
@@ -220,9 +221,12 @@ inline std::string sampleConfig(bool firmKey = false) {
   if (firmKey) {
     o += label(20, "Vol") +
          obj("Items", "item", 22, el("type", "3505") + ref("label", 20) + ref("actionlist", 12));
+    o += label(21, "Lamp") +
+         obj("Items", "item", 23, el("type", "3506") + ref("label", 21) + ref("actionlist", 12));
   }
-  o += page(1, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 2) + page(2, 3, {11, 12, 14, 16}) +
-       (firmKey ? page(3, 17, {13, 15, 22}) : page(3, 17, {13, 15}));
+  o += (firmKey ? page(1, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 23}, 2)
+                : page(1, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 2)) +
+       page(2, 3, {11, 12, 14, 16}) + (firmKey ? page(3, 17, {13, 15, 22}) : page(3, 17, {13, 15}));
   o += module(2, "8008", 4, 3, {}, 3) + module(1, "8004", 1, 1, {20, 21}, 1);
   return config(o, ref("homemodule", 1) + ref("devicemodule", 2));
 }

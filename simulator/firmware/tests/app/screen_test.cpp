@@ -40,6 +40,20 @@ void expectFrameMatches(const std::vector<std::uint8_t>& f, const char* name) {
   EXPECT_EQ(differing, 0) << name << ": first difference at x " << first % 100 << ", y " << first / 100;
 }
 
+// Empty when both pictures are equal; else how many pixels differ and where the first is.
+std::string difference(const std::vector<std::uint8_t>& got,
+                       const std::vector<std::uint8_t>& want) {
+  int differing = 0, first = -1;
+  for (std::size_t i = 0; i < got.size() && i < want.size(); ++i) {
+    if (got[i] == want[i]) continue;
+    ++differing;
+    if (first < 0) first = static_cast<int>(i);
+  }
+  if (differing == 0) return {};
+  return std::to_string(differing) + " pixels, the first at x " + std::to_string(first % 100) +
+         ", y " + std::to_string(first / 100);
+}
+
 class Screen : public AppTest {};
 
 TEST_F(Screen, HomePageEqualsItsReference) {
@@ -54,6 +68,61 @@ TEST_F(Screen, HomePageEqualsItsReference) {
   advance(2000);
   expectFrameMatches(frame(), "home.bin");
   EXPECT_NE(pack(pressed), pack(frame()));
+}
+
+// Whatever plays a list, the screen looks as before once the list has ended: the firm-key
+// labels of the bottom strip stay, the player's notice over the battery field goes.
+TEST_F(Screen, TheScreenLooksAsBeforeOnceAListHasEnded) {
+  boot(translate(sampleConfig(true)));
+  ASSERT_EQ(ControllerGetModeType(), kModeUse);
+  const auto before = frame();
+  const struct {
+    const char* what;
+    std::function<void()> act;
+  } cases[] = {
+      {"firm key 6", [] { keyDown(6), keyUp(6); }},
+      {"hard key 8", [] { keyDown(8), keyUp(8); }},
+      {"button Seq", [] { touch(sample::kSequence); }},
+      {"button Held", [] { touch(sample::kHeld); }},
+  };
+  for (const auto& c : cases) {
+    tw4800::firmware::hooks::Reset();
+    c.act();
+    advance(2500);
+    EXPECT_FALSE(beeps().empty() && irSends().empty()) << c.what << ": nothing played";
+    EXPECT_EQ(difference(frame(), before), "") << c.what;
+  }
+  // A jump into the device module, and a grid press there: the page's firm key 5 shows as when
+  // the page is drawn anew.
+  touch(sample::kJump);
+  touch(sample::kDev2);
+  advance(1000);
+  const CfAddress device = CfNthDeviceModule(CfUserRoot(), 1);
+  ASSERT_EQ(GuiGetShownModule(), device);
+  const auto afterJump = frame();
+  onTask([&] { GuiShowPage(device, CfNthPage(device, 1)); });
+  const auto drawn = frame();
+  EXPECT_EQ(difference(afterJump, drawn), "");
+  touch({sample::kGrid.x + 25, sample::kGrid.y + 35});
+  advance(1000);
+  EXPECT_EQ(difference(frame(), drawn), "");
+}
+
+// "Link" shows a 20 x 10 picture on its 46 x 20 button and has no pressed picture: held, the
+// whole button is inverted; released, it looks as before the press.
+TEST_F(Screen, APictureButtonIsInvertedOnlyWhileItIsHeld) {
+  bootSample();
+  const auto before = frame();
+  press(sample::kLink);
+  const auto held = frame();
+  int notInverted = 0;
+  for (int y = 46; y < 66; ++y)
+    for (int x = 52; x < 98; ++x)
+      if (held[y * 100 + x] != 3 - before[y * 100 + x]) ++notInverted;
+  EXPECT_EQ(notInverted, 0);
+  lift();
+  advance(2500);
+  EXPECT_EQ(difference(frame(), before), "");
 }
 
 TEST_F(Screen, APageBuiltWithoutMemoryLeavesOnlyLiveButtons) {
@@ -126,6 +195,19 @@ TEST_F(Screen, DocumentationPictures) {
   press({sample::kGrid.x + 25, sample::kGrid.y + 35});
   writeGreyPng(dirName + "/use-device-grid-pressed.png", frame(), 100, 160, 2);
   lift();
+  // The home page with its firm key 6 before and after the key's list; the picture button
+  // "Link" held and after its release.
+  boot(translate(sampleConfig(true)));
+  writeGreyPng(dirName + "/use-home-firm-key.png", frame(), 100, 160, 2);
+  keyDown(6);
+  keyUp(6);
+  advance(2500);
+  writeGreyPng(dirName + "/use-home-firm-key-played.png", frame(), 100, 160, 2);
+  press(sample::kLink);
+  writeGreyPng(dirName + "/use-home-picture-held.png", frame(), 100, 160, 2);
+  lift();
+  advance(2500);
+  writeGreyPng(dirName + "/use-home-picture-released.png", frame(), 100, 160, 2);
 }
 
 }  // namespace

@@ -94,7 +94,8 @@ int GUI_GetStringDistX(const char* text);
 int GUI_GetCharDistX(unsigned short c);
 int GUI_GetFontDistY();
 
-// LCD controller: switching the display on and off (the picture is kept).
+// LCD controller: switching the display on and off (the picture is kept; while the display is
+// off the simulator's window shows it unlit).
 void LCD_On();
 void LCD_Off();
 
@@ -113,8 +114,8 @@ std::uint8_t PixelAt(int x, int y);  // the frame being drawn: 0-3; 3 outside th
 unsigned long FrameGeneration();     // the change counter of the picture CopyFrame gives
 
 // Called, on the drawing thread and with the frame lock held, whenever CopyFrame has a new
-// picture; it must only note the change (the simulator's LCD window schedules a repaint).
-// nullptr: none.
+// picture and whenever the LCD is switched on or off; it must only note the change (the
+// simulator's LCD window schedules a repaint). nullptr: none.
 using FrameListener = void (*)();
 void SetFrameListener(FrameListener listener);
 
