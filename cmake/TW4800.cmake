@@ -100,6 +100,13 @@ function(tw_add_fuzz_target name)
     file(MAKE_DIRECTORY ${corpus})
     set(run_args -runs=${F_RUNS} ${corpus})
     file(APPEND ${TW4800_FUZZ_LIST} "${name}\t${F_SEEDS}\n")
+    # The seeds must reach instrumented code of the libraries, not only the harness.
+    if(F_SEEDS)
+      add_test(NAME fuzz.${name}.coverage
+               COMMAND ${CMAKE_COMMAND} -DTARGET=$<TARGET_FILE:${name}> -DSEEDS=${F_SEEDS}
+                       "-DHARNESS=${F_SOURCES}" -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/FuzzCoverage.cmake)
+      set_tests_properties(fuzz.${name}.coverage PROPERTIES TIMEOUT 300 LABELS fuzz)
+    endif()
   else()
     target_link_libraries(${name} PRIVATE tw4800_fuzz_driver)
     set(run_args --runs=${F_RUNS})
