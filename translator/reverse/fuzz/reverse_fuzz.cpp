@@ -17,7 +17,8 @@
 namespace {
 
 const std::filesystem::path& folder() {
-  static const std::filesystem::path dir = [] {
+  // Never destroyed: the folder is removed at exit, after the static destructors have run.
+  static const std::filesystem::path& dir = *new std::filesystem::path([] {
     // A memory file system when there is one: files that replace others are synced to its disk.
     std::error_code ec;
     const std::filesystem::path base =
@@ -27,7 +28,7 @@ const std::filesystem::path& folder() {
     if (made == nullptr) std::abort();
     std::atexit([] { std::filesystem::remove_all(folder()); });
     return std::filesystem::path(made);
-  }();
+  }());
   return dir;
 }
 
