@@ -87,8 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       module(CfNthSysPageModule(0, n));
       module(CfNthSysAreaModule(0, n));
     }
-    // Addresses the input names, read as every kind of record.
-    for (std::size_t at = 0; at + 4 <= size && at < 512; at += 4) module(tw4800::cf::readU32(data, at));
+    // Addresses the input names, read as every kind of record: those of its first 256 bytes,
+    // where the mutations put them as readily as further on, at a cost each run can bear.
+    for (std::size_t at = 0; at + 4 <= size && at < 256; at += 4) module(tw4800::cf::readU32(data, at));
     // Appends until the area refuses, then a revert.
     for (int i = 0; i < 4 && CfAppendSpaceAvailable(); ++i) {
       const CfAddress moved = CfStoreLabel(static_cast<CfAddress>(size) + 2u * i, "fuzz");

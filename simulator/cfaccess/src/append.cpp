@@ -104,9 +104,9 @@ bool entriesConsistent() {
 // terminator follows them; otherwise the area is fresh.
 CfAddress tableStart() {
   CfAddress e = gArea.topEntry;
-  // Whole erased blocks of entries first, then entry by entry.
-  while (e >= gArea.appendStart + kEntrySize + kScanBlock && erased(e + kEntrySize - kScanBlock, e + kEntrySize))
-    e -= kScanBlock;
+  // Whole erased blocks of entries first, then smaller ones, then entry by entry.
+  for (const CfAddress block : {kScanBlock, CfAddress{64}})
+    while (e >= gArea.appendStart + kEntrySize + block && erased(e + kEntrySize - block, e + kEntrySize)) e -= block;
   while (e >= gArea.appendStart + kEntrySize && rawU32(e) == kErased &&
          rawU32(std::uint64_t{e} + 4) == kErased)
     e -= kEntrySize;
