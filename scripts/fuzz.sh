@@ -63,6 +63,7 @@ for name in "${names[@]}"; do
   done
   status=$(cat "$out/status")
   if [ -z "$findings" ] && [ "$status" != 0 ]; then findings="failed (exit $status) "; fi
+  findings=${findings% }
   [ -z "$findings" ] || found=1
   printf '%-26s %12s %8s %8s %8s  %s\n' "$name" "${execs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" \
     "${findings:-none}"
