@@ -22,7 +22,10 @@ const std::string& imagePath() {
     std::string tmpl = (base / "tw4800-cfaccess-fuzz-XXXXXX").string();
     const char* made = mkdtemp(tmpl.data());
     if (made == nullptr) std::abort();
-    std::atexit([] { std::filesystem::remove_all(std::filesystem::path(imagePath()).parent_path()); });
+    std::atexit([] {
+      std::error_code gone;
+      std::filesystem::remove_all(std::filesystem::path(imagePath()).parent_path(), gone);
+    });
     return std::string(made) + "/image.bin";
   }());
   return path;
