@@ -14,6 +14,19 @@ if(TW4800_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# With libFuzzer every library of the tree carries the coverage instrumentation, so the fuzzer
+# sees the code under test and not only its harness; the fuzz targets add the driver itself.
+option(TW4800_LIBFUZZER "Build fuzz targets with libFuzzer (clang only)" OFF)
+if(TW4800_LIBFUZZER)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "TW4800_LIBFUZZER needs clang")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_link_options(-fsanitize=fuzzer-no-link)
+  # One line per fuzz target, its name and its seed folder (tab apart), for scripts/fuzz.sh.
+  set(TW4800_FUZZ_LIST ${CMAKE_BINARY_DIR}/fuzz-targets.txt)
+  file(WRITE ${TW4800_FUZZ_LIST} "")
+endif()
 
 # Output folders. The application folder bin/ holds what an installation holds: the shared
 # libraries, the programs that tw_deliverable names (TW4800Setup, tw4800-install, TW4800/emulator)
@@ -68,7 +81,6 @@ endfunction()
 # The sources define LLVMFuzzerTestOneInput. With clang and TW4800_LIBFUZZER the target is a
 # libFuzzer binary; otherwise it links our small driver, which replays the seeds and then runs
 # a fixed number of deterministic mutations of them. CTest runs it briefly either way.
-option(TW4800_LIBFUZZER "Build fuzz targets with libFuzzer (clang only)" OFF)
 function(tw_add_fuzz_target name)
   if(NOT TW4800_TESTS)
     return()
@@ -81,13 +93,20 @@ function(tw_add_fuzz_target name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TW4800_FUZZ_DIR})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   if(TW4800_LIBFUZZER)
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     # libFuzzer adds what it finds to its first corpus folder: one in the build tree, so the
     # committed seeds stay as they are.
     set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
     file(MAKE_DIRECTORY ${corpus})
     set(run_args -runs=${F_RUNS} ${corpus})
+    file(APPEND ${TW4800_FUZZ_LIST} "${name}\t${F_SEEDS}\n")
+    # The seeds must reach instrumented code of the libraries, not only the harness.
+    if(F_SEEDS)
+      add_test(NAME fuzz.${name}.coverage
+               COMMAND ${CMAKE_COMMAND} -DTARGET=$<TARGET_FILE:${name}> -DSEEDS=${F_SEEDS}
+                       "-DHARNESS=${F_SOURCES}" -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/FuzzCoverage.cmake)
+      set_tests_properties(fuzz.${name}.coverage PROPERTIES TIMEOUT 300 LABELS fuzz)
+    endif()
   else()
     target_link_libraries(${name} PRIVATE tw4800_fuzz_driver)
     set(run_args --runs=${F_RUNS})

@@ -39,7 +39,8 @@ TEST(ExtendedData, CopiesAreIndependent) {
   EXPECT_EQ(b.GetDeviceId().GetDeviceId(), 5);
   EXPECT_EQ(c.GetDeviceId().GetDeviceId(), 5);
   EXPECT_EQ(c.GetBrandId().GetBrandId(), -1);
-  c = c;  // self-assignment keeps the values
+  CExtendedData& self = c;
+  c = self;  // self-assignment keeps the values
   EXPECT_EQ(c.GetDeviceId().GetDeviceId(), 5);
 }
 

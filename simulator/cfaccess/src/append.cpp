@@ -5,6 +5,8 @@
 // 8-byte entries {u32 old, u32 new} grow downward from the table top (0x80000). The first
 // entry, going down, whose old address is 0xFFFFFFFF is the terminator; its second word is the
 // next free address of the area.
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -67,12 +69,21 @@ bool writeWord(CfAddress at, std::uint32_t value) {
   return FlashWrite(at, bytes, sizeof bytes) == 0;
 }
 
+// Erased areas are compared a block at a time: the area behind a small image spans most of
+// the flash, and the image reader opens it at every load.
+constexpr std::uint32_t kScanBlock = 4096;
+constexpr auto kErasedBlock = [] {
+  std::array<std::uint8_t, kScanBlock> block{};
+  block.fill(0xFF);
+  return block;
+}();
+
 bool erased(CfAddress from, CfAddress to) {
   if (from >= to) return true;
   const std::uint8_t* p = FlashSpan(from, to - from);
   if (p == nullptr) return false;
-  for (std::size_t i = 0, n = to - from; i < n; ++i)
-    if (p[i] != 0xFF) return false;
+  for (std::size_t i = 0, n = to - from; i < n; i += kScanBlock)
+    if (std::memcmp(p + i, kErasedBlock.data(), std::min<std::size_t>(n - i, kScanBlock)) != 0) return false;
   return true;
 }
 
@@ -93,6 +104,9 @@ bool entriesConsistent() {
 // terminator follows them; otherwise the area is fresh.
 CfAddress tableStart() {
   CfAddress e = gArea.topEntry;
+  // Whole erased blocks of entries first, then smaller ones, then entry by entry.
+  for (const CfAddress block : {kScanBlock, CfAddress{64}})
+    while (e >= gArea.appendStart + kEntrySize + block && erased(e + kEntrySize - block, e + kEntrySize)) e -= block;
   while (e >= gArea.appendStart + kEntrySize && rawU32(e) == kErased &&
          rawU32(std::uint64_t{e} + 4) == kErased)
     e -= kEntrySize;

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sanitizer/asan_interface.h>
 #include <unistd.h>
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "tw4800/cf_kernel.h"
 
@@ -24,6 +26,10 @@ constexpr int kEraseDelayMs = 200;
 constexpr std::size_t kMaxWrite = 65535;
 
 std::uint8_t* gBuffer = nullptr;
+// The memory of the last FlashFree, taken again by the next FlashInit: a fresh megabyte at
+// every image load costs more than the load. Under AddressSanitizer it is poisoned while kept,
+// so a pointer into a freed buffer is still reported.
+std::uint8_t* gKept = nullptr;
 const unsigned char* gSystem = nullptr;
 std::size_t gSystemSize = 0;
 bool gFailAllocations = false;
@@ -39,16 +45,22 @@ int FlashInit() {
   FlashFree();
   ++gGeneration;
   if (gFailAllocations) return 1;
-  gBuffer = new (std::nothrow) std::uint8_t[kFlashSize];
-  if (gBuffer == nullptr) return 1;
+  if (gKept != nullptr) {
+    ASAN_UNPOISON_MEMORY_REGION(gKept, kFlashSize);
+    gBuffer = std::exchange(gKept, nullptr);
+  } else {
+    gBuffer = new (std::nothrow) std::uint8_t[kFlashSize];
+    if (gBuffer == nullptr) return 1;
+  }
   std::memset(gBuffer, 0xFF, kFlashSize);
   return 0;
 }
 
 void FlashFree() {
   ++gGeneration;
-  delete[] gBuffer;
-  gBuffer = nullptr;
+  if (gBuffer == nullptr) return;
+  ASAN_POISON_MEMORY_REGION(gBuffer, kFlashSize);
+  gKept = std::exchange(gBuffer, nullptr);
 }
 
 bool FlashHasBuffer() { return gBuffer != nullptr; }

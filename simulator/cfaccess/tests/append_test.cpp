@@ -335,10 +335,28 @@ TEST_F(AppendArea, AnImageReachingTheTableSectorIsReportedNotOverwritten) {
 }
 
 TEST_F(AppendArea, ImageBytesInsideTheFreeRoomStopAppending) {
-  ASSERT_EQ(loadWithEnd(0x1000, {{0x20000, 0x01020304}}), 0);
-  EXPECT_FALSE(CfAppendAreaUsable());
-  EXPECT_EQ(CfAppendRecord(0, "ab", 2), 0u);
-  EXPECT_EQ(word(0x20000), 0x01020304u);
+  // Anywhere in the room: at its ends and on either side of the scan's block edges.
+  for (const CfAddress at : {0x10000u, 0x10FFCu, 0x11000u, 0x20000u, 0x7FFF4u}) {
+    SCOPED_TRACE(at);
+    ASSERT_EQ(loadWithEnd(0x1000, {{at, 0xFFFF00FF}}), 0);
+    EXPECT_FALSE(CfAppendAreaUsable());
+    EXPECT_EQ(CfAppendRecord(0, "ab", 2), 0u);
+    EXPECT_EQ(word(at), 0xFFFF00FFu);
+    CfUnload();
+  }
+}
+
+// The walk down to the first entry finds it however many erased pairs lie above it.
+TEST_F(AppendArea, ErasedPairsAboveTheEntriesAreSkippedAtAnyDepth) {
+  for (const CfAddress pairs : {0u, 1u, 7u, 8u, 9u, 511u, 512u, 513u, 600u, 4000u}) {
+    SCOPED_TRACE(pairs);
+    const CfAddress at = kTopEntry - 8 * pairs;
+    ASSERT_EQ(loadWithEnd(0x1000, {{at, 0x300}, {at + 4, 0x10000}, {at - 4, 0x10004}}), 0);
+    EXPECT_TRUE(CfAppendAreaUsable());
+    EXPECT_EQ(CfMapOldToNew(0x300), 0x10000u);
+    EXPECT_EQ(CfAppendNextFree(), 0x10004u);
+    CfUnload();
+  }
 }
 
 TEST_F(AppendArea, ADamagedTableIsNotSearched) {

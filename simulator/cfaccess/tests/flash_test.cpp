@@ -62,6 +62,34 @@ TEST_F(Flash, FreshBufferIsErasedAndAddressesMapBothWays) {
   EXPECT_EQ(FlashPointer(0x800000), nullptr);  // no system image set
 }
 
+// The memory of a freed buffer serves the next one, erased again; until then it is not
+// readable (the sanitizer reports a read through a pointer kept past FlashFree).
+TEST_F(Flash, ANewBufferAfterAFreedOneIsErased) {
+  const std::uint8_t b[] = {1, 2, 3};
+  ASSERT_EQ(FlashWrite(0x1000, b, sizeof b), 0);
+  FlashFree();
+  EXPECT_FALSE(FlashHasBuffer());
+  ASSERT_EQ(FlashInit(), 0);
+  const std::uint8_t* p = FlashPointer(0);
+  ASSERT_NE(p, nullptr);
+  for (std::uint32_t a : {0x1000u, 0x1001u, 0x1002u}) EXPECT_EQ(p[a], 0xFF);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TW4800_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TW4800_ASAN 1
+#endif
+#endif
+#ifdef TW4800_ASAN
+TEST_F(Flash, AFreedBufferIsNotReadable) {
+  const volatile std::uint8_t* p = FlashPointer(0x1000);
+  FlashFree();
+  EXPECT_DEATH((void)p[0], "use-after");
+}
+#endif
+
 TEST_F(Flash, SystemImageIsSeenFrom0x800000) {
   const unsigned char sys[6] = {1, 2, 3, 4, 5, 6};
   CfSetSystemImage(sys, sizeof sys);

@@ -21,7 +21,8 @@
 namespace {
 
 const std::filesystem::path& folder() {
-  static const std::filesystem::path dir = [] {
+  // Never destroyed: the folder is removed at exit, after the static destructors have run.
+  static const std::filesystem::path& dir = *new std::filesystem::path([] {
     // A memory file system when there is one: files that replace others are synced to its disk.
     std::error_code ec;
     const std::filesystem::path base =
@@ -35,7 +36,7 @@ const std::filesystem::path& folder() {
     std::filesystem::create_directory(run);
     setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
     return std::filesystem::path(made);
-  }();
+  }());
   return dir;
 }
 

@@ -84,7 +84,7 @@ void CScrollViewTW4800::ClearFromTreeClick() {
   if (m_canvas) m_canvas->OnLButtonDown(0, 0, false);
 }
 
-CPoint CScrollViewTW4800::ScrollPosition() const { return CPoint(0, verticalScrollBar()->value()); }
+CPoint CScrollViewTW4800::ScrollPosition() const { return CPoint{0, verticalScrollBar()->value()}; }
 
 void CScrollViewTW4800::SetScrollSize(int width, int height) {
   (void)width;

@@ -22,7 +22,7 @@ inline constexpr std::uint8_t kFlashNoSector = 0xFF;
 // Takes a fresh buffer of kFlashSize bytes, all 0xFF (an existing one is freed first).
 // Returns 0, or 1 when the memory cannot be had; there is then no buffer.
 int FlashInit();
-// Gives the buffer back; afterwards there is none.
+// Gives the buffer back (its memory is kept for the next FlashInit); afterwards there is none.
 void FlashFree();
 bool FlashHasBuffer();
 

@@ -1,5 +1,6 @@
 // Status fields: the time, date, battery, settings values, page number, module name, message,
 // version and two-way values shown by status items (record type 0x2C).
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -53,8 +54,11 @@ void commonDraw(StatusField* f) {
   GUI_Unlock();
 }
 
-void format(StatusField* f, const char* fmt, auto... args) {
-  std::snprintf(f->buffer, sizeof f->buffer, fmt, args...);
+[[gnu::format(printf, 2, 3)]] void format(StatusField* f, const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(f->buffer, sizeof f->buffer, fmt, args);
+  va_end(args);
   f->text = f->buffer;
 }
 

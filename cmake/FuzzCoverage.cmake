@@ -1,0 +1,26 @@
+# cmake -DTARGET=<fuzz target> -DSEEDS=<folder> -DHARNESS=<sources> -P FuzzCoverage.cmake
+# Replays a libFuzzer target's seeds and fails unless the coverage it reports reaches a source
+# file outside the target's harness: the libraries under test must carry the instrumentation.
+execute_process(COMMAND ${TARGET} -runs=0 -print_coverage=1 ${SEEDS}
+                OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${TARGET} ended with ${rc}:\n${out}")
+endif()
+string(REGEX MATCHALL "\nCOVERED_FUNC: [^\n]*\\.(cpp|cc|c):[0-9]+" covered "${out}")
+set(outside 0)
+foreach(line IN LISTS covered)
+  set(own FALSE)
+  foreach(source IN LISTS HARNESS)
+    string(FIND "${line}" "/${source}:" at)
+    if(at GREATER -1)
+      set(own TRUE)
+    endif()
+  endforeach()
+  if(NOT own)
+    math(EXPR outside "${outside} + 1")
+  endif()
+endforeach()
+message(STATUS "functions covered outside the harness: ${outside}")
+if(outside EQUAL 0)
+  message(FATAL_ERROR "${TARGET} covers no function outside its harness (${HARNESS})")
+endif()
