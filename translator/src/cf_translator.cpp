@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "image_passes.h"
@@ -163,7 +165,8 @@ T* firstOf(const std::vector<std::unique_ptr<T>>& nodes) {
   return nodes.empty() ? nullptr : nodes.front().get();
 }
 
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+// A field's text stays in its element (child_value reads it there): half the nodes to parse.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
 
 }  // namespace
 
@@ -172,6 +175,19 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_s
 CFTranslator::CFTranslator(fs::path xmlFolder) : xmlFolder_(std::move(xmlFolder)) {}
 
 CFTranslator::~CFTranslator() {
+  // The nodes' own members may hold memory outside the arena (texts, paths, streams).
+  auto destroy = [](auto& map) {
+    for (auto& entry : map)
+      if (entry.second) std::destroy_at(entry.second);
+  };
+  destroy(items_);
+  destroy(labels_);
+  destroy(pages_);
+  destroy(bitmaps_);
+  destroy(actions_);
+  destroy(actionLists_);
+  destroy(modules_);
+  destroy(extData_);
   std::error_code ec;
   for (const fs::path& p : streamFiles_) fs::remove(p, ec);
 }
@@ -203,77 +219,73 @@ bool CFTranslator::LoadXmlText(std::string_view text) {
 
 // ---- Find and create -------------------------------------------------------------------------
 
-namespace {
 template <class T>
-T* findOrCreate(std::unordered_map<std::uint32_t, std::unique_ptr<T>>& map, std::uint32_t id) {
+T* CFTranslator::FindOrCreate(Map<T>& map, std::uint32_t id) {
   if (id == 0) return nullptr;
-  auto& slot = map[id];
-  if (!slot) slot = std::make_unique<T>();
-  return slot.get();
+  T*& slot = map[id];
+  if (!slot) slot = Make<T>();
+  return slot;
 }
-}  // namespace
 
-CFLabel* CFTranslator::Label(std::uint32_t id) { return findOrCreate(labels_, id); }
-CFPage* CFTranslator::Page(std::uint32_t id) { return findOrCreate(pages_, id); }
-CFBitmap* CFTranslator::Bitmap(std::uint32_t id) { return findOrCreate(bitmaps_, id); }
-CFActionList* CFTranslator::ActionList(std::uint32_t id) { return findOrCreate(actionLists_, id); }
-CFModule* CFTranslator::Module(std::uint32_t id) { return findOrCreate(modules_, id); }
-CFExtendedData* CFTranslator::ExtendedData(std::uint32_t id) { return findOrCreate(extData_, id); }
+CFLabel* CFTranslator::Label(std::uint32_t id) { return FindOrCreate(labels_, id); }
+CFPage* CFTranslator::Page(std::uint32_t id) { return FindOrCreate(pages_, id); }
+CFBitmap* CFTranslator::Bitmap(std::uint32_t id) { return FindOrCreate(bitmaps_, id); }
+CFActionList* CFTranslator::ActionList(std::uint32_t id) { return FindOrCreate(actionLists_, id); }
+CFModule* CFTranslator::Module(std::uint32_t id) { return FindOrCreate(modules_, id); }
+CFExtendedData* CFTranslator::ExtendedData(std::uint32_t id) { return FindOrCreate(extData_, id); }
 
 CFItem* CFTranslator::FindItem(std::uint32_t id) const {
   const auto it = items_.find(id);
-  return it == items_.end() ? nullptr : it->second.get();
+  return it == items_.end() ? nullptr : it->second;
 }
 
 CFAction* CFTranslator::FindAction(std::uint32_t id) const {
   const auto it = actions_.find(id);
-  return it == actions_.end() ? nullptr : it->second.get();
+  return it == actions_.end() ? nullptr : it->second;
 }
 
 CFItem* CFTranslator::FindOrCreateItem(std::uint32_t id, std::uint16_t type) {
   if (CFItem* found = FindItem(id)) return found;  // keeps its class and type word
-  std::unique_ptr<CFItem> item;
+  CFItem* item = nullptr;
   switch (cf::objectType(type)) {
-    case cf::ObjectType::Panel: item = std::make_unique<CFPanel>(type); break;
-    case cf::ObjectType::MultiState: item = std::make_unique<CFMultiStateItem>(type); break;
+    case cf::ObjectType::Panel: item = Make<CFPanel>(type); break;
+    case cf::ObjectType::MultiState: item = Make<CFMultiStateItem>(type); break;
     case cf::ObjectType::Button:
-    case cf::ObjectType::ButtonNoPressed: item = std::make_unique<CFButton>(type); break;
-    case cf::ObjectType::FirmKey: item = std::make_unique<CFFirmKey>(type); break;
-    case cf::ObjectType::HardKey: item = std::make_unique<CFHardKey>(type); break;
+    case cf::ObjectType::ButtonNoPressed: item = Make<CFButton>(type); break;
+    case cf::ObjectType::FirmKey: item = Make<CFFirmKey>(type); break;
+    case cf::ObjectType::HardKey: item = Make<CFHardKey>(type); break;
     default: return nullptr;
   }
-  CFItem* raw = item.get();
-  items_[id] = std::move(item);
-  return raw;
+  items_[id] = item;
+  return item;
 }
 
 CFAction* CFTranslator::CreateAction(std::uint32_t id, std::uint16_t type) {
   if (FindAction(id)) return nullptr;
-  std::unique_ptr<CFAction> a;
+  CFAction* a = nullptr;
   try {
     switch (cf::actionKind(type)) {
-      case cf::ActionKind::ButtonAlias: a = std::make_unique<CFButtonAliasAction>(type); break;
-      case cf::ActionKind::KeyAlias: a = std::make_unique<CFKeyAliasAction>(type); break;
+      case cf::ActionKind::ButtonAlias: a = Make<CFButtonAliasAction>(type); break;
+      case cf::ActionKind::KeyAlias: a = Make<CFKeyAliasAction>(type); break;
       case cf::ActionKind::Delay:
-      case cf::ActionKind::DBCode: a = std::make_unique<CFValueAction>(type); break;
-      case cf::ActionKind::Beep: a = std::make_unique<CFBeepAction>(type); break;
-      case cf::ActionKind::JumpAlias: a = std::make_unique<CFJumpAliasAction>(type); break;
-      case cf::ActionKind::Kind17: a = std::make_unique<CFAction17>(type); break;
-      case cf::ActionKind::Kind18: a = std::make_unique<CFAction18>(type); break;
-      case cf::ActionKind::Kind21: a = std::make_unique<CFAction21>(type); break;
-      case cf::ActionKind::Kind22: a = std::make_unique<CFAction22>(type); break;
-      case cf::ActionKind::IRCode: a = std::make_unique<CFIRCodeAction>(type); break;
-      case cf::ActionKind::SpecificIRCode: a = std::make_unique<CFSpecificIRCodeAction>(type); break;
-      case cf::ActionKind::SpecificDBCode: a = std::make_unique<CFSpecificDBCodeAction>(type); break;
+      case cf::ActionKind::DBCode: a = Make<CFValueAction>(type); break;
+      case cf::ActionKind::Beep: a = Make<CFBeepAction>(type); break;
+      case cf::ActionKind::JumpAlias: a = Make<CFJumpAliasAction>(type); break;
+      case cf::ActionKind::Kind17: a = Make<CFAction17>(type); break;
+      case cf::ActionKind::Kind18: a = Make<CFAction18>(type); break;
+      case cf::ActionKind::Kind21: a = Make<CFAction21>(type); break;
+      case cf::ActionKind::Kind22: a = Make<CFAction22>(type); break;
+      case cf::ActionKind::IRCode: a = Make<CFIRCodeAction>(type); break;
+      case cf::ActionKind::SpecificIRCode: a = Make<CFSpecificIRCodeAction>(type); break;
+      case cf::ActionKind::SpecificDBCode: a = Make<CFSpecificDBCodeAction>(type); break;
       default: return nullptr;
     }
   } catch (const std::bad_alloc&) {
     converterBox("Creation of action failed");
     return nullptr;
   }
-  CFAction* raw = a.get();
-  actions_[id] = std::move(a);
-  return raw;
+  actions_[id] = a;
+  return a;
 }
 
 // ---- The walk of the document ----------------------------------------------------------------
@@ -290,6 +302,7 @@ void CFTranslator::ParseConfigurationFile() {
       {"ActionLists", &CFTranslator::ParseActionLists}, {"Actions", &CFTranslator::ParseActions},
       {"Modules", &CFTranslator::ParseModules},       {"ExtendedData", &CFTranslator::ParseExtendedData},
   };
+  ReserveMaps();
   forElements(doc_, [&](const pugi::xml_node& top) {
     if (!nameIs(top, "ConfigurationFile")) return;
     forElements(top, [&](const pugi::xml_node& coll) {
@@ -307,9 +320,54 @@ void CFTranslator::ParseConfigurationFile() {
       }
     });
   });
-  std::vector<std::function<void()>> deferred = std::move(deferred_);
+  std::vector<Deferred> deferred = std::move(deferred_);
   deferred_.clear();
-  for (const auto& resolve : deferred) resolve();
+  for (const Deferred& d : deferred) Resolve(d);
+}
+
+void CFTranslator::Resolve(const Deferred& d) {
+  switch (d.kind) {
+    case Deferred::Kind::PageItem: static_cast<CFPage*>(d.from)->AddItem(FindItem(d.id)); break;
+    case Deferred::Kind::ListAction:
+      if (CFAction* a = FindAction(d.id)) static_cast<CFActionList*>(d.from)->actions.push_back(a);
+      break;
+    case Deferred::Kind::AliasButton: static_cast<CFButtonAliasAction*>(d.from)->button = FindItem(d.id); break;
+    case Deferred::Kind::ModuleKey:
+      if (CFItem* k = FindItem(d.id)) static_cast<CFModule*>(d.from)->keys.push_back(k);
+      break;
+    case Deferred::Kind::RootSegHeader: {
+      auto* now = static_cast<CFSegHeader*>(d.current);
+      static_cast<CFRoot*>(d.from)->segHeader = now ? now : firstOf(segHeaders_);
+      break;
+    }
+    case Deferred::Kind::RootSettings: {
+      auto* now = static_cast<CFSettings*>(d.current);
+      static_cast<CFRoot*>(d.from)->settings = now ? now : firstOf(settings_);
+      break;
+    }
+  }
+}
+
+void CFTranslator::ReserveMaps() {
+  static constexpr const char* kCounted[] = {"Items", "Labels", "Actions", "ActionLists", "Pages", "Bitmaps"};
+  std::size_t counts[std::size(kCounted)] = {};
+  forElements(doc_, [&](const pugi::xml_node& top) {
+    if (!nameIs(top, "ConfigurationFile")) return;
+    forElements(top, [&](const pugi::xml_node& coll) {
+      for (std::size_t k = 0; k < std::size(kCounted); ++k)
+        if (nameIs(coll, kCounted[k])) {
+          forElements(coll, [&](const pugi::xml_node&) { ++counts[k]; });
+          return;
+        }
+    });
+  });
+  items_.reserve(counts[0]);
+  labels_.reserve(counts[1]);
+  actions_.reserve(counts[2]);
+  actionLists_.reserve(counts[3]);
+  pages_.reserve(counts[4]);
+  bitmaps_.reserve(counts[5]);
+  deferred_.reserve(counts[0] + counts[2]);
 }
 
 void CFTranslator::ParsePages(const pugi::xml_node& n) {
@@ -319,7 +377,7 @@ void CFTranslator::ParsePages(const pugi::xml_node& n) {
   if (!page) return;
   forElements(n, [&](const pugi::xml_node& c) {
     if (nameIs(c, "type")) page->type = fitOrRefuse<std::uint16_t>(hex(c), c, w);
-    else if (nameIs(c, "item")) ResolveLater([this, page, id = idOf(c)] { page->AddItem(FindItem(id)); });
+    else if (nameIs(c, "item")) ResolveLater({Deferred::Kind::PageItem, page, idOf(c)});
     else if (nameIs(c, "next")) page->next = Page(idOf(c));
     else if (nameIs(c, "templated")) page->templated = Page(idOf(c));
   });
@@ -438,9 +496,7 @@ void CFTranslator::ParseActionLists(const pugi::xml_node& n) {
   if (!list) return;
   forElements(n, [&](const pugi::xml_node& c) {
     if (nameIs(c, "action"))
-      ResolveLater([this, list, id = idOf(c)] {
-        if (CFAction* a = FindAction(id)) list->actions.push_back(a);
-      });
+      ResolveLater({Deferred::Kind::ListAction, list, idOf(c)});
   });
 }
 
@@ -489,7 +545,7 @@ void CFTranslator::ParseActions(const pugi::xml_node& n) {
     } else if (name == "pageptr") {
       if (auto* j = as<CFJumpAliasAction>(action)) j->page = Page(idOf(c));
     } else if (name == "buttonptr") {
-      if (auto* a = as<CFButtonAliasAction>(action)) ResolveLater([this, a, id = idOf(c)] { a->button = FindItem(id); });
+      if (auto* a = as<CFButtonAliasAction>(action)) ResolveLater({Deferred::Kind::AliasButton, a, idOf(c)});
     } else if (name == "keyid") {
       if (auto* k = as<CFKeyAliasAction>(action))
         k->keyId = fitOrRefuse<std::uint16_t>(parseNumber(c.first_attribute().value(), 10), c, w);
@@ -533,9 +589,7 @@ void CFTranslator::ParseModules(const pugi::xml_node& n) {
     } else if (name == "firstpage") {
       module->firstPage = Page(idOf(c));
     } else if (name == "key") {
-      ResolveLater([this, module, id = idOf(c)] {
-        if (CFItem* k = FindItem(id)) module->keys.push_back(k);
-      });
+      ResolveLater({Deferred::Kind::ModuleKey, module, idOf(c)});
     } else if (name == "extdata") {
       module->extData = ExtendedData(idOf(c));
     }
@@ -570,9 +624,9 @@ void CFTranslator::ParseCFRoots(const pugi::xml_node& n) {
     // The segment header and the settings current at the reference, or else the first ones the
     // file holds after it.
     else if (name == "segheader")
-      ResolveLater([this, root, now = segHeader_] { root->segHeader = now ? now : firstOf(segHeaders_); });
+      ResolveLater({Deferred::Kind::RootSegHeader, root, 0, segHeader_});
     else if (name == "settings")
-      ResolveLater([this, root, now = currentSettings_] { root->settings = now ? now : firstOf(settings_); });
+      ResolveLater({Deferred::Kind::RootSettings, root, 0, currentSettings_});
     else if (name == "sysareamodule") chain(Chain::SysArea);
     else if (name == "syspagemodule") chain(Chain::SysPage);
     else if (name == "homemodule") chain(Chain::Home);
