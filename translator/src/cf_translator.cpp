@@ -302,7 +302,6 @@ void CFTranslator::ParseConfigurationFile() {
       {"ActionLists", &CFTranslator::ParseActionLists}, {"Actions", &CFTranslator::ParseActions},
       {"Modules", &CFTranslator::ParseModules},       {"ExtendedData", &CFTranslator::ParseExtendedData},
   };
-  ReserveMaps();
   forElements(doc_, [&](const pugi::xml_node& top) {
     if (!nameIs(top, "ConfigurationFile")) return;
     forElements(top, [&](const pugi::xml_node& coll) {
@@ -348,28 +347,6 @@ void CFTranslator::Resolve(const Deferred& d) {
   }
 }
 
-void CFTranslator::ReserveMaps() {
-  static constexpr const char* kCounted[] = {"Items", "Labels", "Actions", "ActionLists", "Pages", "Bitmaps"};
-  std::size_t counts[std::size(kCounted)] = {};
-  forElements(doc_, [&](const pugi::xml_node& top) {
-    if (!nameIs(top, "ConfigurationFile")) return;
-    forElements(top, [&](const pugi::xml_node& coll) {
-      for (std::size_t k = 0; k < std::size(kCounted); ++k)
-        if (nameIs(coll, kCounted[k])) {
-          forElements(coll, [&](const pugi::xml_node&) { ++counts[k]; });
-          return;
-        }
-    });
-  });
-  items_.reserve(counts[0]);
-  labels_.reserve(counts[1]);
-  actions_.reserve(counts[2]);
-  actionLists_.reserve(counts[3]);
-  pages_.reserve(counts[4]);
-  bitmaps_.reserve(counts[5]);
-  deferred_.reserve(counts[0] + counts[2]);
-}
-
 void CFTranslator::ParsePages(const pugi::xml_node& n) {
   if (!nameIs(n, "page")) return;
   const Where w{"page", idOf(n)};
@@ -396,12 +373,21 @@ void CFTranslator::ParseItems(const pugi::xml_node& n) {
   forElements(n, [&](const pugi::xml_node& c) {
     if (nameIs(c, "type")) {
       item = FindOrCreateItem(w.id, fitOrRefuse<std::uint16_t>(hex(c), c, w));
-      screen = as<CFScreenItem>(item);
-      button = as<CFButton>(item);
-      panel = as<CFPanel>(item);
-      multi = as<CFMultiStateItem>(item);
-      key = as<CFHardKey>(item);
-      firm = as<CFFirmKey>(item);
+      screen = button = nullptr;
+      panel = nullptr;
+      multi = nullptr;
+      key = firm = nullptr;
+      if (!item) return;
+      // The class of an item follows from its object type (FindOrCreateItem).
+      switch (cf::objectType(item->type)) {
+        case cf::ObjectType::Panel: screen = panel = static_cast<CFPanel*>(item); break;
+        case cf::ObjectType::MultiState: screen = multi = static_cast<CFMultiStateItem*>(item); break;
+        case cf::ObjectType::Button:
+        case cf::ObjectType::ButtonNoPressed: screen = button = static_cast<CFButton*>(item); break;
+        case cf::ObjectType::FirmKey: key = firm = static_cast<CFFirmKey*>(item); break;
+        case cf::ObjectType::HardKey: key = static_cast<CFHardKey*>(item); break;
+        default: break;
+      }
       return;
     }
     if (!item) return;  // nothing to fill before the type
