@@ -61,8 +61,6 @@ class CFTranslator {
     if constexpr (std::is_constructible_v<T, Args..., Memory>) return new (at) T(std::forward<Args>(args)..., &arena_);
     else return new (at) T(std::forward<Args>(args)...);
   }
-  // Sizes the id maps for the objects the loaded document holds.
-  void ReserveMaps();
 
   // Find-or-create by id; 0 names no object.
   template <class T>

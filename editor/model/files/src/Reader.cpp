@@ -54,8 +54,8 @@ int keyCodeOfItemType(int type) {
 
 bool keptModule(const ParsedModule& m) { return m.type == kModuleHome || m.type == kModuleDevice; }
 
-template <typename T>
-const T* find(const std::map<int, T>& table, int id) {
+template <typename Table>
+const typename Table::mapped_type* find(const Table& table, int id) {
   const auto it = table.find(id);
   return it == table.end() ? nullptr : &it->second;
 }
@@ -425,14 +425,14 @@ unsigned char CFactoryTW4800::LoadXMLFile(CDocBase* document, const std::string&
   return BuildFromParsed(document, pc, fs::path(xmlPath).parent_path());
 }
 
-unsigned char CFactoryTW4800::LoadXMLText(CDocBase* document, const std::string& text,
+unsigned char CFactoryTW4800::LoadXMLText(CDocBase* document, std::string& text,
                                           const std::filesystem::path& folder) {
   if (!document) return Fail("no document to load into"), 0;
   m_pDocument = document;
   document->RemoveAllFolders();
   ParsedConfig pc;
   std::string error;
-  if (!parseConfigText(text, pc, error)) return Fail(error), 0;
+  if (!parseConfigBuffer(text, pc, error)) return Fail(error), 0;
   return BuildFromParsed(document, pc, folder);
 }
 
