@@ -121,11 +121,6 @@ bool scanNumbers(std::string_view s, std::string_view separators, std::int64_t* 
 
 std::uint32_t field(std::int64_t v) { return static_cast<std::uint32_t>(v); }  // wraps as %d into unsigned
 
-template <class T, class Base>
-T* as(Base* p) {
-  return dynamic_cast<T*>(p);
-}
-
 void converterBox(std::string_view text) {
   ui::Message m;
   m.text = std::string(text);
@@ -136,6 +131,34 @@ void converterBox(std::string_view text) {
   m.systemModal = true;
   ui::messageBox(m);
 }
+
+// An action node seen as each class it may have. CreateAction makes the class from the kind,
+// so the kind tells it without a run-time cast.
+struct ActionClasses {
+  explicit ActionClasses(CFAction* a = nullptr) {
+    if (!a) return;
+    switch (a->kind()) {
+      case cf::ActionKind::ButtonAlias: alias = static_cast<CFButtonAliasAction*>(a); break;
+      case cf::ActionKind::KeyAlias: keyAlias = static_cast<CFKeyAliasAction*>(a); break;
+      case cf::ActionKind::Delay:
+      case cf::ActionKind::DBCode: value = static_cast<CFValueAction*>(a); break;
+      case cf::ActionKind::Beep: beep = static_cast<CFBeepAction*>(a); break;
+      case cf::ActionKind::JumpAlias: jump = static_cast<CFJumpAliasAction*>(a); break;
+      case cf::ActionKind::IRCode: ir = static_cast<CFIRCodeAction*>(a); break;
+      case cf::ActionKind::SpecificIRCode: ir = specificIr = static_cast<CFSpecificIRCodeAction*>(a); break;
+      case cf::ActionKind::SpecificDBCode: db = static_cast<CFSpecificDBCodeAction*>(a); break;
+      default: break;
+    }
+  }
+  CFButtonAliasAction* alias = nullptr;
+  CFKeyAliasAction* keyAlias = nullptr;
+  CFValueAction* value = nullptr;
+  CFBeepAction* beep = nullptr;
+  CFJumpAliasAction* jump = nullptr;
+  CFIRCodeAction* ir = nullptr;
+  CFSpecificIRCodeAction* specificIr = nullptr;
+  CFSpecificDBCodeAction* db = nullptr;
+};
 
 bool isElement(const pugi::xml_node& n) { return n.type() == pugi::node_element; }
 
@@ -490,60 +513,64 @@ void CFTranslator::ParseActions(const pugi::xml_node& n) {
   if (!nameIs(n, "action")) return;
   const Where w{"action", idOf(n)};
   CFAction* action = nullptr;
+  ActionClasses as;
   bool typed = false;
   std::vector<std::uint8_t> code;
   bool anyCode = false;
   forElements(n, [&](const pugi::xml_node& c) {
     const std::string_view name = c.name();  // compared by length first
     if (name == "type") {
-      if (!typed) action = CreateAction(w.id, fitOrRefuse<std::uint16_t>(hex(c), c, w));
+      if (!typed) {
+        action = CreateAction(w.id, fitOrRefuse<std::uint16_t>(hex(c), c, w));
+        as = ActionClasses(action);
+      }
       typed = true;
       return;
     }
     if (!action) return;  // nothing to fill before the type, or an id defined twice
     const cf::ActionKind kind = action->kind();
     if (name == "duration") {
-      if (auto* v = as<CFValueAction>(action)) {
+      if (auto* v = as.value) {
         v->value = kind == cf::ActionKind::Delay ? clampTo<std::uint16_t>(dec(c)) : durationWord(c.child_value());
-      } else if (auto* b = as<CFBeepAction>(action)) {
+      } else if (auto* b = as.beep) {
         b->SetDuration(clampTo<std::uint8_t>(dec(c)));
-      } else if (auto* ir = as<CFIRCodeAction>(action)) {
+      } else if (auto* ir = as.ir) {
         ir->duration = durationWord(c.child_value());
-      } else if (auto* db = as<CFSpecificDBCodeAction>(action)) {
+      } else if (auto* db = as.db) {
         db->duration = durationWord(c.child_value());
       }
     } else if (name == "frequency") {
-      if (auto* b = as<CFBeepAction>(action)) b->SetFrequency(clampTo<std::uint16_t>(dec(c)));
+      if (auto* b = as.beep) b->SetFrequency(clampTo<std::uint16_t>(dec(c)));
     } else if (name == "volume") {
-      if (auto* b = as<CFBeepAction>(action)) b->SetVolume(clampTo<std::uint8_t>(dec(c)));
+      if (auto* b = as.beep) b->SetVolume(clampTo<std::uint8_t>(dec(c)));
     } else if (name == "code") {
-      if (as<CFIRCodeAction>(action)) {
+      if (as.ir) {
         anyCode = true;
         code.push_back(fitOrRefuse<std::uint8_t>(hex(c), c, w));
       }
     } else if (name == "udp_functionid") {
-      if (auto* db = as<CFSpecificDBCodeAction>(action)) db->functionId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
+      if (auto* db = as.db) db->functionId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
     } else if (name == "moduleptr") {
       CFModule* m = Module(idOf(c));
-      if (auto* a = as<CFButtonAliasAction>(action)) a->module = m;
-      else if (auto* k = as<CFKeyAliasAction>(action)) k->module = m;
-      else if (auto* j = as<CFJumpAliasAction>(action)) j->module = m;
+      if (auto* a = as.alias) a->module = m;
+      else if (auto* k = as.keyAlias) k->module = m;
+      else if (auto* j = as.jump) j->module = m;
     } else if (name == "pageptr") {
-      if (auto* j = as<CFJumpAliasAction>(action)) j->page = Page(idOf(c));
+      if (auto* j = as.jump) j->page = Page(idOf(c));
     } else if (name == "buttonptr") {
-      if (auto* a = as<CFButtonAliasAction>(action)) ResolveLater({Deferred::Kind::AliasButton, a, idOf(c)});
+      if (auto* a = as.alias) ResolveLater({Deferred::Kind::AliasButton, a, idOf(c)});
     } else if (name == "keyid") {
-      if (auto* k = as<CFKeyAliasAction>(action))
+      if (auto* k = as.keyAlias)
         k->keyId = fitOrRefuse<std::uint16_t>(parseNumber(c.first_attribute().value(), 10), c, w);
     } else if (name == "channelid") {
-      if (auto* s = as<CFSpecificIRCodeAction>(action)) s->channelId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
+      if (auto* s = as.specificIr) s->channelId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
     } else if (name == "extenderid") {
-      if (auto* s = as<CFSpecificIRCodeAction>(action)) s->extenderId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
+      if (auto* s = as.specificIr) s->extenderId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
     } else if (name == "extdata") {
-      if (auto* db = as<CFSpecificDBCodeAction>(action)) db->extData = ExtendedData(idOf(c));
+      if (auto* db = as.db) db->extData = ExtendedData(idOf(c));
     }
   });
-  if (auto* ir = as<CFIRCodeAction>(action); ir && anyCode) ir->code = std::move(code);
+  if (as.ir && anyCode) as.ir->code = std::move(code);
 }
 
 void CFTranslator::ParseModules(const pugi::xml_node& n) {
