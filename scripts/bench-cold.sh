@@ -82,13 +82,14 @@ compare() {
   read -r am amin amax < <(stats <"$work/a")
   read -r bm bmin bmax < <(stats <"$work/b")
   read -r rm rmin rmax < <(stats <"$work/r")
-  printf "| %-11s | %7s | %4s | %8.1f (%.0f-%.0f) | %8.1f (%.0f-%.0f) | %5.2fx (%.2f-%.2f) | %4s / %-4s |\n" \
-    "$label" "$devices" "$runs" "$am" "$amin" "$amax" "$bm" "$bmin" "$bmax" "$rm" "$rmin" "$rmax" "$pa" "$pb"
+  printf "| %-9s | %7s | %4s | %21s | %21s | %20s | %14s |\n" "$label" "$devices" "$runs" \
+    "$(printf "%.1f (%.0f-%.0f)" "$am" "$amin" "$amax")" "$(printf "%.1f (%.0f-%.0f)" "$bm" "$bmin" "$bmax")" \
+    "$(printf "%.2fx (%.2f-%.2f)" "$rm" "$rmin" "$rmax")" "$pa / $pb"
 }
 
 echo "fresh processes, release build, $runs paired runs each; load $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "| work        | devices | runs | A ms median (min-max) | B ms median (min-max) | A/B median (min-max) | peak MiB A / B |"
-echo "|-------------|---------|------|-----------------------|-----------------------|----------------------|----------------|"
+echo "| work      | devices | runs | A ms median (min-max) | B ms median (min-max) | A/B median (min-max) | peak MiB A / B |"
+echo "|-----------|---------|------|-----------------------|-----------------------|----------------------|----------------|"
 for n in "${sizes[@]}"; do
   cfg="$work/xml$n"
   "$bench/tw4800_translate_config" "$cfg" "$n" >/dev/null

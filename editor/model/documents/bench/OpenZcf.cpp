@@ -10,45 +10,13 @@
 #include <string>
 #include <system_error>
 
-#include "documents/DocTW4800.h"
-#include "documents/IPageViewTW4800.h"
-#include "documents/ITreeViewTW4800.h"
-#include "files/Factory.h"
-#include "model/DocHost.h"
+#include "documents/testing/DocumentFixtures.h"
 #include "tw4800/ui.h"
 
 namespace fs = std::filesystem;
+using namespace tw4800::config::test;
 
 namespace {
-
-class Host : public CDocHost {
- public:
-  explicit Host(fs::path app) : m_app(std::move(app)) {}
-  bool HasMainFrame() const override { return true; }
-  fs::path GetApplicationPath() const override { return m_app; }
-
- private:
-  fs::path m_app;
-};
-
-// The two views a document needs; without a window they show nothing.
-class TreeView : public CView, public ITreeViewTW4800 {
- public:
-  const char* GetRuntimeClassName() const override { return "CTreeViewTW4800"; }
-  void PopulateTree() override {}
-  void PopulateHome() override {}
-  void SelectRoot() override {}
-  void CollapseAll() override {}
-  void ExpandAll() override {}
-};
-
-class PageView : public CView, public IPageViewTW4800 {
- public:
-  const char* GetRuntimeClassName() const override { return "CScrollViewTW4800"; }
-  void ClosePage(CFolderPage*) override {}
-  void CloseAllPages() override {}
-  int GetNrOfOpenPages() const override { return 0; }
-};
 
 int open(const std::string& path) {
   CFactory factory;
@@ -61,8 +29,9 @@ int open(const std::string& path) {
     std::fprintf(stderr, "%s: another format version\n", path.c_str());
     return 1;
   }
-  TreeView tree;
-  PageView page;
+  // The two views a document needs; without a window they show nothing.
+  FakeTree tree;
+  FakePage page;
   CDocTW4800 doc;
   doc.AddView(&tree);
   doc.AddView(&page);
@@ -90,7 +59,7 @@ int main(int argc, char** argv) {
   tw4800::ui::setHeadlessEcho(false);
   int rc = 0;
   {
-    Host host(app);
+    TestHost host(app);
     tw4800::editor::SetDocHost(&host);
     rc = open(argv[1]);
     tw4800::editor::SetDocHost(nullptr);
