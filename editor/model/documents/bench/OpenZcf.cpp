@@ -36,8 +36,10 @@ int open(const std::string& path) {
   doc.AddView(&tree);
   doc.AddView(&page);
   const bool ok = doc.OnNewDocument() && doc.SetFileName(path) && doc.LoadFile();
-  if (ok) std::printf("%d\n", doc.GetNrOfFolders());
-  else std::fprintf(stderr, "%s: cannot open\n", path.c_str());
+  if (ok)
+    std::printf("%d\n", doc.GetNrOfFolders());
+  else
+    std::fprintf(stderr, "%s: cannot open\n", path.c_str());
   doc.RemoveView(&tree);
   doc.RemoveView(&page);
   return ok ? 0 : 1;

@@ -38,7 +38,8 @@ std::string textContent(const xml_node& node) {
   xml_node cur = node.first_child();
   while (cur && cur != node) {
     const auto type = cur.type();
-    if (type == pugi::node_pcdata || type == pugi::node_cdata || type == pugi::node_element) utf8 += cur.value();
+    if (type == pugi::node_pcdata || type == pugi::node_cdata || type == pugi::node_element)
+      utf8 += cur.value();
     if (cur.first_child()) {
       cur = cur.first_child();
       continue;
@@ -280,10 +281,13 @@ bool walkDocument(const pugi::xml_document& doc, ParsedConfig& out) {
 }
 
 constexpr unsigned kParseOptions =
-    ((pugi::parse_default | pugi::parse_comments) & ~pugi::parse_doctype) | pugi::parse_embed_pcdata;
+    ((pugi::parse_default | pugi::parse_comments) & ~pugi::parse_doctype) |
+    pugi::parse_embed_pcdata;
 
 bool parsed(const pugi::xml_parse_result& res, std::string& error) {
-  if (!res) error = std::string("XML error: ") + res.description() + " at offset " + std::to_string(res.offset);
+  if (!res)
+    error =
+        std::string("XML error: ") + res.description() + " at offset " + std::to_string(res.offset);
   return static_cast<bool>(res);
 }
 
@@ -327,18 +331,22 @@ int parseHex(std::string_view t) {
 
 bool parseConfigFile(const std::filesystem::path& file, ParsedConfig& out, std::string& error) {
   pugi::xml_document doc;
-  return parsed(doc.load_file(file.c_str(), kParseOptions, pugi::encoding_auto), error) && walkDocument(doc, out);
+  return parsed(doc.load_file(file.c_str(), kParseOptions, pugi::encoding_auto), error) &&
+         walkDocument(doc, out);
 }
 
 bool parseConfigText(std::string_view text, ParsedConfig& out, std::string& error) {
   pugi::xml_document doc;
-  return parsed(doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto), error) &&
+  return parsed(doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto),
+                error) &&
          walkDocument(doc, out);
 }
 
 bool parseConfigBuffer(std::string& text, ParsedConfig& out, std::string& error) {
   pugi::xml_document doc;
-  return parsed(doc.load_buffer_inplace(text.data(), text.size(), kParseOptions, pugi::encoding_auto), error) &&
+  return parsed(
+             doc.load_buffer_inplace(text.data(), text.size(), kParseOptions, pugi::encoding_auto),
+             error) &&
          walkDocument(doc, out);
 }
 

@@ -265,7 +265,8 @@ TEST(XmlReader, FieldTextInEveryForm) {
       if (fromArchive) {
         const fs::path archive = env / "in.zcf";
         CCompression zip;
-        ASSERT_TRUE(zip.Pack({{"panelsmith.xml", xml}}, archive.string(), "Type:001\nVersion:001.000"));
+        ASSERT_TRUE(
+            zip.Pack({{"panelsmith.xml", xml}}, archive.string(), "Type:001\nVersion:001.000"));
         ASSERT_TRUE(d->doc->SetFileName(archive.string()));
         CFactoryTW4800 f;
         ASSERT_EQ(f.LoadArchitecture(d->doc.get()), 1) << f.GetLastError();
