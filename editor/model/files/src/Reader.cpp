@@ -5,6 +5,7 @@
 #include <climits>
 #include <filesystem>
 #include <map>
+#include <unordered_map>
 #include <set>
 #include <system_error>
 
@@ -362,11 +363,11 @@ class Builder {
   CDocBase* m_doc;
   const ParsedConfig& m_pc;
   fs::path m_xmlFolder;
-  std::map<int, int> m_bitmapIndex;
+  std::unordered_map<int, int> m_bitmapIndex;
   std::vector<int> m_preloaded;
   std::map<int, CFolder*> m_moduleFolders;
-  std::map<int, CFolderPage*> m_pages;
-  std::map<int, CWidgetButton*> m_buttons;
+  std::unordered_map<int, CFolderPage*> m_pages;
+  std::unordered_map<int, CWidgetButton*> m_buttons;
   std::vector<std::pair<CWidgetButton*, const ParsedItem*>> m_placed;
 };
 
