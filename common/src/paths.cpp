@@ -97,15 +97,37 @@ std::optional<std::vector<std::string>> safeComponents(std::string_view relative
   return parts;
 }
 
-std::optional<fs::path> findNoCase(const fs::path& folder, std::string_view name) {
+namespace {
+
+// What findNoCase finds, with its own status (links not followed; `error` when it cannot be read).
+struct FoundEntry {
+  fs::path path;
+  fs::file_status status;
+  std::error_code error;
+};
+
+std::optional<FoundEntry> findEntryNoCase(const fs::path& folder, std::string_view name) {
+  FoundEntry found{folder / std::string(name), {}, {}};
   std::error_code ec;
-  fs::path exact = folder / std::string(name);
-  if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec) return exact;
+  found.status = fs::symlink_status(found.path, ec);
+  if (found.status.type() != fs::file_type::not_found && !ec) return found;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string n = it->path().filename().string();
-    if (equalsNoCase(n, name)) return it->path();
+    if (equalsNoCase(n, name)) {
+      found.path = it->path();
+      found.status = it->symlink_status(found.error);
+      return found;
+    }
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<fs::path> findNoCase(const fs::path& folder, std::string_view name) {
+  auto found = findEntryNoCase(folder, name);
+  if (!found) return std::nullopt;
+  return std::move(found->path);
 }
 
 std::optional<fs::path> resolveInside(const fs::path& base, std::string_view relative, bool mustExist) {
@@ -114,16 +136,15 @@ std::optional<fs::path> resolveInside(const fs::path& base, std::string_view rel
   fs::path cur = base;
   for (size_t i = 0; i < parts->size(); ++i) {
     const bool last = i + 1 == parts->size();
-    auto found = findNoCase(cur, (*parts)[i]);
+    auto found = findEntryNoCase(cur, (*parts)[i]);
     if (!found) {
       if (last && !mustExist) return cur / (*parts)[i];
       return std::nullopt;
     }
-    std::error_code ec;
-    const auto st = fs::symlink_status(*found, ec);
-    if (ec || st.type() == fs::file_type::symlink) return std::nullopt;
-    if (!last && st.type() != fs::file_type::directory) return std::nullopt;
-    cur = *found;
+    const auto type = found->status.type();
+    if (found->error || type == fs::file_type::symlink) return std::nullopt;
+    if (!last && type != fs::file_type::directory) return std::nullopt;
+    cur = std::move(found->path);
   }
   return cur;
 }
@@ -133,13 +154,10 @@ bool resolvesThroughLink(const fs::path& base, std::string_view relative) {
   if (!parts) return false;
   fs::path cur = base;
   for (const std::string& part : *parts) {
-    auto found = findNoCase(cur, part);
-    if (!found) return false;
-    std::error_code ec;
-    const auto st = fs::symlink_status(*found, ec);
-    if (ec) return false;
-    if (st.type() == fs::file_type::symlink) return true;
-    cur = *found;
+    auto found = findEntryNoCase(cur, part);
+    if (!found || found->error) return false;
+    if (found->status.type() == fs::file_type::symlink) return true;
+    cur = std::move(found->path);
   }
   return false;
 }

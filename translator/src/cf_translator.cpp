@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "image_passes.h"
@@ -119,11 +121,6 @@ bool scanNumbers(std::string_view s, std::string_view separators, std::int64_t* 
 
 std::uint32_t field(std::int64_t v) { return static_cast<std::uint32_t>(v); }  // wraps as %d into unsigned
 
-template <class T, class Base>
-T* as(Base* p) {
-  return dynamic_cast<T*>(p);
-}
-
 void converterBox(std::string_view text) {
   ui::Message m;
   m.text = std::string(text);
@@ -134,6 +131,34 @@ void converterBox(std::string_view text) {
   m.systemModal = true;
   ui::messageBox(m);
 }
+
+// An action node seen as each class it may have. CreateAction makes the class from the kind,
+// so the kind tells it without a run-time cast.
+struct ActionClasses {
+  explicit ActionClasses(CFAction* a = nullptr) {
+    if (!a) return;
+    switch (a->kind()) {
+      case cf::ActionKind::ButtonAlias: alias = static_cast<CFButtonAliasAction*>(a); break;
+      case cf::ActionKind::KeyAlias: keyAlias = static_cast<CFKeyAliasAction*>(a); break;
+      case cf::ActionKind::Delay:
+      case cf::ActionKind::DBCode: value = static_cast<CFValueAction*>(a); break;
+      case cf::ActionKind::Beep: beep = static_cast<CFBeepAction*>(a); break;
+      case cf::ActionKind::JumpAlias: jump = static_cast<CFJumpAliasAction*>(a); break;
+      case cf::ActionKind::IRCode: ir = static_cast<CFIRCodeAction*>(a); break;
+      case cf::ActionKind::SpecificIRCode: ir = specificIr = static_cast<CFSpecificIRCodeAction*>(a); break;
+      case cf::ActionKind::SpecificDBCode: db = static_cast<CFSpecificDBCodeAction*>(a); break;
+      default: break;
+    }
+  }
+  CFButtonAliasAction* alias = nullptr;
+  CFKeyAliasAction* keyAlias = nullptr;
+  CFValueAction* value = nullptr;
+  CFBeepAction* beep = nullptr;
+  CFJumpAliasAction* jump = nullptr;
+  CFIRCodeAction* ir = nullptr;
+  CFSpecificIRCodeAction* specificIr = nullptr;
+  CFSpecificDBCodeAction* db = nullptr;
+};
 
 bool isElement(const pugi::xml_node& n) { return n.type() == pugi::node_element; }
 
@@ -163,7 +188,8 @@ T* firstOf(const std::vector<std::unique_ptr<T>>& nodes) {
   return nodes.empty() ? nullptr : nodes.front().get();
 }
 
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+// A field's text stays in its element (child_value reads it there): half the nodes to parse.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
 
 }  // namespace
 
@@ -172,6 +198,19 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_s
 CFTranslator::CFTranslator(fs::path xmlFolder) : xmlFolder_(std::move(xmlFolder)) {}
 
 CFTranslator::~CFTranslator() {
+  // The nodes' own members may hold memory outside the arena (texts, paths, streams).
+  auto destroy = [](auto& map) {
+    for (auto& entry : map)
+      if (entry.second) std::destroy_at(entry.second);
+  };
+  destroy(items_);
+  destroy(labels_);
+  destroy(pages_);
+  destroy(bitmaps_);
+  destroy(actions_);
+  destroy(actionLists_);
+  destroy(modules_);
+  destroy(extData_);
   std::error_code ec;
   for (const fs::path& p : streamFiles_) fs::remove(p, ec);
 }
@@ -203,77 +242,73 @@ bool CFTranslator::LoadXmlText(std::string_view text) {
 
 // ---- Find and create -------------------------------------------------------------------------
 
-namespace {
 template <class T>
-T* findOrCreate(std::unordered_map<std::uint32_t, std::unique_ptr<T>>& map, std::uint32_t id) {
+T* CFTranslator::FindOrCreate(Map<T>& map, std::uint32_t id) {
   if (id == 0) return nullptr;
-  auto& slot = map[id];
-  if (!slot) slot = std::make_unique<T>();
-  return slot.get();
+  T*& slot = map[id];
+  if (!slot) slot = Make<T>();
+  return slot;
 }
-}  // namespace
 
-CFLabel* CFTranslator::Label(std::uint32_t id) { return findOrCreate(labels_, id); }
-CFPage* CFTranslator::Page(std::uint32_t id) { return findOrCreate(pages_, id); }
-CFBitmap* CFTranslator::Bitmap(std::uint32_t id) { return findOrCreate(bitmaps_, id); }
-CFActionList* CFTranslator::ActionList(std::uint32_t id) { return findOrCreate(actionLists_, id); }
-CFModule* CFTranslator::Module(std::uint32_t id) { return findOrCreate(modules_, id); }
-CFExtendedData* CFTranslator::ExtendedData(std::uint32_t id) { return findOrCreate(extData_, id); }
+CFLabel* CFTranslator::Label(std::uint32_t id) { return FindOrCreate(labels_, id); }
+CFPage* CFTranslator::Page(std::uint32_t id) { return FindOrCreate(pages_, id); }
+CFBitmap* CFTranslator::Bitmap(std::uint32_t id) { return FindOrCreate(bitmaps_, id); }
+CFActionList* CFTranslator::ActionList(std::uint32_t id) { return FindOrCreate(actionLists_, id); }
+CFModule* CFTranslator::Module(std::uint32_t id) { return FindOrCreate(modules_, id); }
+CFExtendedData* CFTranslator::ExtendedData(std::uint32_t id) { return FindOrCreate(extData_, id); }
 
 CFItem* CFTranslator::FindItem(std::uint32_t id) const {
   const auto it = items_.find(id);
-  return it == items_.end() ? nullptr : it->second.get();
+  return it == items_.end() ? nullptr : it->second;
 }
 
 CFAction* CFTranslator::FindAction(std::uint32_t id) const {
   const auto it = actions_.find(id);
-  return it == actions_.end() ? nullptr : it->second.get();
+  return it == actions_.end() ? nullptr : it->second;
 }
 
 CFItem* CFTranslator::FindOrCreateItem(std::uint32_t id, std::uint16_t type) {
   if (CFItem* found = FindItem(id)) return found;  // keeps its class and type word
-  std::unique_ptr<CFItem> item;
+  CFItem* item = nullptr;
   switch (cf::objectType(type)) {
-    case cf::ObjectType::Panel: item = std::make_unique<CFPanel>(type); break;
-    case cf::ObjectType::MultiState: item = std::make_unique<CFMultiStateItem>(type); break;
+    case cf::ObjectType::Panel: item = Make<CFPanel>(type); break;
+    case cf::ObjectType::MultiState: item = Make<CFMultiStateItem>(type); break;
     case cf::ObjectType::Button:
-    case cf::ObjectType::ButtonNoPressed: item = std::make_unique<CFButton>(type); break;
-    case cf::ObjectType::FirmKey: item = std::make_unique<CFFirmKey>(type); break;
-    case cf::ObjectType::HardKey: item = std::make_unique<CFHardKey>(type); break;
+    case cf::ObjectType::ButtonNoPressed: item = Make<CFButton>(type); break;
+    case cf::ObjectType::FirmKey: item = Make<CFFirmKey>(type); break;
+    case cf::ObjectType::HardKey: item = Make<CFHardKey>(type); break;
     default: return nullptr;
   }
-  CFItem* raw = item.get();
-  items_[id] = std::move(item);
-  return raw;
+  items_[id] = item;
+  return item;
 }
 
 CFAction* CFTranslator::CreateAction(std::uint32_t id, std::uint16_t type) {
   if (FindAction(id)) return nullptr;
-  std::unique_ptr<CFAction> a;
+  CFAction* a = nullptr;
   try {
     switch (cf::actionKind(type)) {
-      case cf::ActionKind::ButtonAlias: a = std::make_unique<CFButtonAliasAction>(type); break;
-      case cf::ActionKind::KeyAlias: a = std::make_unique<CFKeyAliasAction>(type); break;
+      case cf::ActionKind::ButtonAlias: a = Make<CFButtonAliasAction>(type); break;
+      case cf::ActionKind::KeyAlias: a = Make<CFKeyAliasAction>(type); break;
       case cf::ActionKind::Delay:
-      case cf::ActionKind::DBCode: a = std::make_unique<CFValueAction>(type); break;
-      case cf::ActionKind::Beep: a = std::make_unique<CFBeepAction>(type); break;
-      case cf::ActionKind::JumpAlias: a = std::make_unique<CFJumpAliasAction>(type); break;
-      case cf::ActionKind::Kind17: a = std::make_unique<CFAction17>(type); break;
-      case cf::ActionKind::Kind18: a = std::make_unique<CFAction18>(type); break;
-      case cf::ActionKind::Kind21: a = std::make_unique<CFAction21>(type); break;
-      case cf::ActionKind::Kind22: a = std::make_unique<CFAction22>(type); break;
-      case cf::ActionKind::IRCode: a = std::make_unique<CFIRCodeAction>(type); break;
-      case cf::ActionKind::SpecificIRCode: a = std::make_unique<CFSpecificIRCodeAction>(type); break;
-      case cf::ActionKind::SpecificDBCode: a = std::make_unique<CFSpecificDBCodeAction>(type); break;
+      case cf::ActionKind::DBCode: a = Make<CFValueAction>(type); break;
+      case cf::ActionKind::Beep: a = Make<CFBeepAction>(type); break;
+      case cf::ActionKind::JumpAlias: a = Make<CFJumpAliasAction>(type); break;
+      case cf::ActionKind::Kind17: a = Make<CFAction17>(type); break;
+      case cf::ActionKind::Kind18: a = Make<CFAction18>(type); break;
+      case cf::ActionKind::Kind21: a = Make<CFAction21>(type); break;
+      case cf::ActionKind::Kind22: a = Make<CFAction22>(type); break;
+      case cf::ActionKind::IRCode: a = Make<CFIRCodeAction>(type); break;
+      case cf::ActionKind::SpecificIRCode: a = Make<CFSpecificIRCodeAction>(type); break;
+      case cf::ActionKind::SpecificDBCode: a = Make<CFSpecificDBCodeAction>(type); break;
       default: return nullptr;
     }
   } catch (const std::bad_alloc&) {
     converterBox("Creation of action failed");
     return nullptr;
   }
-  CFAction* raw = a.get();
-  actions_[id] = std::move(a);
-  return raw;
+  actions_[id] = a;
+  return a;
 }
 
 // ---- The walk of the document ----------------------------------------------------------------
@@ -307,9 +342,32 @@ void CFTranslator::ParseConfigurationFile() {
       }
     });
   });
-  std::vector<std::function<void()>> deferred = std::move(deferred_);
+  std::vector<Deferred> deferred = std::move(deferred_);
   deferred_.clear();
-  for (const auto& resolve : deferred) resolve();
+  for (const Deferred& d : deferred) Resolve(d);
+}
+
+void CFTranslator::Resolve(const Deferred& d) {
+  switch (d.kind) {
+    case Deferred::Kind::PageItem: static_cast<CFPage*>(d.from)->AddItem(FindItem(d.id)); break;
+    case Deferred::Kind::ListAction:
+      if (CFAction* a = FindAction(d.id)) static_cast<CFActionList*>(d.from)->actions.push_back(a);
+      break;
+    case Deferred::Kind::AliasButton: static_cast<CFButtonAliasAction*>(d.from)->button = FindItem(d.id); break;
+    case Deferred::Kind::ModuleKey:
+      if (CFItem* k = FindItem(d.id)) static_cast<CFModule*>(d.from)->keys.push_back(k);
+      break;
+    case Deferred::Kind::RootSegHeader: {
+      auto* now = static_cast<CFSegHeader*>(d.current);
+      static_cast<CFRoot*>(d.from)->segHeader = now ? now : firstOf(segHeaders_);
+      break;
+    }
+    case Deferred::Kind::RootSettings: {
+      auto* now = static_cast<CFSettings*>(d.current);
+      static_cast<CFRoot*>(d.from)->settings = now ? now : firstOf(settings_);
+      break;
+    }
+  }
 }
 
 void CFTranslator::ParsePages(const pugi::xml_node& n) {
@@ -319,7 +377,7 @@ void CFTranslator::ParsePages(const pugi::xml_node& n) {
   if (!page) return;
   forElements(n, [&](const pugi::xml_node& c) {
     if (nameIs(c, "type")) page->type = fitOrRefuse<std::uint16_t>(hex(c), c, w);
-    else if (nameIs(c, "item")) ResolveLater([this, page, id = idOf(c)] { page->AddItem(FindItem(id)); });
+    else if (nameIs(c, "item")) ResolveLater({Deferred::Kind::PageItem, page, idOf(c)});
     else if (nameIs(c, "next")) page->next = Page(idOf(c));
     else if (nameIs(c, "templated")) page->templated = Page(idOf(c));
   });
@@ -338,12 +396,21 @@ void CFTranslator::ParseItems(const pugi::xml_node& n) {
   forElements(n, [&](const pugi::xml_node& c) {
     if (nameIs(c, "type")) {
       item = FindOrCreateItem(w.id, fitOrRefuse<std::uint16_t>(hex(c), c, w));
-      screen = as<CFScreenItem>(item);
-      button = as<CFButton>(item);
-      panel = as<CFPanel>(item);
-      multi = as<CFMultiStateItem>(item);
-      key = as<CFHardKey>(item);
-      firm = as<CFFirmKey>(item);
+      screen = button = nullptr;
+      panel = nullptr;
+      multi = nullptr;
+      key = firm = nullptr;
+      if (!item) return;
+      // The class of an item follows from its object type (FindOrCreateItem).
+      switch (cf::objectType(item->type)) {
+        case cf::ObjectType::Panel: screen = panel = static_cast<CFPanel*>(item); break;
+        case cf::ObjectType::MultiState: screen = multi = static_cast<CFMultiStateItem*>(item); break;
+        case cf::ObjectType::Button:
+        case cf::ObjectType::ButtonNoPressed: screen = button = static_cast<CFButton*>(item); break;
+        case cf::ObjectType::FirmKey: key = firm = static_cast<CFFirmKey*>(item); break;
+        case cf::ObjectType::HardKey: key = static_cast<CFHardKey*>(item); break;
+        default: break;
+      }
       return;
     }
     if (!item) return;  // nothing to fill before the type
@@ -438,9 +505,7 @@ void CFTranslator::ParseActionLists(const pugi::xml_node& n) {
   if (!list) return;
   forElements(n, [&](const pugi::xml_node& c) {
     if (nameIs(c, "action"))
-      ResolveLater([this, list, id = idOf(c)] {
-        if (CFAction* a = FindAction(id)) list->actions.push_back(a);
-      });
+      ResolveLater({Deferred::Kind::ListAction, list, idOf(c)});
   });
 }
 
@@ -448,60 +513,64 @@ void CFTranslator::ParseActions(const pugi::xml_node& n) {
   if (!nameIs(n, "action")) return;
   const Where w{"action", idOf(n)};
   CFAction* action = nullptr;
+  ActionClasses as;
   bool typed = false;
   std::vector<std::uint8_t> code;
   bool anyCode = false;
   forElements(n, [&](const pugi::xml_node& c) {
     const std::string_view name = c.name();  // compared by length first
     if (name == "type") {
-      if (!typed) action = CreateAction(w.id, fitOrRefuse<std::uint16_t>(hex(c), c, w));
+      if (!typed) {
+        action = CreateAction(w.id, fitOrRefuse<std::uint16_t>(hex(c), c, w));
+        as = ActionClasses(action);
+      }
       typed = true;
       return;
     }
     if (!action) return;  // nothing to fill before the type, or an id defined twice
     const cf::ActionKind kind = action->kind();
     if (name == "duration") {
-      if (auto* v = as<CFValueAction>(action)) {
+      if (auto* v = as.value) {
         v->value = kind == cf::ActionKind::Delay ? clampTo<std::uint16_t>(dec(c)) : durationWord(c.child_value());
-      } else if (auto* b = as<CFBeepAction>(action)) {
+      } else if (auto* b = as.beep) {
         b->SetDuration(clampTo<std::uint8_t>(dec(c)));
-      } else if (auto* ir = as<CFIRCodeAction>(action)) {
+      } else if (auto* ir = as.ir) {
         ir->duration = durationWord(c.child_value());
-      } else if (auto* db = as<CFSpecificDBCodeAction>(action)) {
+      } else if (auto* db = as.db) {
         db->duration = durationWord(c.child_value());
       }
     } else if (name == "frequency") {
-      if (auto* b = as<CFBeepAction>(action)) b->SetFrequency(clampTo<std::uint16_t>(dec(c)));
+      if (auto* b = as.beep) b->SetFrequency(clampTo<std::uint16_t>(dec(c)));
     } else if (name == "volume") {
-      if (auto* b = as<CFBeepAction>(action)) b->SetVolume(clampTo<std::uint8_t>(dec(c)));
+      if (auto* b = as.beep) b->SetVolume(clampTo<std::uint8_t>(dec(c)));
     } else if (name == "code") {
-      if (as<CFIRCodeAction>(action)) {
+      if (as.ir) {
         anyCode = true;
         code.push_back(fitOrRefuse<std::uint8_t>(hex(c), c, w));
       }
     } else if (name == "udp_functionid") {
-      if (auto* db = as<CFSpecificDBCodeAction>(action)) db->functionId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
+      if (auto* db = as.db) db->functionId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
     } else if (name == "moduleptr") {
       CFModule* m = Module(idOf(c));
-      if (auto* a = as<CFButtonAliasAction>(action)) a->module = m;
-      else if (auto* k = as<CFKeyAliasAction>(action)) k->module = m;
-      else if (auto* j = as<CFJumpAliasAction>(action)) j->module = m;
+      if (auto* a = as.alias) a->module = m;
+      else if (auto* k = as.keyAlias) k->module = m;
+      else if (auto* j = as.jump) j->module = m;
     } else if (name == "pageptr") {
-      if (auto* j = as<CFJumpAliasAction>(action)) j->page = Page(idOf(c));
+      if (auto* j = as.jump) j->page = Page(idOf(c));
     } else if (name == "buttonptr") {
-      if (auto* a = as<CFButtonAliasAction>(action)) ResolveLater([this, a, id = idOf(c)] { a->button = FindItem(id); });
+      if (auto* a = as.alias) ResolveLater({Deferred::Kind::AliasButton, a, idOf(c)});
     } else if (name == "keyid") {
-      if (auto* k = as<CFKeyAliasAction>(action))
+      if (auto* k = as.keyAlias)
         k->keyId = fitOrRefuse<std::uint16_t>(parseNumber(c.first_attribute().value(), 10), c, w);
     } else if (name == "channelid") {
-      if (auto* s = as<CFSpecificIRCodeAction>(action)) s->channelId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
+      if (auto* s = as.specificIr) s->channelId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
     } else if (name == "extenderid") {
-      if (auto* s = as<CFSpecificIRCodeAction>(action)) s->extenderId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
+      if (auto* s = as.specificIr) s->extenderId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
     } else if (name == "extdata") {
-      if (auto* db = as<CFSpecificDBCodeAction>(action)) db->extData = ExtendedData(idOf(c));
+      if (auto* db = as.db) db->extData = ExtendedData(idOf(c));
     }
   });
-  if (auto* ir = as<CFIRCodeAction>(action); ir && anyCode) ir->code = std::move(code);
+  if (as.ir && anyCode) as.ir->code = std::move(code);
 }
 
 void CFTranslator::ParseModules(const pugi::xml_node& n) {
@@ -533,9 +602,7 @@ void CFTranslator::ParseModules(const pugi::xml_node& n) {
     } else if (name == "firstpage") {
       module->firstPage = Page(idOf(c));
     } else if (name == "key") {
-      ResolveLater([this, module, id = idOf(c)] {
-        if (CFItem* k = FindItem(id)) module->keys.push_back(k);
-      });
+      ResolveLater({Deferred::Kind::ModuleKey, module, idOf(c)});
     } else if (name == "extdata") {
       module->extData = ExtendedData(idOf(c));
     }
@@ -570,9 +637,9 @@ void CFTranslator::ParseCFRoots(const pugi::xml_node& n) {
     // The segment header and the settings current at the reference, or else the first ones the
     // file holds after it.
     else if (name == "segheader")
-      ResolveLater([this, root, now = segHeader_] { root->segHeader = now ? now : firstOf(segHeaders_); });
+      ResolveLater({Deferred::Kind::RootSegHeader, root, 0, segHeader_});
     else if (name == "settings")
-      ResolveLater([this, root, now = currentSettings_] { root->settings = now ? now : firstOf(settings_); });
+      ResolveLater({Deferred::Kind::RootSettings, root, 0, currentSettings_});
     else if (name == "sysareamodule") chain(Chain::SysArea);
     else if (name == "syspagemodule") chain(Chain::SysPage);
     else if (name == "homemodule") chain(Chain::Home);

@@ -5,8 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
+#include <memory_resource>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,7 +24,7 @@ class CFTranslator {
  public:
   // `xmlFolder`: the folder that relative bitmap paths resolve against.
   explicit CFTranslator(std::filesystem::path xmlFolder);
-  // Frees every node and removes the stream files of the converted pictures.
+  // Frees every node (the arena at once) and removes the stream files of the converted pictures.
   ~CFTranslator();
   CFTranslator(const CFTranslator&) = delete;
   CFTranslator& operator=(const CFTranslator&) = delete;
@@ -49,10 +50,21 @@ class CFTranslator {
   const std::string& error() const { return error_; }
 
  private:
+  // Nodes by id; the nodes and the maps' own entries live in the arena.
   template <class T>
-  using Map = std::unordered_map<std::uint32_t, std::unique_ptr<T>>;
+  using Map = std::pmr::unordered_map<std::uint32_t, T*>;
+
+  // A node in the arena; a node with lists keeps them there too.
+  template <class T, class... Args>
+  T* Make(Args&&... args) {
+    void* at = arena_.allocate(sizeof(T), alignof(T));
+    if constexpr (std::is_constructible_v<T, Args..., Memory>) return new (at) T(std::forward<Args>(args)..., &arena_);
+    else return new (at) T(std::forward<Args>(args)...);
+  }
 
   // Find-or-create by id; 0 names no object.
+  template <class T>
+  T* FindOrCreate(Map<T>& map, std::uint32_t id);
   CFLabel* Label(std::uint32_t id);
   CFPage* Page(std::uint32_t id);
   CFBitmap* Bitmap(std::uint32_t id);
@@ -76,12 +88,20 @@ class CFTranslator {
   void ParseSegHeaders(const pugi::xml_node& n);
   void ParseSettings(const pugi::xml_node& n);
 
-  // Queues a reference for the end of the walk. The collections of a file may stand in any
+  // A reference resolved at the end of the walk. The collections of a file may stand in any
   // order, so a reference may name an object defined further down; references whose target
   // only its own element creates (items, actions, the segment header, the settings) are
   // therefore resolved once the whole file is read, in document order, which keeps every list
   // in the order its references were written.
-  void ResolveLater(std::function<void()> resolve) { deferred_.push_back(std::move(resolve)); }
+  struct Deferred {
+    enum class Kind : std::uint8_t { PageItem, ListAction, AliasButton, ModuleKey, RootSegHeader, RootSettings };
+    Kind kind;
+    void* from;               // the node that refers
+    std::uint32_t id = 0;     // the id it names
+    void* current = nullptr;  // the segment header or the settings current at the reference
+  };
+  void ResolveLater(const Deferred& d) { deferred_.push_back(d); }
+  void Resolve(const Deferred& d);
 
   void ConvertBitmap(CFBitmap& b, std::string_view data);
   CFRoot& RequireRoot();
@@ -91,21 +111,23 @@ class CFTranslator {
   pugi::xml_document doc_;
   std::string error_;
 
-  Map<CFItem> items_{257};
-  Map<CFLabel> labels_{257};
-  Map<CFPage> pages_{257};
-  Map<CFBitmap> bitmaps_{257};
-  Map<CFAction> actions_{257};
-  Map<CFActionList> actionLists_{257};
-  Map<CFModule> modules_{257};
-  Map<CFExtendedData> extData_{257};
+  // Declared before the maps, so that it outlives them.
+  std::pmr::monotonic_buffer_resource arena_{std::size_t{1} << 16};
+  Map<CFItem> items_{&arena_};
+  Map<CFLabel> labels_{&arena_};
+  Map<CFPage> pages_{&arena_};
+  Map<CFBitmap> bitmaps_{&arena_};
+  Map<CFAction> actions_{&arena_};
+  Map<CFActionList> actionLists_{&arena_};
+  Map<CFModule> modules_{&arena_};
+  Map<CFExtendedData> extData_{&arena_};
   std::vector<std::unique_ptr<CFRoot>> roots_;
   std::vector<std::unique_ptr<CFSegHeader>> segHeaders_;
   std::vector<std::unique_ptr<CFSettings>> settings_;
   CFRoot* root_ = nullptr;
   CFSegHeader* segHeader_ = nullptr;
   CFSettings* currentSettings_ = nullptr;
-  std::vector<std::function<void()>> deferred_;
+  std::vector<Deferred> deferred_;
   std::vector<std::filesystem::path> streamFiles_;
   bool bitmapFailed_ = false;
 };

@@ -1,6 +1,7 @@
 #include "dib_converter.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,10 +34,13 @@ bool DibConverter::DibSaveFile(const std::filesystem::path& path, int type) {
   if (type != kDeviceStreamFile || !reduced_) return false;
   auto stream = encodeDeviceStream(*reduced_);
   if (!stream) return false;
-  // Written over the old content and cut to length afterwards: an open that truncates makes
-  // the file system flush the new data at close, which costs a disk write per picture.
+  // Written over the old content and cut to length afterwards, when there was more: an open
+  // that truncates makes the file system flush the new data at close, which costs a disk write
+  // per picture.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return false;
+  struct stat before {};
+  const bool longer = ::fstat(fd, &before) != 0 || before.st_size > static_cast<off_t>(stream->size());
   bool ok = true;
   std::size_t done = 0;
   while (ok && done < stream->size()) {
@@ -45,7 +49,7 @@ bool DibConverter::DibSaveFile(const std::filesystem::path& path, int type) {
     if (n <= 0) ok = false;
     else done += static_cast<std::size_t>(n);
   }
-  if (ok && ::ftruncate(fd, static_cast<off_t>(stream->size())) != 0) ok = false;
+  if (ok && longer && ::ftruncate(fd, static_cast<off_t>(stream->size())) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok) saved_ = std::move(*stream);
   return ok;

@@ -164,7 +164,7 @@ void ImageWriterVisitor::actionRecord(CFAction& a, std::uint32_t payload) {
   at += cf::CfActionRecord::kSize;
 }
 
-void ImageWriterVisitor::actionOrGid(std::size_t at, const CFItem& item, const std::vector<CFActionList*>& lists) {
+void ImageWriterVisitor::actionOrGid(std::size_t at, const CFItem& item, const NodeList<CFActionList>& lists) {
   if (item.gidFlag) {
     u16(at, item.gid);
     u16(at + 2, 0);

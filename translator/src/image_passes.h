@@ -126,7 +126,7 @@ class ImageWriterVisitor : public Visitor {
     actionRecord(a, ptr(a.blockOffset));
   }
   // Actions that hold a list or a gid: bytes at `at` get the gid or the first list's pointer.
-  void actionOrGid(std::size_t at, const CFItem& item, const std::vector<CFActionList*>& lists);
+  void actionOrGid(std::size_t at, const CFItem& item, const NodeList<CFActionList>& lists);
 
   std::uint32_t base_;
   std::array<std::uint32_t, cf::kSectionCount> start_{};

@@ -1,16 +1,17 @@
 // The translator's node tree: one node per object of the XML configuration, each mirroring one
 // record kind of the CF image.
 //
-// The id maps of CFTranslator own every node; links between nodes are plain, non-owning
-// pointers. Each node's Accept visits its children before calling the visitor for itself; that
-// walk decides the order of records in the image. Next chains of modules and pages are walked
-// iteratively (last first, as the recursive walk would), and a chain that returns to one of its
-// own nodes is refused.
+// CFTranslator owns every node: the nodes and their lists live in its arena and go with it.
+// Links between nodes are plain, non-owning pointers. Each node's Accept visits its children
+// before calling the visitor for itself; that walk decides the order of records in the image.
+// Next chains of modules and pages are walked iteratively (last first, as the recursive walk
+// would), and a chain that returns to one of its own nodes is refused.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ class CFModule;
 class CFPage;
 
 inline constexpr std::uint32_t kNoOffset = 0;
+
+// A node's list of other nodes, in the memory of the node's owner.
+template <class T>
+using NodeList = std::pmr::vector<T*>;
+using Memory = std::pmr::memory_resource*;
 
 // ---- Leaf nodes ------------------------------------------------------------------------------
 
@@ -173,7 +179,8 @@ class CFSpecificDBCodeAction : public CFAction {
 
 class CFActionList {
  public:
-  std::vector<CFAction*> actions;
+  explicit CFActionList(Memory m = std::pmr::get_default_resource()) : actions(m) {}
+  NodeList<CFAction> actions;
   std::uint32_t headerOffset = kNoOffset;
   std::uint32_t arrayOffset = kNoOffset;
 
@@ -203,23 +210,23 @@ class CFItem {
 
 class CFHardKey : public CFItem {
  public:
-  using CFItem::CFItem;
+  explicit CFHardKey(std::uint16_t t, Memory m = std::pmr::get_default_resource()) : CFItem(t), actionLists(m) {}
   void Accept(Visitor& v) override;
-  std::vector<CFActionList*> actionLists;
+  NodeList<CFActionList> actionLists;
   std::uint8_t functionId = 0;
 };
 
 class CFFirmKey : public CFHardKey {
  public:
-  using CFHardKey::CFHardKey;
+  explicit CFFirmKey(std::uint16_t t, Memory m = std::pmr::get_default_resource()) : CFHardKey(t, m), labels(m) {}
   void Accept(Visitor& v) override;
-  std::vector<CFLabel*> labels;
+  NodeList<CFLabel> labels;
 };
 
 class CFScreenItem : public CFItem {
  public:
-  using CFItem::CFItem;
-  std::vector<CFBitmap*> normalBitmaps;
+  explicit CFScreenItem(std::uint16_t t, Memory m = std::pmr::get_default_resource()) : CFItem(t), normalBitmaps(m) {}
+  NodeList<CFBitmap> normalBitmaps;
   std::uint8_t colours = 0;     // cf::packColours()
   std::uint8_t font = 0;
   std::uint16_t position = 0;   // y in the low byte, x in the high byte
@@ -228,11 +235,12 @@ class CFScreenItem : public CFItem {
 
 class CFButton : public CFScreenItem {
  public:
-  using CFScreenItem::CFScreenItem;
+  explicit CFButton(std::uint16_t t, Memory m = std::pmr::get_default_resource())
+      : CFScreenItem(t, m), actionLists(m), labels(m), pressedBitmaps(m) {}
   void Accept(Visitor& v) override;
-  std::vector<CFActionList*> actionLists;
-  std::vector<CFLabel*> labels;
-  std::vector<CFBitmap*> pressedBitmaps;
+  NodeList<CFActionList> actionLists;
+  NodeList<CFLabel> labels;
+  NodeList<CFBitmap> pressedBitmaps;
   std::uint8_t functionId = 0;
 };
 
@@ -245,9 +253,10 @@ class CFPanel : public CFScreenItem {
 
 class CFMultiStateItem : public CFScreenItem {
  public:
-  using CFScreenItem::CFScreenItem;
+  explicit CFMultiStateItem(std::uint16_t t, Memory m = std::pmr::get_default_resource())
+      : CFScreenItem(t, m), labels(m) {}
   void Accept(Visitor& v) override;
-  std::vector<CFLabel*> labels;  // kept, never written
+  NodeList<CFLabel> labels;  // kept, never written
   std::uint16_t statusId = 0;
 };
 
@@ -255,8 +264,9 @@ class CFMultiStateItem : public CFScreenItem {
 
 class CFPage {
  public:
-  std::vector<CFItem*> items;
-  std::vector<CFItem*> firmKeys;
+  explicit CFPage(Memory m = std::pmr::get_default_resource()) : items(m), firmKeys(m) {}
+  NodeList<CFItem> items;
+  NodeList<CFItem> firmKeys;
   std::uint16_t type = 0;
   CFPage* next = nullptr;
   CFPage* templated = nullptr;
@@ -277,7 +287,8 @@ class CFPage {
 
 class CFModule {
  public:
-  std::vector<CFItem*> keys;
+  explicit CFModule(Memory m = std::pmr::get_default_resource()) : keys(m) {}
+  NodeList<CFItem> keys;
   std::uint16_t type = 0;
   std::uint32_t place = 0;
   bool placed = false;

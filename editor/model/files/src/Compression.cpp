@@ -323,14 +323,15 @@ bool CCompression::Extract(std::string archive, std::string folder, InMemory* ke
     const char* refused = nullptr;
     for (size_t k = 0; k < dirs && !refused; ++k) {
       auto next = tw4800::paths::resolveInside(cur, (*parts)[k], false);
+      const fs::file_status st = next ? fs::symlink_status(*next, ec) : fs::file_status();
       if (!next) {
         refused = "a folder on the way is a symbolic link";
-      } else if (!fs::exists(fs::symlink_status(*next, ec))) {
+      } else if (!fs::exists(st)) {
         if (!fs::create_directory(*next, ec) && ec) return Fail("cannot create " + next->string());
         folderNames.add(cur, next->filename().string());
         m_created.push_back(*next);
         created.insert(next->string());
-      } else if (!fs::is_directory(fs::symlink_status(*next, ec))) {
+      } else if (!fs::is_directory(st)) {
         refused = "a folder on the way is a file";
       }
       if (next) cur = *next;
@@ -342,15 +343,16 @@ bool CCompression::Extract(std::string archive, std::string folder, InMemory* ke
     if (isDir) continue;
 
     const std::optional<fs::path> target = folderNames.find(cur, parts->back());
-    if (fs::is_symlink(fs::symlink_status(*target, ec))) {
+    const fs::file_status targetStatus = fs::symlink_status(*target, ec);
+    if (fs::is_symlink(targetStatus)) {
       Skip(name, "the file is a symbolic link");
       continue;
     }
-    if (archiveId && tw4800::config::fileIdentity(*target) == archiveId) {
+    const bool there = targetStatus.type() != fs::file_type::not_found;
+    if (there && archiveId && tw4800::config::fileIdentity(*target) == archiveId) {
       Skip(name, "it would overwrite the archive");
       continue;
     }
-    const bool there = fs::symlink_status(*target, ec).type() != fs::file_type::not_found;
     const bool keptInMemory =
         keep && parts->size() == 1 && lowerAscii(parts->back()) == lowerAscii(keep->name);
     if (there && !keptInMemory && !created.count(target->string())) {

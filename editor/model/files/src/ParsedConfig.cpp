@@ -20,23 +20,26 @@ bool nameIs(const xml_node& n, const char* name) {
   return own[0] == name[0] && std::strcmp(own, name) == 0;
 }
 
+// The parse keeps an element's first run of character data as the element's own value (before
+// its children); a later run, or CDATA, is a child node of its own.
+
 // The text of an element and all its descendants, as bytes of the editor's code page.
 std::string textContent(const xml_node& node) {
-  // As a rule a field holds one run of character data, most often plain ASCII.
-  const xml_node first = node.first_child();
-  if (!first) return {};
-  if (!first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata) &&
-      !first.first_child()) {
-    const char* v = first.value();
-    const char* p = v;
+  const char* own = node.value();
+  if (!node.first_child()) {
+    // As a rule a field holds one run of character data, most often plain ASCII.
+    const char* p = own;
     while (*p && static_cast<unsigned char>(*p) < 0x80) ++p;
-    if (!*p) return std::string(v, static_cast<size_t>(p - v));
+    if (!*p) return std::string(own, static_cast<size_t>(p - own));
+    return tw4800::cp1252::fromUtf8(own);
   }
-  std::string utf8;
+  std::string utf8 = own;
   // Iterative walk: a deeply nested hostile file must not exhaust the stack.
   xml_node cur = node.first_child();
   while (cur && cur != node) {
-    if (cur.type() == pugi::node_pcdata || cur.type() == pugi::node_cdata) utf8 += cur.value();
+    const auto type = cur.type();
+    if (type == pugi::node_pcdata || type == pugi::node_cdata || type == pugi::node_element)
+      utf8 += cur.value();
     if (cur.first_child()) {
       cur = cur.first_child();
       continue;
@@ -50,13 +53,11 @@ std::string textContent(const xml_node& node) {
 // The number that an element's text holds. Digits, signs and blanks are ASCII, so the text
 // of a single run of character data is read as it stands, without a conversion.
 int decimalOf(const xml_node& node) {
-  const xml_node first = node.first_child();
-  if (first && !first.next_sibling() && first.type() == pugi::node_pcdata) return parseDecimal(first.value());
+  if (!node.first_child()) return parseDecimal(node.value());
   return parseDecimal(textContent(node));
 }
 int hexOf(const xml_node& node) {
-  const xml_node first = node.first_child();
-  if (first && !first.next_sibling() && first.type() == pugi::node_pcdata) return parseHex(first.value());
+  if (!node.first_child()) return parseHex(node.value());
   return parseHex(textContent(node));
 }
 
@@ -107,8 +108,8 @@ class Walker {
   }
 
  private:
-  template <typename Rec>
-  void store(std::map<int, Rec>& table, Rec&& rec) {
+  template <typename Table, typename Rec>
+  void store(Table& table, Rec&& rec) {
     if (rec.id < 0) {
       ++m_out.refusedIds;
       return;
@@ -279,7 +280,16 @@ bool walkDocument(const pugi::xml_document& doc, ParsedConfig& out) {
   return true;
 }
 
-constexpr unsigned kParseOptions = (pugi::parse_default | pugi::parse_comments) & ~pugi::parse_doctype;
+constexpr unsigned kParseOptions =
+    ((pugi::parse_default | pugi::parse_comments) & ~pugi::parse_doctype) |
+    pugi::parse_embed_pcdata;
+
+bool parsed(const pugi::xml_parse_result& res, std::string& error) {
+  if (!res)
+    error =
+        std::string("XML error: ") + res.description() + " at offset " + std::to_string(res.offset);
+  return static_cast<bool>(res);
+}
 
 }  // namespace
 
@@ -321,22 +331,23 @@ int parseHex(std::string_view t) {
 
 bool parseConfigFile(const std::filesystem::path& file, ParsedConfig& out, std::string& error) {
   pugi::xml_document doc;
-  const auto res = doc.load_file(file.c_str(), kParseOptions, pugi::encoding_auto);
-  if (!res) {
-    error = std::string("XML error: ") + res.description() + " at offset " + std::to_string(res.offset);
-    return false;
-  }
-  return walkDocument(doc, out);
+  return parsed(doc.load_file(file.c_str(), kParseOptions, pugi::encoding_auto), error) &&
+         walkDocument(doc, out);
 }
 
 bool parseConfigText(std::string_view text, ParsedConfig& out, std::string& error) {
   pugi::xml_document doc;
-  const auto res = doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
-  if (!res) {
-    error = std::string("XML error: ") + res.description() + " at offset " + std::to_string(res.offset);
-    return false;
-  }
-  return walkDocument(doc, out);
+  return parsed(doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto),
+                error) &&
+         walkDocument(doc, out);
+}
+
+bool parseConfigBuffer(std::string& text, ParsedConfig& out, std::string& error) {
+  pugi::xml_document doc;
+  return parsed(
+             doc.load_buffer_inplace(text.data(), text.size(), kParseOptions, pugi::encoding_auto),
+             error) &&
+         walkDocument(doc, out);
 }
 
 }  // namespace tw4800::config

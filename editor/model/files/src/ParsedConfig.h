@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory_resource>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tw4800::config {
@@ -95,15 +97,21 @@ struct ParsedSettings {
   std::optional<int> backLightTimeOut;
 };
 
+// Records by id; the table's entries live in the arena of their ParsedConfig.
+template <typename Rec>
+using RecordTable = std::pmr::unordered_map<int, Rec>;
+
 struct ParsedConfig {
-  std::map<int, ParsedBitmap> bitmaps;
-  std::vector<ParsedModule> modules;  // in file order
-  std::map<int, ParsedExtData> extData;
-  std::map<int, ParsedPage> pages;
-  std::map<int, ParsedItem> items;
-  std::map<int, ParsedActionList> actionLists;
-  std::map<int, ParsedAction> actions;
-  std::map<int, ParsedLabel> labels;
+  // Declared first, so that it outlives the tables: they are freed with it at once.
+  std::pmr::monotonic_buffer_resource arena{std::size_t{1} << 16};
+  std::map<int, ParsedBitmap> bitmaps;  // in id order, the order the pool is filled in
+  std::vector<ParsedModule> modules;    // in file order
+  RecordTable<ParsedExtData> extData{&arena};
+  RecordTable<ParsedPage> pages{&arena};
+  RecordTable<ParsedItem> items{&arena};
+  RecordTable<ParsedActionList> actionLists{&arena};
+  RecordTable<ParsedAction> actions{&arena};
+  RecordTable<ParsedLabel> labels{&arena};
   std::optional<ParsedSegHeader> segHeader;  // the last one read
   std::optional<ParsedSettings> settings;    // the last one read
   int refusedIds = 0;                        // objects dropped for a negative id
@@ -119,5 +127,7 @@ int parseHex(std::string_view text);
 // read or does not parse; a file that parses is always walked (unknown elements are skipped).
 bool parseConfigFile(const std::filesystem::path& file, ParsedConfig& out, std::string& error);
 bool parseConfigText(std::string_view text, ParsedConfig& out, std::string& error);
+// The same on a text it may change: the parse takes it apart in place, without a copy.
+bool parseConfigBuffer(std::string& text, ParsedConfig& out, std::string& error);
 
 }  // namespace tw4800::config

@@ -5,6 +5,7 @@
 #include <climits>
 #include <filesystem>
 #include <map>
+#include <unordered_map>
 #include <set>
 #include <system_error>
 
@@ -54,8 +55,8 @@ int keyCodeOfItemType(int type) {
 
 bool keptModule(const ParsedModule& m) { return m.type == kModuleHome || m.type == kModuleDevice; }
 
-template <typename T>
-const T* find(const std::map<int, T>& table, int id) {
+template <typename Table>
+const typename Table::mapped_type* find(const Table& table, int id) {
   const auto it = table.find(id);
   return it == table.end() ? nullptr : &it->second;
 }
@@ -362,11 +363,11 @@ class Builder {
   CDocBase* m_doc;
   const ParsedConfig& m_pc;
   fs::path m_xmlFolder;
-  std::map<int, int> m_bitmapIndex;
+  std::unordered_map<int, int> m_bitmapIndex;
   std::vector<int> m_preloaded;
   std::map<int, CFolder*> m_moduleFolders;
-  std::map<int, CFolderPage*> m_pages;
-  std::map<int, CWidgetButton*> m_buttons;
+  std::unordered_map<int, CFolderPage*> m_pages;
+  std::unordered_map<int, CWidgetButton*> m_buttons;
   std::vector<std::pair<CWidgetButton*, const ParsedItem*>> m_placed;
 };
 
@@ -425,14 +426,14 @@ unsigned char CFactoryTW4800::LoadXMLFile(CDocBase* document, const std::string&
   return BuildFromParsed(document, pc, fs::path(xmlPath).parent_path());
 }
 
-unsigned char CFactoryTW4800::LoadXMLText(CDocBase* document, const std::string& text,
+unsigned char CFactoryTW4800::LoadXMLText(CDocBase* document, std::string& text,
                                           const std::filesystem::path& folder) {
   if (!document) return Fail("no document to load into"), 0;
   m_pDocument = document;
   document->RemoveAllFolders();
   ParsedConfig pc;
   std::string error;
-  if (!parseConfigText(text, pc, error)) return Fail(error), 0;
+  if (!parseConfigBuffer(text, pc, error)) return Fail(error), 0;
   return BuildFromParsed(document, pc, folder);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "documents/testing/DocumentFixtures.h"
+#include "files/Compression.h"
 
 namespace fs = std::filesystem;
 using namespace tw4800::config::test;
@@ -229,6 +230,54 @@ TEST(XmlReader, ExtendedCharactersGiveTheirLowByte) {
                         fields + "</label></Labels>")),
               1);
     EXPECT_EQ(folder(**d, 0)->GetFolder(0)->GetFolderName(), c.text);
+  }
+}
+
+// A field's text in any form the XML allows reads the same from a file and from an archive
+// (whose text the reader parses in place).
+TEST(XmlReader, FieldTextInEveryForm) {
+  struct Case {
+    const char* chars;  // the page name's label
+    const char* x;      // the button's position_x
+    std::string name;
+    int left;
+  };
+  const Case cases[] = {
+      {"Plain", "7", "Plain", 7},
+      {"A<!--note-->B", "1<!--note-->2", "AB", 12},
+      {"<![CDATA[x<y]]>", "<![CDATA[9]]>", "x<y", 9},
+      {"A<![CDATA[B]]>C", " <![CDATA[3]]>", "ABC", 3},
+      {"<!--first-->tail", "<!--first-->4", "tail", 4},
+      {"A<b>in<c>ner</c></b>C", "<b>5</b>", "AinnerC", 5},
+      {"caf\xC3\xA9 &amp; co", "&#54;", "caf\xE9 & co", 6},
+      {"  padded  ", "  8  ", "  padded  ", 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chars);
+    const std::string xml =
+        wrap(kHomeModule + "<Pages><page id=\"1\"><name id=\"1\"/><item id=\"1\"/></page></Pages>" +
+             label(1, c.chars) + "<Items><item id=\"1\"><type>3101</type><position_x>" + c.x +
+             "</position_x></item></Items>");
+    for (const bool fromArchive : {false, true}) {
+      SCOPED_TRACE(fromArchive ? "archive" : "file");
+      Env env;
+      auto d = newDocument();
+      if (fromArchive) {
+        const fs::path archive = env / "in.zcf";
+        CCompression zip;
+        ASSERT_TRUE(
+            zip.Pack({{"panelsmith.xml", xml}}, archive.string(), "Type:001\nVersion:001.000"));
+        ASSERT_TRUE(d->doc->SetFileName(archive.string()));
+        CFactoryTW4800 f;
+        ASSERT_EQ(f.LoadArchitecture(d->doc.get()), 1) << f.GetLastError();
+      } else {
+        ASSERT_EQ(load(env, **d, xml), 1);
+      }
+      EXPECT_EQ(folder(**d, 0)->GetFolder(0)->GetFolderName(), c.name);
+      CWidgetButton* b = button(**d, 0, 0, 0);
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(b->GetPosition().x, c.left);
+    }
   }
 }
 

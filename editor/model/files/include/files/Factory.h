@@ -112,9 +112,10 @@ class CFactoryTW4800 : public CFactory {
 
   // WriteModules appending to `out`.
   void AppendModules(std::string& out);
-  // The reader's steps after the parse (LoadXMLFile), or from the XML text itself (bitmap
-  // paths resolve inside `folder`).
-  unsigned char LoadXMLText(CDocBase* document, const std::string& text, const std::filesystem::path& folder);
+  // The reader's steps after the parse (LoadXMLFile), or from the XML text itself, which the
+  // parse takes apart in place (bitmap paths resolve inside `folder`).
+  unsigned char LoadXMLText(CDocBase* document, std::string& text,
+                            const std::filesystem::path& folder);
   unsigned char BuildFromParsed(CDocBase* document, tw4800::config::ParsedConfig& pc,
                                 const std::filesystem::path& folder);
 
