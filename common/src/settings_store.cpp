@@ -166,7 +166,7 @@ bool SettingsStore::write(std::string_view name, Value v, bool create) {
   }
   Map values = readAll();
   values[std::string(name)] = std::move(v);
-  return paths::writeFileAtomic(file_, format(values));
+  return paths::writeFileAtomic(file_, format(values), /*followLink=*/true);
 }
 
 }  // namespace tw4800

@@ -101,6 +101,16 @@ long scratchWriter(std::string_view name) {
       name.substr(0, name.size() - 7).ends_with(".tmp"))
     name.remove_suffix(7);
   if (!name.ends_with(".tmp")) return -1;
+  // The fixed-length scratch name: ".tw4800-<pid, 8 hex digits>-<8 hex digits>.tmp".
+  if (name.starts_with(tw4800::paths::kScratchPrefix)) {
+    const std::string_view pid = name.substr(tw4800::paths::kScratchPrefix.size(), 8);
+    const std::string_view rest = name.substr(tw4800::paths::kScratchPrefix.size() + pid.size());
+    if (pid.size() != 8 || !std::all_of(pid.begin(), pid.end(), isHex) || rest.size() != 13 || rest[0] != '-' ||
+        !std::all_of(rest.begin() + 1, rest.end() - 4, isHex))
+      return -1;
+    return std::stol(std::string(pid), nullptr, 16);
+  }
+  // The earlier scratch name: ".<name>.<pid>-<n>-<16 hex digits>.tmp".
   name.remove_suffix(4);
   // <pid>-<n>-<16 hex digits>, after the last '.'
   const size_t dot = name.rfind('.');

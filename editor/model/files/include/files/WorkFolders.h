@@ -36,8 +36,10 @@ void cleanUpDir(const std::filesystem::path& folder, const std::filesystem::path
 bool isWorkFile(const std::filesystem::path& relative);
 
 // Removes the scratch files that writers of the editor left in `folder` when they were killed
-// before they could remove them: files named ".<name>.<pid>-<n>-<16 hex digits>.tmp", optionally
-// followed by "." and six letters or digits (the ZIP library's own scratch file of that file),
+// before they could remove them: files named ".tw4800-<pid, 8 hex digits>-<8 hex digits>.tmp"
+// (tw4800::paths::createScratchFile) or, by earlier writers, ".<name>.<pid>-<n>-<16 hex
+// digits>.tmp", either optionally followed by "." and six letters or digits (the ZIP library's
+// own scratch file of that file),
 // that are plain files owned by this user, and whose process <pid> no longer runs. Nothing else
 // is touched; errors are ignored.
 void removeStaleScratchFiles(const std::filesystem::path& folder);
