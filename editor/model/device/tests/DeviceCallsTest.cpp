@@ -130,6 +130,9 @@ TEST(EmulatorLaunch, ProgramFolderArgumentAndOnlyTheDesktopEnvironment) {
       {"QT_QPA_PLATFORM", "xcb"},
       {"QT", "x"},
       {"XDG_CONFIG_HOME", "/c"},
+      {"XDG_PICTURES_DIR", "/home/u/Bilder"},
+      {"XDG_DATA_DIRS", "/usr/share"},
+      {"XDG_", "x"},
       {"WAYLAND_DISPLAY", "wayland-0"},
       {"SSH_AUTH_SOCK", "/tmp/agent"}};
   const auto l = tw4800::device::PlanEmulatorLaunch("/opt/my app", "TW4800",
@@ -138,7 +141,7 @@ TEST(EmulatorLaunch, ProgramFolderArgumentAndOnlyTheDesktopEnvironment) {
   EXPECT_EQ(l.workingFolder, "/opt/my app/TW4800");
   EXPECT_EQ(l.arguments, std::vector<std::string>{"/opt/my app/DATA/panelsmith.cf"});
   std::map<std::string, std::string> env = parent;
-  for (const char* gone : {"LD_PRELOAD", "SECRET", "LC_", "QT", "XDG_CONFIG_HOME", "SSH_AUTH_SOCK"})
+  for (const char* gone : {"LD_PRELOAD", "SECRET", "LC_", "QT", "XDG_", "SSH_AUTH_SOCK"})
     env.erase(gone);
   env["Emulator"] = "";
   EXPECT_EQ(l.environment, env);

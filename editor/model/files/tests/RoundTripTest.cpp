@@ -404,14 +404,19 @@ TEST(RoundTrip, FileNamesUpToTheSystemsLimitSaveAndOpen) {
   auto d = richDocument(env);
   const fs::path folder = env / "long";
   fs::create_directories(folder);
+  // A path has at most 260 characters: the names are given relative to their folder.
+  const fs::path before = fs::current_path();
+  fs::current_path(folder);
   for (size_t length : {218u, 219u, 240u, 255u}) {
     SCOPED_TRACE(length);
-    const fs::path archive = folder / (std::string(length - 4, 'n') + ".zcf");
-    ASSERT_TRUE(save(*d, archive));
+    const fs::path archive = std::string(length - 4, 'n') + ".zcf";
+    ASSERT_TRUE(d->doc->SetFileName(archive.string()));
+    EXPECT_TRUE(d->doc->SaveFile(0));
     bool ok = false;
     open(archive, &ok);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(listTree(folder).find(".tmp"), std::string::npos);
+    EXPECT_EQ(listTree(folder), archive.string() + "\n");
     fs::remove(archive);
   }
+  fs::current_path(before);
 }

@@ -14,7 +14,12 @@ int main(int argc, char** argv) {
   // The arguments as bytes (the toolkit took its own out of argv): a file name need not be
   // valid UTF-8.
   const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
-  if (!app.InitInstance(args, CPanelsmithApp::Options())) return app.ExitInstance(), 0;
+  // A second start that handed its request over has done its work; any other start that
+  // ends here failed (no settings file, no application folder, no main window).
+  if (!app.InitInstance(args, CPanelsmithApp::Options())) {
+    app.ExitInstance();
+    return app.WasSecondInstance() ? 0 : 1;
+  }
   QApplication::exec();
   return app.ExitInstance();
 }
