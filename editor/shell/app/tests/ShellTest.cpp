@@ -1087,7 +1087,7 @@ TEST_F(ShellTest, ASettingsFileThatCanOnlyBeReadStartsTheEditorAnythingElseIsRep
     const char* name;
     bool starts;
   };
-  const Case cases[] = {{"read-only", true}, {"folder", false}, {"random bytes", false}};
+  const Case cases[] = {{"read-only", true}, {"folder", false}, {"random bytes", false}, {"missing", false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     InstallSettings();
@@ -1099,7 +1099,7 @@ TEST_F(ShellTest, ASettingsFileThatCanOnlyBeReadStartsTheEditorAnythingElseIsRep
       fs::remove(file);
       if (std::string(k.name) == "folder")
         fs::create_directory(file);
-      else
+      else if (std::string(k.name) == "random bytes")
         tw4800::testing::writeText(file, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     }
     tw4800::ui::clearShown();
@@ -1119,8 +1119,15 @@ TEST_F(ShellTest, ASettingsFileThatCanOnlyBeReadStartsTheEditorAnythingElseIsRep
                 std::string::npos);
       EXPECT_EQ(m_app->GetMainFrame(), nullptr);
       Stop();
+      // The program ends with a failure status.
+      CPanelsmithApp app;
+      CPanelsmithApp::Options options;
+      options.qtMessageBoxes = false;
+      options.applicationPath = m_appDir;
+      EXPECT_EQ(app.Run({}, options), 1);
     }
-    fs::permissions(file, fs::perms(0600));
+    std::error_code ec;
+    fs::permissions(file, fs::perms(0600), ec);
     fs::remove_all(file);
   }
 }
