@@ -3,7 +3,7 @@
 
 #include <stdlib.h>
 
-#include "RemoteOnCom3.h"
+#include "device/testing/RemoteOnCom3.h"
 #include "core/Registry.h"
 #include "device/Communicator.h"
 #include "device/ConnectionPorts.h"

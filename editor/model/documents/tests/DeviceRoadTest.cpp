@@ -11,7 +11,7 @@
 #include <fstream>
 #include <functional>
 
-#include "RemoteOnCom3.h"
+#include "device/testing/RemoteOnCom3.h"
 #include "TW4800_Translate.h"
 #include "device/ProgressHandshake.h"
 #include "device/UploadBody.h"
