@@ -227,9 +227,11 @@ TEST_F(ShellTest, APathTooLongForTheDocumentIsReportedByName) {
     tw4800::ui::clearShown();
     if (std::string(way) == "hand-over") {
       std::unique_ptr<QProcess> second(startEditor({QString::fromStdString(longFile.string())}));
-      QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, 20000);
+      // (QTRY_ macros return silently outside a QtTest run: plain waits here.)
+      for (int i = 0; i < 400 && second->state() != QProcess::NotRunning; ++i) QTest::qWait(50);
+      ASSERT_EQ(second->state(), QProcess::NotRunning);
       EXPECT_EQ(second->exitCode(), 0);
-      QTRY_COMPARE_WITH_TIMEOUT(tw4800::ui::shownMessages().size(), size_t(1), 5000);
+      for (int i = 0; i < 100 && tw4800::ui::shownMessages().empty(); ++i) QTest::qWait(50);
     } else {
       Stop();
       ASSERT_TRUE(Start({QString::fromStdString(longFile.string())}));
