@@ -55,6 +55,21 @@ std::string uniquePart() {
   return buf;
 }
 
+// A new empty file (mode 0600) in `folder` under the first name of `makeName` not yet taken.
+template <typename F>
+std::optional<fs::path> createExclusive(const fs::path& folder, F&& makeName) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    fs::path p = folder / makeName();
+    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      return p;
+    }
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 size_t lastSeparator(std::string_view p) { return p.find_last_of("/\\"); }
@@ -157,20 +172,13 @@ std::optional<fs::path> followLinks(fs::path p) {
 
 std::optional<fs::path> createScratchFile(const fs::path& folder) {
   thread_local std::mt19937 rng{std::random_device{}()};
-  for (int attempt = 0; attempt < 16; ++attempt) {
+  return createExclusive(folder, [] {
     char name[64];
     std::snprintf(name, sizeof name, "%.*s%08x-%08x%.*s", int(kScratchPrefix.size()), kScratchPrefix.data(),
                   static_cast<unsigned>(::getpid()), static_cast<unsigned>(rng()), int(kScratchSuffix.size()),
                   kScratchSuffix.data());
-    fs::path p = folder / name;
-    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      ::close(fd);
-      return p;
-    }
-    if (errno != EEXIST) return std::nullopt;
-  }
-  return std::nullopt;
+    return std::string(name);
+  });
 }
 
 bool syncPath(const fs::path& p) {
@@ -246,16 +254,7 @@ fs::path userStateDir() {
 fs::path userConfigDir() { return envOr("XDG_CONFIG_HOME", homeDir() / ".config"); }
 
 std::optional<fs::path> createUniqueFile(const fs::path& folder, std::string_view prefix, std::string_view suffix) {
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    fs::path p = folder / (std::string(prefix) + uniquePart() + std::string(suffix));
-    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      ::close(fd);
-      return p;
-    }
-    if (errno != EEXIST) return std::nullopt;
-  }
-  return std::nullopt;
+  return createExclusive(folder, [&] { return std::string(prefix) + uniquePart() + std::string(suffix); });
 }
 
 }  // namespace tw4800::paths
