@@ -174,9 +174,9 @@ std::optional<fs::path> createScratchFile(const fs::path& folder) {
   thread_local std::mt19937 rng{std::random_device{}()};
   return createExclusive(folder, [] {
     char name[64];
-    std::snprintf(name, sizeof name, "%.*s%08x-%08x%.*s", int(kScratchPrefix.size()), kScratchPrefix.data(),
-                  static_cast<unsigned>(::getpid()), static_cast<unsigned>(rng()), int(kScratchSuffix.size()),
-                  kScratchSuffix.data());
+    std::snprintf(name, sizeof name, "%.*s%08x-%08x%.*s", int(kScratchPrefix.size()),
+                  kScratchPrefix.data(), static_cast<unsigned>(::getpid()),
+                  static_cast<unsigned>(rng()), int(kScratchSuffix.size()), kScratchSuffix.data());
     return std::string(name);
   });
 }
@@ -212,8 +212,10 @@ bool writeFileAtomic(const fs::path& named, std::string_view data, bool followLi
   if (ok && ::fsync(fd) != 0) ok = false;
   if (fd >= 0 && ::close(fd) != 0) ok = false;
   if (ok && ::rename(tmp->c_str(), target.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(tmp->c_str());
-  else syncPath(folder);
+  if (!ok)
+    ::unlink(tmp->c_str());
+  else
+    syncPath(folder);
   return ok;
 }
 
@@ -254,7 +256,8 @@ fs::path userStateDir() {
 fs::path userConfigDir() { return envOr("XDG_CONFIG_HOME", homeDir() / ".config"); }
 
 std::optional<fs::path> createUniqueFile(const fs::path& folder, std::string_view prefix, std::string_view suffix) {
-  return createExclusive(folder, [&] { return std::string(prefix) + uniquePart() + std::string(suffix); });
+  return createExclusive(folder,
+                         [&] { return std::string(prefix) + uniquePart() + std::string(suffix); });
 }
 
 }  // namespace tw4800::paths

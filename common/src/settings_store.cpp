@@ -59,8 +59,10 @@ bool isStoreValue(std::string_view raw) {
   if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') {
     bool quoted = true;
     for (size_t i = 1; quoted && i + 1 < raw.size(); ++i) {
-      if (raw[i] == '\\') quoted = ++i + 1 < raw.size();
-      else if (raw[i] == '"') quoted = false;
+      if (raw[i] == '\\')
+        quoted = ++i + 1 < raw.size();
+      else if (raw[i] == '"')
+        quoted = false;
     }
     if (quoted) return true;
   }

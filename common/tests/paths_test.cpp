@@ -145,6 +145,7 @@ TEST_F(PathsTest, ScratchFilesHaveAShortNameOfFixedLength) {
     const std::string name = p.filename().string();
     EXPECT_EQ(name.size(), 29u) << name;
     EXPECT_TRUE(name.starts_with(".tw4800-") && name.ends_with(".tmp")) << name;
-    EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(p).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
   }
 }

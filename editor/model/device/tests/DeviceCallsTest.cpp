@@ -3,11 +3,11 @@
 
 #include <stdlib.h>
 
-#include "device/testing/RemoteOnCom3.h"
 #include "core/Registry.h"
 #include "device/Communicator.h"
 #include "device/ConnectionPorts.h"
 #include "device/EmulatorLaunch.h"
+#include "device/testing/RemoteOnCom3.h"
 #include "model/DocHost.h"
 #include "tw4800/settings_store.h"
 #include "tw4800/testing/TempFolder.h"

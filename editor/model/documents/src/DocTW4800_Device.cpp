@@ -87,9 +87,10 @@ void CDocTW4800::StartDownload() {
   const auto size = fs::file_size(tw4800::config::dataFolder() / tw4800::config::kCfFileName, ec);
   if (!ec && size > tw4800::cf::kMaxImageSize) {
     Trace("CDocTW4800::StartDownload, failure => image of " + std::to_string(size) + " bytes", 0);
-    tw4800::ui::messageBox(tw4800::res::FormatResourceString(kStrImageTooLarge, std::to_string(size),
-                                                             std::to_string(tw4800::cf::kMaxImageSize)),
-                           {}, tw4800::ui::Buttons::Ok, tw4800::ui::Icon::Error);
+    tw4800::ui::messageBox(
+        tw4800::res::FormatResourceString(kStrImageTooLarge, std::to_string(size),
+                                          std::to_string(tw4800::cf::kMaxImageSize)),
+        {}, tw4800::ui::Buttons::Ok, tw4800::ui::Icon::Error);
     tw4800::config::cleanUpDir(tw4800::config::dataFolder());
     return;
   }

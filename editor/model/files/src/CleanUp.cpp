@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/TraceLog.h"
-#include "model/DocBase.h"
 #include "files/WorkFolders.h"
+#include "model/DocBase.h"
 #include "tw4800/paths.h"
 
 namespace fs = std::filesystem;
@@ -70,7 +70,8 @@ std::vector<FileIdentity> keptFiles(const fs::path& keep) {
 void removeOwn(const fs::directory_entry& e, const std::vector<FileIdentity>& keep) {
   std::error_code ec;
   if (e.symlink_status(ec).type() == fs::file_type::directory) return;
-  if (const auto id = fileIdentity(e.path()); id && std::find(keep.begin(), keep.end(), *id) != keep.end())
+  if (const auto id = fileIdentity(e.path());
+      id && std::find(keep.begin(), keep.end(), *id) != keep.end())
     return;
   fs::remove(e.path(), ec);
 }
@@ -93,7 +94,8 @@ bool isScratchPath(const fs::path& file) {
   const fs::path real = fs::weakly_canonical(fs::absolute(*followed, ec), ec);
   if (ec) return false;
   for (const bool upload : {false, true}) {
-    const fs::path root = fs::weakly_canonical(fs::absolute(upload ? dataUploadFolder() : dataFolder(), ec), ec);
+    const fs::path root =
+        fs::weakly_canonical(fs::absolute(upload ? dataUploadFolder() : dataFolder(), ec), ec);
     if (ec) continue;
     const fs::path rel = real.lexically_relative(root);
     if (rel.empty() || *rel.begin() == ".." || rel == ".") continue;
@@ -139,8 +141,8 @@ long scratchWriter(std::string_view name) {
   if (name.starts_with(tw4800::paths::kScratchPrefix)) {
     const std::string_view pid = name.substr(tw4800::paths::kScratchPrefix.size(), 8);
     const std::string_view rest = name.substr(tw4800::paths::kScratchPrefix.size() + pid.size());
-    if (pid.size() != 8 || !std::all_of(pid.begin(), pid.end(), isHex) || rest.size() != 13 || rest[0] != '-' ||
-        !std::all_of(rest.begin() + 1, rest.end() - 4, isHex))
+    if (pid.size() != 8 || !std::all_of(pid.begin(), pid.end(), isHex) || rest.size() != 13 ||
+        rest[0] != '-' || !std::all_of(rest.begin() + 1, rest.end() - 4, isHex))
       return -1;
     return std::stol(std::string(pid), nullptr, 16);
   }

@@ -192,7 +192,8 @@ class CCompression::Writer {
     fs::rename(*m_temp, m_target, ec);
     if (ec) return m_owner.Fail("cannot replace " + m_target.string() + ": " + ec.message());
     m_temp.reset();
-    tw4800::paths::syncPath(m_target.parent_path().empty() ? fs::path(".") : m_target.parent_path());
+    tw4800::paths::syncPath(m_target.parent_path().empty() ? fs::path(".")
+                                                           : m_target.parent_path());
     return true;
   }
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "files/Compression.h"
+#include "files/WorkFolders.h"
 #include "tw4800/testing/SyncRecorder.h"
 #include "tw4800/testing/TempFolder.h"
-#include "files/WorkFolders.h"
 
 namespace fs = std::filesystem;
 using namespace tw4800::config;
@@ -114,7 +114,8 @@ TEST_F(ArchiveTest, TheArchiveIsFlushedBeforeTheRenameAndItsFolderAfter) {
     SCOPED_TRACE(fromMemory);
     SyncRecorder sync;
     CCompression c;
-    ASSERT_TRUE(fromMemory ? c.Pack({{"panelsmith.xml", "<ConfigurationFile/>"}}, zcf().string(), archiveComment(1))
+    ASSERT_TRUE(fromMemory ? c.Pack({{"panelsmith.xml", "<ConfigurationFile/>"}}, zcf().string(),
+                                    archiveComment(1))
                            : c.Compress(src().string(), zcf().string(), archiveComment(1)))
         << c.GetLastError();
     const auto events = sync.events();

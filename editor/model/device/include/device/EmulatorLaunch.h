@@ -21,10 +21,9 @@ struct EmulatorLaunch {
 // (also one that asks for a cookie), the session bus, the user's folders (XDG_PICTURES_DIR for
 // the screenshots, XDG_RUNTIME_DIR, ...) and the user's language and Qt settings; the simulator
 // gets these and "Emulator" only.
-inline constexpr const char* kDesktopVariables[] = {"DISPLAY",  "WAYLAND_DISPLAY", "XAUTHORITY",
-                                                    "DBUS_SESSION_BUS_ADDRESS",
-                                                    "HOME",     "PATH",            "LANG",
-                                                    "LANGUAGE"};
+inline constexpr const char* kDesktopVariables[] = {
+    "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "HOME", "PATH",
+    "LANG",    "LANGUAGE"};
 // ... and every variable whose name starts with one of these.
 inline constexpr const char* kDesktopVariablePrefixes[] = {"LC_", "QT_", "XDG_"};
 bool IsDesktopVariable(const std::string& name);
