@@ -1082,6 +1082,29 @@ TEST_F(ShellTest, AMissingAbsoluteCommandLineFileIsReported) {
   EXPECT_NE(shown[0].text.find("nosuch.zcf"), std::string::npos);
 }
 
+// A configuration the user keeps under the editor's own archive name in DATA outlives the
+// simulator launch (Ctrl+E), which empties DATA, and the editor's end.
+TEST_F(ShellTest, AConfigurationKeptAsDataPanelsmithZcfOutlivesTheSimulatorAndTheEnd) {
+  ASSERT_TRUE(InstallAndStart());
+  const fs::path kept = m_appDir / "DATA" / "panelsmith.zcf";
+  ASSERT_TRUE(SaveNewConfiguration(kept, 1, 2, 3));
+  const std::string saved = tw4800::testing::readText(kept);
+  ASSERT_FALSE(saved.empty());
+  tw4800::ui::clearShown();
+  EXPECT_TRUE(Run(kCmdToolsEmulator));
+  Settle();
+  EXPECT_TRUE(tw4800::testing::readText(kept) == saved);
+  ASSERT_EQ(Documents().size(), 1u);
+  EXPECT_EQ(Documents()[0]->GetFileName(), kept.string());
+  EXPECT_FALSE(Documents()[0]->GetModified());
+  Stop();
+  EXPECT_TRUE(tw4800::testing::readText(kept) == saved);
+  // It opens again.
+  ASSERT_TRUE(Start({QString::fromStdString(kept.string())}));
+  ASSERT_EQ(Documents().size(), 1u);
+  EXPECT_EQ(Documents()[0]->GetFileName(), kept.string());
+}
+
 TEST_F(ShellTest, ASettingsFileThatCanOnlyBeReadStartsTheEditorAnythingElseIsReported) {
   struct Case {
     const char* name;
