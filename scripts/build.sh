@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# build.sh release|test [ninja targets...]
+# build.sh release|test|notests [ninja targets...]
 #   release: optimised build in build/release
 #   test:    build with AddressSanitizer and UndefinedBehaviorSanitizer in build/test
+#   notests: optimised build without tests and benchmarks in build/notests
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
@@ -9,7 +10,8 @@ shift || true
 case "$kind" in
   release) opts=(-DCMAKE_BUILD_TYPE=Release -DTW4800_SANITIZE=OFF) ;;
   test) opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW4800_SANITIZE=ON) ;;
-  *) echo "usage: build.sh release|test" >&2; exit 2 ;;
+  notests) opts=(-DCMAKE_BUILD_TYPE=Release -DTW4800_SANITIZE=OFF -DTW4800_TESTS=OFF -DTW4800_BENCHMARKS=OFF) ;;
+  *) echo "usage: build.sh release|test|notests" >&2; exit 2 ;;
 esac
 dir="$top/build/$kind"
 if [ ! -f "$dir/build.ninja" ]; then

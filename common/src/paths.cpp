@@ -55,6 +55,21 @@ std::string uniquePart() {
   return buf;
 }
 
+// A new empty file (mode 0600) in `folder` under the first name of `makeName` not yet taken.
+template <typename F>
+std::optional<fs::path> createExclusive(const fs::path& folder, F&& makeName) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    fs::path p = folder / makeName();
+    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      return p;
+    }
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 size_t lastSeparator(std::string_view p) { return p.find_last_of("/\\"); }
@@ -162,17 +177,49 @@ bool resolvesThroughLink(const fs::path& base, std::string_view relative) {
   return false;
 }
 
-bool writeFileAtomic(const fs::path& target, std::string_view data) {
+std::optional<fs::path> followLinks(fs::path p) {
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
+    const fs::path next = fs::read_symlink(p, ec);
+    if (ec) return std::nullopt;
+    p = next.is_absolute() ? next : p.parent_path() / next;
+  }
+  return std::nullopt;
+}
+
+std::optional<fs::path> createScratchFile(const fs::path& folder) {
+  thread_local std::mt19937 rng{std::random_device{}()};
+  return createExclusive(folder, [] {
+    char name[64];
+    std::snprintf(name, sizeof name, "%.*s%08x-%08x%.*s", int(kScratchPrefix.size()),
+                  kScratchPrefix.data(), static_cast<unsigned>(::getpid()),
+                  static_cast<unsigned>(rng()), int(kScratchSuffix.size()), kScratchSuffix.data());
+    return std::string(name);
+  });
+}
+
+bool syncPath(const fs::path& p) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+bool writeFileAtomic(const fs::path& named, std::string_view data, bool followLink) {
+  const auto real = followLink ? followLinks(named) : std::optional<fs::path>(named);
+  if (!real) return false;
+  const fs::path& target = *real;
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
-  const fs::path tmp = folder / ("." + target.filename().string() + "." + uniquePart() + ".tmp");
   // A replaced file keeps its permission bits (a private settings file stays private).
   struct stat old {};
   const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) return false;
-  ::fchmod(fd, mode);
-  bool ok = true;
+  const auto tmp = createScratchFile(folder);
+  if (!tmp) return false;
+  const int fd = ::open(tmp->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  bool ok = fd >= 0 && ::fchmod(fd, mode) == 0;
   size_t done = 0;
   while (ok && done < data.size()) {
     const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -181,9 +228,12 @@ bool writeFileAtomic(const fs::path& target, std::string_view data) {
     else done += static_cast<size_t>(n);
   }
   if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(tmp.c_str());
+  if (fd >= 0 && ::close(fd) != 0) ok = false;
+  if (ok && ::rename(tmp->c_str(), target.c_str()) != 0) ok = false;
+  if (!ok)
+    ::unlink(tmp->c_str());
+  else
+    syncPath(folder);
   return ok;
 }
 
@@ -224,16 +274,8 @@ fs::path userStateDir() {
 fs::path userConfigDir() { return envOr("XDG_CONFIG_HOME", homeDir() / ".config"); }
 
 std::optional<fs::path> createUniqueFile(const fs::path& folder, std::string_view prefix, std::string_view suffix) {
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    fs::path p = folder / (std::string(prefix) + uniquePart() + std::string(suffix));
-    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      ::close(fd);
-      return p;
-    }
-    if (errno != EEXIST) return std::nullopt;
-  }
-  return std::nullopt;
+  return createExclusive(folder,
+                         [&] { return std::string(prefix) + uniquePart() + std::string(suffix); });
 }
 
 }  // namespace tw4800::paths

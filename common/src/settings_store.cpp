@@ -44,22 +44,53 @@ std::string quote(std::string_view v) {
   return out;
 }
 
+// Text without control characters but the tab.
+bool isPlainText(std::string_view s) {
+  for (char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u < 0x20 && c != '\t') || u == 0x7F) return false;
+  }
+  return true;
+}
+
+// A value as the store writes it (a number, a string quoted with '"' and '\\' escaped inside),
+// or plain text as a person writes it.
+bool isStoreValue(std::string_view raw) {
+  if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') {
+    bool quoted = true;
+    for (size_t i = 1; quoted && i + 1 < raw.size(); ++i) {
+      if (raw[i] == '\\')
+        quoted = ++i + 1 < raw.size();
+      else if (raw[i] == '"')
+        quoted = false;
+    }
+    if (quoted) return true;
+  }
+  return isPlainText(raw);
+}
+
 // Calls `value(name, raw)` for each "name=value" line of the text, passing over blank lines,
 // comments and section headers. Any other line is passed over too, or, when `strict`, ends the
-// walk with false.
+// walk with false; `strict` also takes only lines in the store's own syntax, as text.
 template <typename F>
 bool forEachValueLine(const std::string& text, bool strict, F&& value) {
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#' || line[0] == ';' || line[0] == '[') continue;
+    if (line.empty() || line[0] == '#' || line[0] == ';' || line[0] == '[') {
+      if (strict && !isPlainText(line)) return false;
+      continue;
+    }
     const size_t eq = line.find('=');
-    if (eq == std::string::npos || eq == 0) {
+    const std::string_view raw =
+        eq == std::string::npos ? std::string_view() : std::string_view(line).substr(eq + 1);
+    if (eq == std::string::npos || eq == 0 ||
+        (strict && (!isPlainText(std::string_view(line).substr(0, eq)) || !isStoreValue(raw)))) {
       if (strict) return false;
       continue;
     }
-    value(line.substr(0, eq), std::string_view(line.c_str() + eq + 1, line.size() - eq - 1));
+    value(line.substr(0, eq), raw);
   }
   return true;
 }
@@ -166,7 +197,7 @@ bool SettingsStore::write(std::string_view name, Value v, bool create) {
   }
   Map values = readAll();
   values[std::string(name)] = std::move(v);
-  return paths::writeFileAtomic(file_, format(values));
+  return paths::writeFileAtomic(file_, format(values), /*followLink=*/true);
 }
 
 }  // namespace tw4800

@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include "tw4800/testing/SyncRecorder.h"
+
 namespace fs = std::filesystem;
 namespace paths = tw4800::paths;
 
@@ -91,4 +93,59 @@ TEST_F(PathsTest, UniqueFilesDoNotCollide) {
   auto b = paths::createUniqueFile(root, "pic-", ".dta");
   ASSERT_TRUE(a && b);
   EXPECT_NE(*a, *b);
+}
+
+// The standard form of an atomic replace: the scratch file reaches the disk before the rename,
+// the folder's new entry after it.
+TEST_F(PathsTest, AtomicWriteFlushesTheFileBeforeTheRenameAndTheFolderAfter) {
+  const fs::path f = root / "Settings.ini";
+  tw4800::testing::SyncRecorder sync;
+  ASSERT_TRUE(paths::writeFileAtomic(f, "Welcome=1\n"));
+  const auto events = sync.events();
+  ASSERT_EQ(events.size(), 3u);
+  const std::string scratch = events[0].substr(6);
+  EXPECT_EQ(events[0], "fsync " + scratch);
+  EXPECT_EQ(fs::path(scratch).parent_path(), root);
+  EXPECT_EQ(events[1], "rename " + scratch + " " + f.string());
+  EXPECT_EQ(events[2], "fsync " + root.string());
+}
+
+// A link is replaced by a plain file, or, when asked, stays and the file it names is replaced;
+// the scratch file is written beside that file, whatever the length of its name.
+TEST_F(PathsTest, AtomicWriteThroughALinkKeepsTheLink) {
+  fs::create_directories(root / "real");
+  const std::string longName(255, 'n');
+  for (const std::string& name : {std::string("Settings.ini"), longName}) {
+    SCOPED_TRACE(name.size());
+    const fs::path real = root / "real" / name, link = root / "Bitmaps" / name;
+    ASSERT_TRUE(paths::writeFileAtomic(real, "old"));
+    fs::create_symlink(fs::path("..") / "real" / name, link);
+    ASSERT_TRUE(paths::writeFileAtomic(link, "new", /*followLink=*/true));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(*paths::readFile(real), "new");
+    ASSERT_TRUE(paths::writeFileAtomic(link, "plain"));
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(*paths::readFile(link), "plain");
+    EXPECT_EQ(*paths::readFile(real), "new");
+    fs::remove(real);
+    fs::remove(link);
+  }
+  EXPECT_TRUE(fs::is_empty(root / "real"));
+  // A loop of links is refused.
+  fs::create_symlink("loop-b", root / "loop-a");
+  fs::create_symlink("loop-a", root / "loop-b");
+  EXPECT_FALSE(paths::writeFileAtomic(root / "loop-a", "x", true));
+}
+
+TEST_F(PathsTest, ScratchFilesHaveAShortNameOfFixedLength) {
+  auto a = paths::createScratchFile(root), b = paths::createScratchFile(root);
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(*a, *b);
+  for (const fs::path& p : {*a, *b}) {
+    const std::string name = p.filename().string();
+    EXPECT_EQ(name.size(), 29u) << name;
+    EXPECT_TRUE(name.starts_with(".tw4800-") && name.ends_with(".tmp")) << name;
+    EXPECT_EQ(fs::status(p).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+  }
 }

@@ -67,6 +67,16 @@ TEST_F(SettingsStoreTest, TellsASettingsFileFromAnythingElse) {
   };
   std::string noise(4096, '\0');
   for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919u + 13u) % 251u);
+  // 300 bytes without NUL, line feed or '=' but the one in the middle (or near the start).
+  std::string oneLine(300, 'x');
+  for (size_t i = 0; i < oneLine.size(); ++i) {
+    char c = static_cast<char>(1 + (i * 7919u + 13u) % 255u);
+    if (c == '\n' || c == '=') c = 'x';
+    oneLine[i] = c;
+  }
+  std::string midEquals = oneLine, earlyEquals = "Ab" + oneLine.substr(2);
+  midEquals[150] = '=';
+  earlyEquals[2] = '=';
   const std::vector<Case> cases = {
       {"values", "Show Grid=1\nGallery Password=\"pw\"\n", fs::perms(0600), State::ReadWrite},
       {"comments, sections, CR LF", "; made by setup\r\n[Settings]\r\n\r\nWelcome=0\r\n",
@@ -77,6 +87,16 @@ TEST_F(SettingsStoreTest, TellsASettingsFileFromAnythingElse) {
       {"text without values", "hello world\n", fs::perms(0600), State::NotASettingsFile},
       {"a value without a name", "=1\n", fs::perms(0600), State::NotASettingsFile},
       {"a NUL byte", std::string("Welcome=1\n\0\n", 12), fs::perms(0600), State::NotASettingsFile},
+      {"random bytes with one '='", midEquals, fs::perms(0600), State::NotASettingsFile},
+      {"random bytes after a name and '='", earlyEquals, fs::perms(0600), State::NotASettingsFile},
+      {"a control character in a name", "Show\x01Grid=1\n", fs::perms(0600),
+       State::NotASettingsFile},
+      {"a control character in a comment", "; \x1b[2J\nWelcome=1\n", fs::perms(0600),
+       State::NotASettingsFile},
+      {"a value as a person writes it", "COM3=/dev/ttyUSB0\nLog Level= 40\t\n", fs::perms(0600),
+       State::ReadWrite},
+      {"quoted strings as the store writes them", "A=\"x\\\"y\\\\\"\nB=\"\x01\xff\"\nC=\"\"\n",
+       fs::perms(0600), State::ReadWrite},
   };
   const fs::path file = dir / "Settings.ini";
   for (const Case& k : cases) {
@@ -92,9 +112,34 @@ TEST_F(SettingsStoreTest, TellsASettingsFileFromAnythingElse) {
       EXPECT_EQ(s.readDword("Show Grid"), 1u);
     }
   }
+  // What the store writes it takes again, whatever the strings hold.
+  fs::remove(file);
+  {
+    SettingsStore s(file);
+    ASSERT_TRUE(s.writeString("Recent", std::string("a\x01\"\\\xff\nb\tc"), true));
+    EXPECT_EQ(s.check(), State::ReadWrite);
+  }
   fs::remove(file);
   EXPECT_EQ(SettingsStore(file).check(), State::Missing);
   fs::create_directory(file);
   EXPECT_EQ(SettingsStore(file).check(), State::NotASettingsFile);
   EXPECT_FALSE(SettingsStore(file).exists());
+}
+
+// A settings file that is a symbolic link stays one: the file it names gets the values.
+TEST_F(SettingsStoreTest, WritesThroughASymbolicLink) {
+  fs::create_directories(dir / "real");
+  const fs::path real = dir / "real" / "Settings.ini", link = dir / "Settings.ini";
+  std::ofstream(real) << "Show Grid=1\n";
+  fs::permissions(real, fs::perms(0600));
+  fs::create_symlink("real/Settings.ini", link);
+  SettingsStore s(link);
+  ASSERT_TRUE(s.writeDword("Show Grid", 0));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link), "real/Settings.ini");
+  EXPECT_EQ(SettingsStore(real).readDword("Show Grid"), 0u);
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms(0600));
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir / "real")) ++entries;
+  EXPECT_EQ(entries, 1u);  // the scratch file was renamed over the real file
 }

@@ -48,10 +48,25 @@ bool resolvesThroughLink(const fs::path& base, std::string_view relative);
 // Case-insensitive lookup of one name inside a folder (exact match first).
 std::optional<fs::path> findNoCase(const fs::path& folder, std::string_view name);
 
-// Writes `data` to `target` through a temporary file in the same folder that is renamed over
-// it, so a failed write leaves the old file whole. Returns false on any failure (the
-// temporary file is removed).
-bool writeFileAtomic(const fs::path& target, std::string_view data);
+// Writes `data` to `target` through a scratch file in the same folder (createScratchFile) that
+// is flushed and renamed over it; the folder is flushed after the rename. A failed write leaves
+// the old file whole. A `target` that is a symbolic link is replaced by a plain file, unless
+// `followLink`: then the file it names is replaced (beside which the scratch file is written)
+// and the link stays. Returns false on any failure (the scratch file is removed).
+bool writeFileAtomic(const fs::path& target, std::string_view data, bool followLink = false);
+
+// The file that `p` names after following every symbolic link of its last part (`p` itself
+// when it is no link, also when it names nothing); nullopt for a loop or an unreadable link.
+std::optional<fs::path> followLinks(fs::path p);
+
+// A new empty file (mode 0600, O_EXCL) in `folder` with a name of fixed length, whatever the
+// name of the file it stands in for: ".tw4800-<pid, 8 hex digits>-<8 hex digits>.tmp".
+std::optional<fs::path> createScratchFile(const fs::path& folder);
+inline constexpr std::string_view kScratchPrefix = ".tw4800-";
+inline constexpr std::string_view kScratchSuffix = ".tmp";
+
+// Flushes a file's or a folder's contents to the disk (fsync). False when that fails.
+bool syncPath(const fs::path& p);
 
 // Renames `from` to `to`, failing (false, errno EEXIST) when `to` exists.
 bool renameNoReplace(const fs::path& from, const fs::path& to);

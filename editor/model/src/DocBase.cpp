@@ -7,6 +7,10 @@
 #include "tw4800/paths.h"
 #include "tw4800/ui.h"
 
+#include <map>
+#include <mutex>
+#include <set>
+
 using tw4800::editor::Trace;
 namespace ui = tw4800::ui;
 
@@ -34,7 +38,34 @@ int IndexOfEntry(const std::vector<T>& table, const T& entry) {
   return 0;
 }
 
+// The file of each document that was read from or written to it, and the files of closed
+// documents of this run.
+struct DocumentFileRegistry {
+  std::mutex mutex;
+  std::map<const CDocBase*, std::string> open;
+  std::set<std::string> closed;
+};
+DocumentFileRegistry& Files() {
+  static DocumentFileRegistry registry;
+  return registry;
+}
+
 }  // namespace
+
+void CDocBase::NoteFileInUse() {
+  if (m_strFileName == "Untitled") return;
+  auto& r = Files();
+  std::lock_guard lock(r.mutex);
+  r.open[this] = m_strFileName;
+}
+
+std::vector<std::string> CDocBase::DocumentFiles() {
+  auto& r = Files();
+  std::lock_guard lock(r.mutex);
+  std::vector<std::string> out(r.closed.begin(), r.closed.end());
+  for (const auto& [doc, file] : r.open) out.push_back(file);
+  return out;
+}
 
 bool IsEditionDocument(const CDocBase* document) {
   if (!document || document->m_bDestroying) return false;
@@ -47,6 +78,14 @@ CDocBase::CDocBase() { Trace("CDocBase::CDocBase"); }
 CDocBase::~CDocBase() {
   Trace("CDocBase::~CDocBase");
   tw4800::editor::DocHost().OnDocumentDestroyed(this);
+  {
+    auto& r = Files();
+    std::lock_guard lock(r.mutex);
+    if (auto it = r.open.find(this); it != r.open.end()) {
+      r.closed.insert(it->second);
+      r.open.erase(it);
+    }
+  }
   // From here on the document fails the edition test: the tree goes without giving counts back.
   m_bDestroying = true;
   m_strFileName.clear();
@@ -236,8 +275,13 @@ std::string CDocBase::GetFileName() const {
 
 bool CDocBase::SetFileName(std::string path) {
   Trace("CDocBase::SetFileName");
-  if (path.empty() || path.size() > 260) return false;
+  if (!AcceptsFileName(path)) return false;
   m_strFileName = std::move(path);
+  {
+    auto& r = Files();
+    std::lock_guard lock(r.mutex);
+    r.open.erase(this);
+  }
   SetDocTitle();
   return true;
 }

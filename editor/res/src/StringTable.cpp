@@ -92,6 +92,9 @@ constexpr Entry kStrings[] = {
      "All changes made on the remote control will be lost.\nDo you want to continue?"},
     {kStrFileNameTooLong, "The file name is too long:\n%s"},
     {kStrConfigurationNotSaved, "The configuration could not be saved to %s."},
+    {kStrWorkFileRefused,
+     "%s\nis a working file of the editor, which it deletes. Please save the configuration under "
+     "another name."},
     {kStrDownloadOk, "Download Ok"},
     {kStrDownloadFailed, "Download Failed!"},
     {kStrDeviceNotRecognized, "Device not recognized\nCheck connection with device, reset the device, and try again"},
@@ -99,6 +102,9 @@ constexpr Entry kStrings[] = {
     {kStrDownloading, "Downloading..."},
     {kStrReverting, "Reverting to factory default..."},
     {kStrImageNotBuilt, "The configuration could not be prepared for the device:\n%s"},
+    {kStrImageTooLarge,
+     "The configuration needs %s bytes on the remote control, more than its configuration area of %s "
+     "bytes.\nNothing was downloaded."},
     {kStrIntegerRange, "Please enter an integer between %s."},
     {kStrBitmapLarger, "The dimensions of the new bitmap can not be larger than these of the released state bitmap!"},
     {kStrBitmapSmaller, "The dimensions of the new bitmap can not be smaller than these of the pressed state bitmap!"},
@@ -121,10 +127,25 @@ std::string_view ResourceString(unsigned id) {
   return it != std::end(kStrings) && it->id == id ? it->text : std::string_view();
 }
 
+namespace {
+// Replaces the first "%s" from `from` on; the position after the argument.
+size_t fill(std::string& text, size_t from, std::string_view arg) {
+  const auto at = text.find("%s", from);
+  if (at == std::string::npos) return text.size();
+  text.replace(at, 2, arg);
+  return at + arg.size();
+}
+}  // namespace
+
 std::string FormatResourceString(unsigned id, std::string_view arg) {
   std::string text(ResourceString(id));
-  const auto at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, arg);
+  fill(text, 0, arg);
+  return text;
+}
+
+std::string FormatResourceString(unsigned id, std::string_view arg, std::string_view arg2) {
+  std::string text(ResourceString(id));
+  fill(text, fill(text, 0, arg), arg2);
   return text;
 }
 

@@ -8,7 +8,6 @@
 #include "files/Factory.h"
 #include "files/WorkFolders.h"
 #include "res/Resource.h"
-#include "tw4800/paths.h"
 #include "tw4800/ui.h"
 
 namespace fs = std::filesystem;
@@ -46,15 +45,17 @@ bool RunUpload(const std::function<void(std::string)>& setProgressText, fs::path
   if (CFactoryTW4800().TranslateToXML() != 1) return fail("translation");
   fs::remove(upload / config::kBinFileName, ec);
 
-  const fs::path built = data / config::kUploadArchiveName;
+  // The archive is built beside the translator's files (its scratch file is not packed), never
+  // in DATA, where a configuration of that name may be the user's.
   const fs::path target = upload / config::kUploadArchiveName;
   setProgressText("converting data...");
+  if (fs::symlink_status(target, ec).type() != fs::file_type::not_found)
+    return fail("the archive's place is taken by an open document's file");
   // Only the translator's files: anything else in the folder is not the remote's.
-  if (!CCompression().Compress(upload.string(), built.string(),
+  if (!CCompression().Compress(upload.string(), target.string(),
                                config::archiveComment(kUploadArchiveType),
                                [](const std::string& name) { return config::isWorkFile(name); }))
     return fail("archive");
-  if (!paths::renameNoReplace(built, target)) return fail("archive move");
   archive = target;
   return true;
 }

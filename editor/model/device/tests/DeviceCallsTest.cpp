@@ -3,11 +3,11 @@
 
 #include <stdlib.h>
 
-#include "RemoteOnCom3.h"
 #include "core/Registry.h"
 #include "device/Communicator.h"
 #include "device/ConnectionPorts.h"
 #include "device/EmulatorLaunch.h"
+#include "device/testing/RemoteOnCom3.h"
 #include "model/DocHost.h"
 #include "tw4800/settings_store.h"
 #include "tw4800/testing/TempFolder.h"
@@ -130,6 +130,9 @@ TEST(EmulatorLaunch, ProgramFolderArgumentAndOnlyTheDesktopEnvironment) {
       {"QT_QPA_PLATFORM", "xcb"},
       {"QT", "x"},
       {"XDG_CONFIG_HOME", "/c"},
+      {"XDG_PICTURES_DIR", "/home/u/Bilder"},
+      {"XDG_DATA_DIRS", "/usr/share"},
+      {"XDG_", "x"},
       {"WAYLAND_DISPLAY", "wayland-0"},
       {"SSH_AUTH_SOCK", "/tmp/agent"}};
   const auto l = tw4800::device::PlanEmulatorLaunch("/opt/my app", "TW4800",
@@ -138,7 +141,7 @@ TEST(EmulatorLaunch, ProgramFolderArgumentAndOnlyTheDesktopEnvironment) {
   EXPECT_EQ(l.workingFolder, "/opt/my app/TW4800");
   EXPECT_EQ(l.arguments, std::vector<std::string>{"/opt/my app/DATA/panelsmith.cf"});
   std::map<std::string, std::string> env = parent;
-  for (const char* gone : {"LD_PRELOAD", "SECRET", "LC_", "QT", "XDG_CONFIG_HOME", "SSH_AUTH_SOCK"})
+  for (const char* gone : {"LD_PRELOAD", "SECRET", "LC_", "QT", "XDG_", "SSH_AUTH_SOCK"})
     env.erase(gone);
   env["Emulator"] = "";
   EXPECT_EQ(l.environment, env);

@@ -14,6 +14,7 @@
 #include "documents/ITreeViewTW4800.h"
 #include "documents/OverviewBitmaps.h"
 #include "files/Factory.h"
+#include "files/WorkFolders.h"
 #include "tw4800/paths.h"
 #include "tw4800/ui.h"
 
@@ -153,6 +154,20 @@ bool CDocTW4800::OnNewDocument() {
   return true;
 }
 
+namespace {
+
+// The editor's own files in the working folders are emptied away at the next clean-up: no
+// document is saved there. True (after the message) for such a path.
+bool refusedAsWorkFile(const std::string& path) {
+  if (!tw4800::config::isScratchPath(path)) return false;
+  Trace("CDocTW4800::SaveFile, failure => the editor's working file " + path, 0);
+  tw4800::ui::messageBox(tw4800::res::FormatResourceString(kStrWorkFileRefused, path), {},
+                         tw4800::ui::Buttons::Ok, tw4800::ui::Icon::Error);
+  return true;
+}
+
+}  // namespace
+
 bool CDocTW4800::SaveFile(int mode) {
   Trace("CDocTW4800::SaveFile", 40);
   const bool untitled = GetFileName() == "Untitled";
@@ -164,6 +179,7 @@ bool CDocTW4800::SaveFile(int mode) {
     dialog.overwritePrompt = true;
     const auto chosen = tw4800::editor::DocHost().PromptSaveFileName(dialog);
     if (!chosen) return false;
+    if (refusedAsWorkFile(*chosen)) return false;
     if (!SetFileName(*chosen)) {  // never save to the old name instead
       Trace("CDocTW4800::SaveFile, failure => file name refused", 0);
       tw4800::ui::messageBox(tw4800::res::FormatResourceString(kStrFileNameTooLong, *chosen), {},
@@ -171,6 +187,7 @@ bool CDocTW4800::SaveFile(int mode) {
       return false;
     }
   }
+  if (refusedAsWorkFile(GetFileName())) return false;
   GenerateDeviceOverview();
   std::unique_ptr<CFactoryTW4800> factory;
   if (GetEdition() == Edition::LXA720) factory = std::make_unique<CFactoryLXA720>();
@@ -178,6 +195,7 @@ bool CDocTW4800::SaveFile(int mode) {
   const bool ok = factory->SaveArchitecture(this, true) == 1;
   if (ok) {
     SetModified(false);
+    NoteFileInUse();
   } else {
     tw4800::ui::messageBox(tw4800::res::FormatResourceString(kStrConfigurationNotSaved, GetFileName()) +
                                "\n" + factory->GetLastError(),
@@ -194,6 +212,7 @@ bool CDocTW4800::LoadFile() {
     host.SetStatusText(0, "Loading...");
     CFactoryTW4800 factory;
     if (factory.LoadArchitecture(this) == 1) {
+      NoteFileInUse();
       if (m_pTreeView) m_pTreeView->PopulateTree();
       result = true;
     }

@@ -11,6 +11,7 @@
 #include "files/WorkFolders.h"
 #include "model/DocHost.h"
 #include "res/Resource.h"
+#include "tw4800/cf_format.h"
 #include "tw4800/ui.h"
 
 using tw4800::editor::Trace;
@@ -79,6 +80,18 @@ void CDocTW4800::StartDownload() {
     Trace("CDocTW4800::StartDownload, failure => " + why, 0);
     tw4800::ui::messageBox(tw4800::res::FormatResourceString(kStrImageNotBuilt, why), {},
                            tw4800::ui::Buttons::Ok, tw4800::ui::Icon::Error);
+    return;
+  }
+  // An image larger than the remote's configuration area is refused before the link is touched.
+  std::error_code ec;
+  const auto size = fs::file_size(tw4800::config::dataFolder() / tw4800::config::kCfFileName, ec);
+  if (!ec && size > tw4800::cf::kMaxImageSize) {
+    Trace("CDocTW4800::StartDownload, failure => image of " + std::to_string(size) + " bytes", 0);
+    tw4800::ui::messageBox(
+        tw4800::res::FormatResourceString(kStrImageTooLarge, std::to_string(size),
+                                          std::to_string(tw4800::cf::kMaxImageSize)),
+        {}, tw4800::ui::Buttons::Ok, tw4800::ui::Icon::Error);
+    tw4800::config::cleanUpDir(tw4800::config::dataFolder());
     return;
   }
   const bool done = CCommunicatorTW4800().DownloadCF();

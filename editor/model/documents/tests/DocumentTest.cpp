@@ -92,6 +92,60 @@ TEST(DocTW4800, SaveAsToARefusedNameSavesNothing) {
   EXPECT_EQ(fs::last_write_time(env / "a.zcf"), before);  // not written under the old name
 }
 
+// Where the editor writes its own files in the working folders no document is saved: the save
+// says so and writes nothing, by Save As and by Save. A configuration named "panelsmith.zcf" in
+// DATA, or anywhere below a working folder's own files, is the user's.
+TEST(DocTW4800, SavesWhereTheEditorWritesItsOwnFilesAreRefused) {
+  Env env;
+  const fs::path data = env.data(), upload = env.app() / "DATA_UPLOAD";
+  fs::create_directories(env / "links");
+  fs::create_symlink(data / "panelsmith.bin", env / "links" / "image.zcf");
+  struct Case {
+    fs::path path;
+    bool refused;
+  };
+  const Case cases[] = {
+      {data / "panelsmith.xml", true},
+      {data / "PANELSMITH.CF", true},
+      {data / "panelsmith.bin", true},
+      {data / "Bitmaps", true},
+      {data / "Bitmaps" / "Bitmap_id3.bmp", true},
+      {upload / "panelsmith.zcf", true},
+      {upload / "panelsmith.xml", true},
+      {data / "." / "panelsmith.cf", true},
+      {env / "links" / "image.zcf", true},  // a link to one of them
+      {data / "panelsmith.zcf", false},
+      {data / "Panelsmith.zcf", false},
+      {data / "mine.zcf", false},
+      {data / "Other" / "panelsmith.xml", false},
+      {upload / "theirs.zcf", false},
+      {env / "panelsmith.xml", false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.path.string());
+    tw4800::ui::clearShown();
+    fs::create_directories(k.path.parent_path());
+    auto d = newDocument();
+    d->doc->SetModified(true);
+    env.host.saveAnswer = k.path.string();
+    EXPECT_EQ(d->doc->SaveFile(1), !k.refused);
+    EXPECT_EQ(fs::exists(k.path), !k.refused);
+    EXPECT_EQ(d->doc->GetModified(), k.refused);
+    EXPECT_EQ(d->doc->GetFileName(), k.refused ? "Untitled" : k.path.string());
+    if (k.refused) {
+      ASSERT_EQ(tw4800::ui::shownMessages().size(), 1u);
+      EXPECT_NE(tw4800::ui::shownMessages()[0].text.find(k.path.string()), std::string::npos);
+      // Save to a name set some other way is refused as well.
+      ASSERT_TRUE(d->doc->SetFileName(k.path.string()));
+      EXPECT_FALSE(d->doc->SaveFile(0));
+      EXPECT_FALSE(fs::exists(k.path));
+    } else {
+      EXPECT_TRUE(tw4800::ui::shownMessages().empty());
+      fs::remove(k.path);
+    }
+  }
+}
+
 TEST(DocTW4800, FailedSaveKeepsThePreviousArchiveAndTheMark) {
   Env env;
   auto d = newDocument();

@@ -12,6 +12,7 @@
 
 #include "core/TraceLog.h"
 #include "files/WorkFolders.h"
+#include "model/DocBase.h"
 #include "tw4800/paths.h"
 
 namespace fs = std::filesystem;
@@ -50,11 +51,28 @@ bool isOwnBitmapName(std::string_view name) {
   return true;
 }
 
-// Removes the entry unless it is the file to keep; a link goes as a link, a folder never.
-void removeOwn(const fs::directory_entry& e, const std::optional<FileIdentity>& keep) {
+// The files no clean-up removes: `keep` and every document's file, each as named and as its
+// links lead.
+std::vector<FileIdentity> keptFiles(const fs::path& keep) {
+  std::vector<fs::path> files = {keep};
+  for (const std::string& f : CDocBase::DocumentFiles()) files.emplace_back(f);
+  std::vector<FileIdentity> out;
+  for (const fs::path& f : files) {
+    if (f.empty()) continue;
+    if (auto id = fileIdentity(f)) out.push_back(*id);
+    if (auto real = tw4800::paths::followLinks(f))
+      if (auto id = fileIdentity(*real)) out.push_back(*id);
+  }
+  return out;
+}
+
+// Removes the entry unless it is a file to keep; a link goes as a link, a folder never.
+void removeOwn(const fs::directory_entry& e, const std::vector<FileIdentity>& keep) {
   std::error_code ec;
   if (e.symlink_status(ec).type() == fs::file_type::directory) return;
-  if (keep && fileIdentity(e.path()) == keep) return;
+  if (const auto id = fileIdentity(e.path());
+      id && std::find(keep.begin(), keep.end(), *id) != keep.end())
+    return;
   fs::remove(e.path(), ec);
 }
 
@@ -69,8 +87,26 @@ bool isWorkFile(const fs::path& relative) {
          isOwnBitmapName(parts[1]);
 }
 
+bool isScratchPath(const fs::path& file) {
+  const auto followed = tw4800::paths::followLinks(file);
+  if (!followed) return false;
+  std::error_code ec;
+  const fs::path real = fs::weakly_canonical(fs::absolute(*followed, ec), ec);
+  if (ec) return false;
+  for (const bool upload : {false, true}) {
+    const fs::path root =
+        fs::weakly_canonical(fs::absolute(upload ? dataUploadFolder() : dataFolder(), ec), ec);
+    if (ec) continue;
+    const fs::path rel = real.lexically_relative(root);
+    if (rel.empty() || *rel.begin() == ".." || rel == ".") continue;
+    // The upload builds its archive in DATA_UPLOAD only: one of that name in DATA is the user's.
+    if (isWorkFile(rel) && (upload || lowerAscii(rel.string()) != kUploadArchiveName)) return true;
+  }
+  return false;
+}
+
 void cleanUpDir(const fs::path& folder, const fs::path& keep) {
-  const auto kept = keep.empty() ? std::nullopt : fileIdentity(keep);
+  const auto kept = keptFiles(keep);
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
@@ -101,6 +137,16 @@ long scratchWriter(std::string_view name) {
       name.substr(0, name.size() - 7).ends_with(".tmp"))
     name.remove_suffix(7);
   if (!name.ends_with(".tmp")) return -1;
+  // The fixed-length scratch name: ".tw4800-<pid, 8 hex digits>-<8 hex digits>.tmp".
+  if (name.starts_with(tw4800::paths::kScratchPrefix)) {
+    const std::string_view pid = name.substr(tw4800::paths::kScratchPrefix.size(), 8);
+    const std::string_view rest = name.substr(tw4800::paths::kScratchPrefix.size() + pid.size());
+    if (pid.size() != 8 || !std::all_of(pid.begin(), pid.end(), isHex) || rest.size() != 13 ||
+        rest[0] != '-' || !std::all_of(rest.begin() + 1, rest.end() - 4, isHex))
+      return -1;
+    return std::stol(std::string(pid), nullptr, 16);
+  }
+  // The earlier scratch name: ".<name>.<pid>-<n>-<16 hex digits>.tmp".
   name.remove_suffix(4);
   // <pid>-<n>-<16 hex digits>, after the last '.'
   const size_t dot = name.rfind('.');

@@ -140,13 +140,13 @@ class CCompression::Writer {
 
   bool open() {
     // Saving through a symbolic link replaces the file it names; the link stays.
-    const auto target = linkTarget(m_named);
+    const auto target = tw4800::paths::followLinks(m_named);
     if (!target) return m_owner.Fail("too many symbolic links on the way to " + m_named.string());
     m_target = *target;
     fs::path dir = m_target.parent_path();
     if (dir.empty()) dir = ".";
     tw4800::config::removeStaleScratchFiles(dir);
-    m_temp = tw4800::paths::createUniqueFile(dir, "." + m_target.filename().string() + ".", ".tmp");
+    m_temp = tw4800::paths::createScratchFile(dir);
     if (!m_temp) return m_owner.Fail("cannot create a file in " + dir.string());
     int code = 0;
     m_za.reset(zip_open(m_temp->c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
@@ -187,9 +187,13 @@ class CCompression::Writer {
     const mode_t mode = ::stat(m_target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
     if (::chmod(m_temp->c_str(), mode) != 0)
       return m_owner.Fail("cannot set the mode of " + m_temp->string() + ": " + std::strerror(errno));
+    if (!tw4800::paths::syncPath(*m_temp))
+      return m_owner.Fail("cannot flush " + m_temp->string() + ": " + std::strerror(errno));
     fs::rename(*m_temp, m_target, ec);
     if (ec) return m_owner.Fail("cannot replace " + m_target.string() + ": " + ec.message());
     m_temp.reset();
+    tw4800::paths::syncPath(m_target.parent_path().empty() ? fs::path(".")
+                                                           : m_target.parent_path());
     return true;
   }
 
@@ -203,18 +207,6 @@ class CCompression::Writer {
     if (zip_set_file_compression(m_za.get(), static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, kDeflateLevel) != 0)
       return m_owner.Fail("cannot set compression of " + name);
     return true;
-  }
-
-  // The file that `p` names after every symbolic link of its last part; nullopt for a loop.
-  static std::optional<fs::path> linkTarget(fs::path p) {
-    for (int hops = 0; hops < 40; ++hops) {
-      std::error_code ec;
-      if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
-      const fs::path next = fs::read_symlink(p, ec);
-      if (ec) return std::nullopt;
-      p = next.is_absolute() ? next : p.parent_path() / next;
-    }
-    return std::nullopt;
   }
 
   CCompression& m_owner;

@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "files/Compression.h"
-#include "tw4800/testing/TempFolder.h"
 #include "files/WorkFolders.h"
+#include "tw4800/testing/SyncRecorder.h"
+#include "tw4800/testing/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace tw4800::config;
@@ -103,6 +104,29 @@ TEST_F(ArchiveTest, PacksXmlThenFolderEntryThenBitmapsDeflatedWithComment) {
   EXPECT_EQ(info.comment, "Type:001\nVersion:001.000\n");
   // Nothing but the archive is left beside it.
   EXPECT_EQ(listTree(dir.path()).find(".tmp"), std::string::npos);
+}
+
+// The standard form of an atomic replace: the scratch archive reaches the disk before it is
+// renamed over the target, the folder's new entry after that.
+TEST_F(ArchiveTest, TheArchiveIsFlushedBeforeTheRenameAndItsFolderAfter) {
+  writeText(zcf(), "old");
+  for (bool fromMemory : {false, true}) {
+    SCOPED_TRACE(fromMemory);
+    SyncRecorder sync;
+    CCompression c;
+    ASSERT_TRUE(fromMemory ? c.Pack({{"panelsmith.xml", "<ConfigurationFile/>"}}, zcf().string(),
+                                    archiveComment(1))
+                           : c.Compress(src().string(), zcf().string(), archiveComment(1)))
+        << c.GetLastError();
+    const auto events = sync.events();
+    ASSERT_GE(events.size(), 3u);
+    const auto last = events.end() - 3;
+    const std::string scratch = last[0].substr(6);
+    EXPECT_EQ(last[0], "fsync " + scratch);
+    EXPECT_EQ(fs::path(scratch).parent_path(), dir.path());
+    EXPECT_EQ(last[1], "rename " + scratch + " " + zcf().string());
+    EXPECT_EQ(last[2], "fsync " + dir.path().string());
+  }
 }
 
 TEST_F(ArchiveTest, SavedArchiveKeepsTheModeOfTheFileItReplaces) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/Bitmap.h"
@@ -105,6 +106,13 @@ class CDocBase : public CDocument {
   // Taken only with 1 to 260 characters; then sets the title. True when taken: a caller about
   // to write to GetFileName() must check it, or it would write to the old name.
   bool SetFileName(std::string path);
+  // True when SetFileName takes the path.
+  static bool AcceptsFileName(std::string_view path) { return !path.empty() && path.size() <= 260; }
+  // The document was read from or written to its file name (until the next SetFileName).
+  void NoteFileInUse();
+  // The files that open documents are saved as or were opened from, and those of documents of
+  // this run closed since: the clean-ups of the working folders never remove them. Any thread.
+  static std::vector<std::string> DocumentFiles();
   // "<template name> - [<file name after its last separator>]", unmarked.
   void SetDocTitle();
   // Adds or removes the " *" mark; the state is the document's, not read from the title.

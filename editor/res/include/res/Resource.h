@@ -79,6 +79,7 @@ enum StringId : unsigned {
   kStrRevertQuestion = 61470,       // "You are about to revert your remote control ..."
   kStrFileNameTooLong = 62000,      // "The file name is too long:\n%s"
   kStrConfigurationNotSaved = 62001,  // "The configuration could not be saved to %s."
+  kStrWorkFileRefused = 62002,  // "%s\nis a working file of the editor, which it deletes. ..."
   // The shell's messages.
   kStrDatabaseNotOpened = 61449,  // "Could not open the database."
   kStrHardButtonsFor = 61453,  // "Hard buttons for %s"
@@ -94,6 +95,7 @@ enum StringId : unsigned {
   kStrDownloading = 62104,          // "Downloading..."
   kStrReverting = 62105,            // "Reverting to factory default..."
   kStrImageNotBuilt = 62106,        // "The configuration could not be prepared for the device:\n%s"
+  kStrImageTooLarge = 62107,        // "The configuration needs %s bytes on the remote control, ..."
   // Property pages and dialogs: 61462, 62200-62299.
   kStrSelectPage = 61460,            // "Please select a page. Do not select a disabled page."
   kStrSelectButton = 61461,          // "Please select a valid button or hard button."
@@ -117,5 +119,7 @@ namespace tw4800::res {
 std::string_view ResourceString(unsigned id);
 // The text with its first "%s" replaced by `arg` (the text as it is when it has none).
 std::string FormatResourceString(unsigned id, std::string_view arg);
+// The same for a text with two "%s", taking the arguments in order.
+std::string FormatResourceString(unsigned id, std::string_view arg, std::string_view arg2);
 
 }  // namespace tw4800::res

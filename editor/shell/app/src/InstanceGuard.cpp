@@ -115,10 +115,13 @@ bool CInstanceGuard::SendRequest(const std::string& file, int timeoutMs) {
   if (!socket.waitForConnected(timeoutMs)) return false;
   socket.write(MakeRequest(file));
   if (!socket.waitForBytesWritten(timeoutMs)) return false;
-  // The first instance answers "ok" once it has taken the request.
-  socket.waitForReadyRead(timeoutMs);
+  // The first instance answers "ok" once it has taken the request; without it the request
+  // may never have been served.
+  QByteArray answer;
+  while (!answer.contains('\n') && socket.waitForReadyRead(timeoutMs)) answer += socket.readAll();
+  answer += socket.readAll();
   socket.disconnectFromServer();
-  return true;
+  return answer.startsWith("ok\n");
 }
 
 CInstanceGuard::Role CInstanceGuard::Register(const std::string& file, int waitMs) {
@@ -138,7 +141,13 @@ CInstanceGuard::Role CInstanceGuard::Register(const std::string& file, int waitM
     while ((lock = TakeLock(folder)) == Lock::Held) {
       if (SendRequest(file, 500)) return Role::Second;
       // The holder is starting and not yet listening, or it has just ended: try again.
-      if (clock.elapsed() > waitMs) return Role::Second;
+      if (clock.elapsed() > waitMs) {
+        // It holds the lock but takes no request: this start does its own work.
+        m_note += "the running editor takes no request on " + SocketPath().toStdString() +
+                  "; this one runs without the single-instance guard";
+        m_folder.clear();
+        return Role::First;
+      }
       QThread::msleep(50);
     }
     if (lock == Lock::Taken) {

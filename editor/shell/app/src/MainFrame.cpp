@@ -500,6 +500,13 @@ void CMainFrame::OnFileOpen() {
 
 CMainFrame::OpenResult CMainFrame::OpenFile(const std::string& path, bool asUntitled) {
   Trace("CMainFrame::OpenFile", 40);
+  // A name the document would not take opens nothing, rather than the untitled file.
+  if (!CDocBase::AcceptsFileName(path)) {
+    Trace("CMainFrame::OpenFile, failure => file name refused: " + path, 0);
+    tw4800::ui::messageBox(tw4800::res::FormatResourceString(kStrFileNameTooLong, path), {},
+                           tw4800::ui::Buttons::Ok, tw4800::ui::Icon::Error);
+    return OpenResult::Failed;
+  }
   CFactory factory;
   const int type = factory.GetDocumentType(path);
   if (type == -1 && !factory.GetLastError().empty()) {
@@ -537,8 +544,7 @@ CMainFrame::OpenResult CMainFrame::OpenFile(const std::string& path, bool asUnti
   CDocBase* doc = m_app.GetDocTemplate()->OpenDocumentFile(true);
   auto* tw = dynamic_cast<CDocTW4800*>(doc);
   if (!tw) return OpenResult::Failed;
-  tw->SetFileName(path);
-  if (!tw->LoadFile()) {
+  if (!tw->SetFileName(path) || !tw->LoadFile()) {
     tw4800::ui::messageBox(std::string(tw4800::res::ResourceString(kStrOpenFailed)), {}, tw4800::ui::Buttons::Ok, tw4800::ui::Icon::Warning);
     m_app.GetDocTemplate()->CloseDocument(doc);
     return OpenResult::Failed;

@@ -4,6 +4,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 
 #include <algorithm>
@@ -260,6 +261,15 @@ void CPanelsmithApp::RemoveFromRecentFileList(unsigned id) {
   if (GetRecentFile(id).empty()) return;
   m_recent->Remove(int(id - 57616));
   m_recent->WriteList();
+}
+
+int CPanelsmithApp::Run(const std::vector<std::string>& arguments, const Options& options) {
+  if (!InitInstance(arguments, options)) {
+    ExitInstance();
+    return WasSecondInstance() ? 0 : 1;
+  }
+  QApplication::exec();
+  return ExitInstance();
 }
 
 int CPanelsmithApp::ExitInstance() {

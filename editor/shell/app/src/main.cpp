@@ -14,7 +14,5 @@ int main(int argc, char** argv) {
   // The arguments as bytes (the toolkit took its own out of argv): a file name need not be
   // valid UTF-8.
   const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
-  if (!app.InitInstance(args, CPanelsmithApp::Options())) return app.ExitInstance(), 0;
-  QApplication::exec();
-  return app.ExitInstance();
+  return app.Run(args, CPanelsmithApp::Options());
 }

@@ -1,6 +1,8 @@
 // One editor per user: a second start hands its file to the first and ends; two started
 // together leave exactly one running.
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 
 #include <QtCore/QProcess>
@@ -177,4 +179,67 @@ TEST_F(ShellTest, FileNamesOpenAsTheFileSystemSpellsThem) {
     }
     Stop();
   }
+}
+
+// An editor that holds the lock but takes no request (it could not listen): a later start does
+// not end as if it had handed over its file, it opens the file itself.
+TEST_F(ShellTest, ASecondStartThatNobodyAnswersOpensTheFileItself) {
+  InstallSettings();
+  const fs::path file = m_root / "mine.zcf";
+  ASSERT_TRUE(InstallAndStart());
+  ASSERT_TRUE(SaveNewConfiguration(file, 1, 1, 0));
+  Stop();
+  const fs::path lock = m_root / "run" / "tw4800" / "TW4800edit_QDX_Instance.lock";
+  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  {
+    CInstanceGuard guard("TW4800edit_QDX_Instance");
+    EXPECT_EQ(guard.Register(file.string(), 300), CInstanceGuard::Role::First);
+    EXPECT_NE(guard.Note().find("takes no request"), std::string::npos) << guard.Note();
+  }
+  ASSERT_TRUE(Start({QString::fromStdString(file.string())}));
+  EXPECT_FALSE(m_app->WasSecondInstance());
+  ASSERT_EQ(Documents().size(), 1u);
+  EXPECT_EQ(Documents()[0]->GetFileName(), file.string());
+  Stop();
+  ::close(fd);
+}
+
+// A path longer than the document takes (260 characters) opens nothing and is reported by its
+// own name, from the command line and from a later start's hand-over; in particular no file
+// named "Untitled" in the current folder opens in its place.
+TEST_F(ShellTest, APathTooLongForTheDocumentIsReportedByName) {
+  ASSERT_TRUE(InstallAndStart());
+  const fs::path shortFile = m_root / "short.zcf";
+  ASSERT_TRUE(SaveNewConfiguration(shortFile, 1, 1, 0));
+  CloseDocument();
+  fs::path folder = m_root;
+  while (folder.string().size() < 300) folder /= std::string(40, 'd');
+  fs::create_directories(folder);
+  const fs::path longFile = folder / "mine.zcf";
+  fs::copy_file(shortFile, longFile);
+  fs::copy_file(shortFile, m_root / "Untitled");
+  const fs::path before = fs::current_path();
+  fs::current_path(m_root);
+  for (const char* way : {"hand-over", "command line"}) {
+    SCOPED_TRACE(way);
+    tw4800::ui::clearShown();
+    if (std::string(way) == "hand-over") {
+      std::unique_ptr<QProcess> second(startEditor({QString::fromStdString(longFile.string())}));
+      // (QTRY_ macros return silently outside a QtTest run: plain waits here.)
+      for (int i = 0; i < 400 && second->state() != QProcess::NotRunning; ++i) QTest::qWait(50);
+      ASSERT_EQ(second->state(), QProcess::NotRunning);
+      EXPECT_EQ(second->exitCode(), 0);
+      for (int i = 0; i < 100 && tw4800::ui::shownMessages().empty(); ++i) QTest::qWait(50);
+    } else {
+      Stop();
+      ASSERT_TRUE(Start({QString::fromStdString(longFile.string())}));
+    }
+    EXPECT_TRUE(Documents().empty());
+    const auto shown = tw4800::ui::shownMessages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find(longFile.string()), std::string::npos) << shown[0].text;
+  }
+  fs::current_path(before);
 }

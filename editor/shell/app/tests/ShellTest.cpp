@@ -1082,12 +1082,35 @@ TEST_F(ShellTest, AMissingAbsoluteCommandLineFileIsReported) {
   EXPECT_NE(shown[0].text.find("nosuch.zcf"), std::string::npos);
 }
 
+// A configuration the user keeps under the editor's own archive name in DATA outlives the
+// simulator launch (Ctrl+E), which empties DATA, and the editor's end.
+TEST_F(ShellTest, AConfigurationKeptAsDataPanelsmithZcfOutlivesTheSimulatorAndTheEnd) {
+  ASSERT_TRUE(InstallAndStart());
+  const fs::path kept = m_appDir / "DATA" / "panelsmith.zcf";
+  ASSERT_TRUE(SaveNewConfiguration(kept, 1, 2, 3));
+  const std::string saved = tw4800::testing::readText(kept);
+  ASSERT_FALSE(saved.empty());
+  tw4800::ui::clearShown();
+  EXPECT_TRUE(Run(kCmdToolsEmulator));
+  Settle();
+  EXPECT_TRUE(tw4800::testing::readText(kept) == saved);
+  ASSERT_EQ(Documents().size(), 1u);
+  EXPECT_EQ(Documents()[0]->GetFileName(), kept.string());
+  EXPECT_FALSE(Documents()[0]->GetModified());
+  Stop();
+  EXPECT_TRUE(tw4800::testing::readText(kept) == saved);
+  // It opens again.
+  ASSERT_TRUE(Start({QString::fromStdString(kept.string())}));
+  ASSERT_EQ(Documents().size(), 1u);
+  EXPECT_EQ(Documents()[0]->GetFileName(), kept.string());
+}
+
 TEST_F(ShellTest, ASettingsFileThatCanOnlyBeReadStartsTheEditorAnythingElseIsReported) {
   struct Case {
     const char* name;
     bool starts;
   };
-  const Case cases[] = {{"read-only", true}, {"folder", false}, {"random bytes", false}};
+  const Case cases[] = {{"read-only", true}, {"folder", false}, {"random bytes", false}, {"missing", false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     InstallSettings();
@@ -1099,7 +1122,7 @@ TEST_F(ShellTest, ASettingsFileThatCanOnlyBeReadStartsTheEditorAnythingElseIsRep
       fs::remove(file);
       if (std::string(k.name) == "folder")
         fs::create_directory(file);
-      else
+      else if (std::string(k.name) == "random bytes")
         tw4800::testing::writeText(file, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     }
     tw4800::ui::clearShown();
@@ -1119,8 +1142,15 @@ TEST_F(ShellTest, ASettingsFileThatCanOnlyBeReadStartsTheEditorAnythingElseIsRep
                 std::string::npos);
       EXPECT_EQ(m_app->GetMainFrame(), nullptr);
       Stop();
+      // The program ends with a failure status.
+      CPanelsmithApp app;
+      CPanelsmithApp::Options options;
+      options.qtMessageBoxes = false;
+      options.applicationPath = m_appDir;
+      EXPECT_EQ(app.Run({}, options), 1);
     }
-    fs::permissions(file, fs::perms(0600));
+    std::error_code ec;
+    fs::permissions(file, fs::perms(0600), ec);
     fs::remove_all(file);
   }
 }

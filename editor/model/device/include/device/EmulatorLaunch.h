@@ -18,20 +18,14 @@ struct EmulatorLaunch {
 };
 
 // The variables of the editor's environment that a desktop program needs to reach the display
-// (also one that asks for a cookie), the session bus and the user's language and Qt settings;
-// the simulator gets these and "Emulator" only.
-inline constexpr const char* kDesktopVariables[] = {"DISPLAY",
-                                                    "WAYLAND_DISPLAY",
-                                                    "XDG_RUNTIME_DIR",
-                                                    "XAUTHORITY",
-                                                    "DBUS_SESSION_BUS_ADDRESS",
-                                                    "XDG_SESSION_TYPE",
-                                                    "HOME",
-                                                    "PATH",
-                                                    "LANG",
-                                                    "LANGUAGE"};
+// (also one that asks for a cookie), the session bus, the user's folders (XDG_PICTURES_DIR for
+// the screenshots, XDG_RUNTIME_DIR, ...) and the user's language and Qt settings; the simulator
+// gets these and "Emulator" only.
+inline constexpr const char* kDesktopVariables[] = {
+    "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "HOME", "PATH",
+    "LANG",    "LANGUAGE"};
 // ... and every variable whose name starts with one of these.
-inline constexpr const char* kDesktopVariablePrefixes[] = {"LC_", "QT_"};
+inline constexpr const char* kDesktopVariablePrefixes[] = {"LC_", "QT_", "XDG_"};
 bool IsDesktopVariable(const std::string& name);
 
 // The launch of `image` with the simulator of `editionFolder` ("" : the application folder

@@ -27,17 +27,24 @@ inline constexpr const char kUploadArchiveName[] = "panelsmith.zcf";
 // under both names, the upload's archive and, in the "Bitmaps" folder, the bitmap files
 // ("Bitmap_id<n>.bmp"), that folder too once it is empty. Names compare without regard to case.
 // Anything else (a configuration the user saved there, files of other programs) stays, and so
-// does the file `keep` when given. The folder itself stays. A symbolic link is removed as a
-// link, never followed. Errors are ignored; a missing folder is fine.
+// do the file `keep` when given and every file a document is saved as or was opened from
+// (CDocBase::DocumentFiles). The folder itself stays. A symbolic link is removed as a link,
+// never followed. Errors are ignored; a missing folder is fine.
 void cleanUpDir(const std::filesystem::path& folder, const std::filesystem::path& keep = {});
 
 // True when `relative` (a path inside a working folder) names one of the editor's own files
 // there, or the "Bitmaps" folder.
 bool isWorkFile(const std::filesystem::path& relative);
 
+// True when `file` (after its links) is where the editor writes one of its own files in DATA or
+// DATA_UPLOAD: no document may be saved there. "panelsmith.zcf" in DATA is not one.
+bool isScratchPath(const std::filesystem::path& file);
+
 // Removes the scratch files that writers of the editor left in `folder` when they were killed
-// before they could remove them: files named ".<name>.<pid>-<n>-<16 hex digits>.tmp", optionally
-// followed by "." and six letters or digits (the ZIP library's own scratch file of that file),
+// before they could remove them: files named ".tw4800-<pid, 8 hex digits>-<8 hex digits>.tmp"
+// (tw4800::paths::createScratchFile) or, by earlier writers, ".<name>.<pid>-<n>-<16 hex
+// digits>.tmp", either optionally followed by "." and six letters or digits (the ZIP library's
+// own scratch file of that file),
 // that are plain files owned by this user, and whose process <pid> no longer runs. Nothing else
 // is touched; errors are ignored.
 void removeStaleScratchFiles(const std::filesystem::path& folder);

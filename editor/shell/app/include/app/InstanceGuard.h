@@ -30,8 +30,9 @@ class CInstanceGuard : public QObject {
   enum class Role { First, Second };
   // Takes the lock (First: this instance serves requests from now on, also when no folder could
   // be used and it runs without the guard) or, when another instance holds it, hands it the
-  // request (Second). `file` is an absolute path to open, or
-  // empty. Waits at most `waitMs` for a starting first instance to listen.
+  // request (Second: the holder answered that it took it). `file` is an absolute path to open,
+  // or empty. Waits at most `waitMs` for a starting first instance to listen; when the holder
+  // has taken no request by then, this instance runs as First without the guard.
   Role Register(const std::string& file, int waitMs = 5000);
 
   // A request that arrived: raise the window, then open the file when it is not empty.

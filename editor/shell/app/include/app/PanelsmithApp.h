@@ -65,6 +65,9 @@ class CPanelsmithApp : public CDocHost, public CCmdTarget {
   bool InitInstance(const QStringList& arguments) { return InitInstance(arguments, Options()); }
   // Shutdown; the exit code.
   int ExitInstance();
+  // The whole run: start-up, the event loop, shutdown; the program's exit status. A start that
+  // handed its request to the running editor ends with 0, any other failed start with 1.
+  int Run(const std::vector<std::string>& arguments, const Options& options);
 
   tw4800::editing::CEditingContext& Editing() { return *m_editing; }
   // The two database connections and the simulator process.

@@ -348,8 +348,14 @@ static pid_t endedProcess() {
 }
 
 TEST(RoundTrip, ScratchFilesOfKilledSavesGoAtTheNextSaveOrOpen) {
-  const std::string dead = std::to_string(endedProcess());
+  const pid_t deadPid = endedProcess();
+  const std::string dead = std::to_string(deadPid);
   const std::string alive = std::to_string(::getppid());
+  auto hex = [](pid_t pid) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08x", static_cast<unsigned>(pid));
+    return std::string(buf);
+  };
   struct Case {
     std::string name;
     bool removed;
@@ -364,6 +370,12 @@ TEST(RoundTrip, ScratchFilesOfKilledSavesGoAtTheNextSaveOrOpen) {
       {"mine.zcf." + dead + "-0-0123456789abcdef.tmp", false},
       {".mine.zcf." + dead + "-0-0123456789abcdef.tmp.toolong", false},
       {".mine.zcf." + dead + "-0-0123456789abcdef.tmpx", false},
+      {".tw4800-" + hex(deadPid) + "-0123abcd.tmp", true},
+      {".tw4800-" + hex(deadPid) + "-0123abcd.tmp.Ab3xYz", true},
+      {".tw4800-" + hex(::getppid()) + "-0123abcd.tmp", false},
+      {".tw4800-" + hex(deadPid) + "-0123abcg.tmp", false},
+      {".tw4800-" + hex(deadPid) + "-0123abc.tmp", false},
+      {"tw4800-" + hex(deadPid) + "-0123abcd.tmp", false},
       {"notes.txt", false},
   };
   for (const char* step : {"save", "open"}) {
@@ -384,4 +396,27 @@ TEST(RoundTrip, ScratchFilesOfKilledSavesGoAtTheNextSaveOrOpen) {
     for (const Case& k : cases) EXPECT_EQ(fs::exists(folder / k.name), !k.removed) << k.name;
     EXPECT_TRUE(fs::is_symlink(folder / link));
   }
+}
+
+// The scratch name does not grow with the target's name: every name the system takes saves.
+TEST(RoundTrip, FileNamesUpToTheSystemsLimitSaveAndOpen) {
+  Env env;
+  auto d = richDocument(env);
+  const fs::path folder = env / "long";
+  fs::create_directories(folder);
+  // A path has at most 260 characters: the names are given relative to their folder.
+  const fs::path before = fs::current_path();
+  fs::current_path(folder);
+  for (size_t length : {218u, 219u, 240u, 255u}) {
+    SCOPED_TRACE(length);
+    const fs::path archive = std::string(length - 4, 'n') + ".zcf";
+    ASSERT_TRUE(d->doc->SetFileName(archive.string()));
+    EXPECT_TRUE(d->doc->SaveFile(0));
+    bool ok = false;
+    open(archive, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(listTree(folder), archive.string() + "\n");
+    fs::remove(archive);
+  }
+  fs::current_path(before);
 }

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <functional>
 
-#include "RemoteOnCom3.h"
+#include "device/testing/RemoteOnCom3.h"
 #include "TW4800_Translate.h"
 #include "device/ProgressHandshake.h"
 #include "device/UploadBody.h"
@@ -33,6 +33,7 @@ using tw4800::testdouble::RemoteDouble;
 
 constexpr std::uint32_t kCf = RemoteDouble::kCfStart;
 constexpr std::size_t kArea = 64 * 1024;  // the part of the configuration area the tests look at
+constexpr int kLargeDevices = 12;         // devices of a configuration too large for the remote
 
 std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
   return at + 4 <= b.size() ? std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 |
@@ -192,8 +193,15 @@ TEST_F(DeviceRoad, ConfigurationsSavedInTheWorkingFoldersOutliveEveryCleanUp) {
   std::string saved = readText(mine);
   writeText(env.data() / "Bitmaps" / "nested.zcf", saved);
   writeText(upload / "theirs.zcf", saved);
-  const std::string userFiles = "Bitmaps/\nBitmaps/nested.zcf\nmine.zcf\n";
-  ASSERT_EQ(listTree(env.data()), userFiles);
+  ASSERT_EQ(listTree(env.data()), "Bitmaps/\nBitmaps/nested.zcf\nmine.zcf\n");
+
+  // A configuration saved under the editor's own archive name in DATA, by a document that is
+  // closed before the editor ends.
+  const fs::path own = env.data() / "panelsmith.zcf";
+  auto ownDoc = richDocument(env);
+  ASSERT_TRUE((*ownDoc)->SetFileName(own.string()));
+  ASSERT_TRUE((*ownDoc)->SaveFile(0));
+  const std::string ownSaved = readText(own);
 
   auto other = richDocument(env);
   ASSERT_TRUE((*other)->SetFileName((env / "other.zcf").string()));
@@ -234,16 +242,18 @@ TEST_F(DeviceRoad, ConfigurationsSavedInTheWorkingFoldersOutliveEveryCleanUp) {
          tw4800::config::cleanUpDir(upload);
          tw4800::config::cleanUpDir(env.data());
        }},
+      {"close it", [&] { ownDoc.reset(); }},
       {"exit", [&] { CFactory().CleanUpDir(env.data().string()); }},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     step.run();
+    EXPECT_TRUE(readText(own) == ownSaved);
     EXPECT_TRUE(readText(mine) == saved);
     EXPECT_TRUE(readText(env.data() / "Bitmaps" / "nested.zcf") == saved);
     EXPECT_TRUE(readText(upload / "theirs.zcf") == saved);
   }
-  EXPECT_EQ(listTree(env.data()), userFiles);
+  EXPECT_EQ(listTree(env.data()), "Bitmaps/\nBitmaps/nested.zcf\nmine.zcf\npanelsmith.zcf\n");
   EXPECT_EQ(listTree(upload), "theirs.zcf\n");
   // The document still names a file that is there and opens.
   EXPECT_FALSE((*doc)->GetModified());
@@ -276,6 +286,25 @@ TEST_F(DeviceRoad, RevertProgramsTheInstalledFactoryImage) {
   EXPECT_EQ(boxes().back(), "Download Ok");
   EXPECT_EQ(remote->flash(kCf, factory.size()), factory);
   EXPECT_EQ(readText(env.data() / "keep.txt"), "untouched");
+}
+
+// An image larger than the remote's configuration area is refused before anything is sent,
+// and the message gives both sizes.
+TEST_F(DeviceRoad, AnImageLargerThanTheConfigurationAreaIsRefusedWithBothSizes) {
+  auto doc = largeDocument(env, kLargeDevices);
+  const std::vector<std::uint8_t> old(kArea, 0x5A);
+  remote->setFlash(kCf, old);
+  (*doc)->OnToolsDownload();
+  ASSERT_EQ(boxes().size(), 1u);
+  const std::string box = boxes()[0];
+  EXPECT_EQ(box.find("The configuration needs "), 0u) << box;
+  EXPECT_NE(box.find(" bytes on the remote control, more than its configuration area of 524288 bytes."),
+            std::string::npos)
+      << box;
+  EXPECT_GT(std::stoul(box.substr(24)), 524288u) << box;
+  EXPECT_TRUE(remote->commands().empty());
+  EXPECT_EQ(flash(), old);
+  EXPECT_EQ(listTree(env.data()), "");
 }
 
 struct Failure {
