@@ -10,6 +10,7 @@
 #include "core/TraceLog.h"
 #include "dialogs/DlgWarningDO.h"
 #include "docview/FrameBase.h"
+#include "editing/DeviceFontText.h"
 #include "editing/EditingContext.h"
 #include "editing/IPropertiesSheet.h"
 #include "model/Folder.h"
@@ -37,8 +38,7 @@ CTreeViewTW4800::CTreeViewTW4800(CFrameBase* frame, CEditingContext& context, QW
   setDragEnabled(false);
   setAcceptDrops(false);
   setIconSize(QSize(16, 16));
-  // The device font's face; the system's font stands in while it is not installed.
-  setFont(QFont("TaveloZEM", 10));
+  setFont(DeviceFont());
   connect(this, &QTreeWidget::currentItemChanged, this, [this] { OnSelchanged(); });
   connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) { OnDblclk(item); });
 }
