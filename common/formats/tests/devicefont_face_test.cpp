@@ -97,6 +97,8 @@ TEST_P(FaceTest, TablesCarryValidChecksums) {
   ASSERT_NE(os2, nullptr);
   EXPECT_EQ(os2->ulCodePageRange1 & 1u, 1u);
   EXPECT_EQ(m_face->num_glyphs, 225);
+  // The hyphen that widgets show for the soft hyphen draws its glyph.
+  EXPECT_EQ(FT_Get_Char_Index(m_face, kShownSoftHyphen), FT_Get_Char_Index(m_face, 0xAD));
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceFonts, FaceTest, ::testing::Values(0, 1, 2));

@@ -15,14 +15,14 @@
 #include "editing/IPropertiesSheet.h"
 #include "model/Folder.h"
 #include "res/Resources.h"
-#include "tw4800/cp1252.h"
+#include "dialogs/DeviceKeyboard.h"
 #include "views/ScrollViewTW4800.h"
 
 using tw4800::editor::Trace;
 using namespace tw4800::editing;
 
 namespace {
-QString toQt(const std::string& bytes) { return QString::fromStdString(tw4800::cp1252::toUtf8(bytes)); }
+QString toQt(const std::string& bytes) { return tw4800::props::BytesToQString(bytes); }
 std::string hardkeysText(const std::string& folderName) {
   return tw4800::res::FormatResourceString(kStrHardButtonsFor, folderName);
 }

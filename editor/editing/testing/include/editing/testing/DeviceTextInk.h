@@ -12,10 +12,14 @@
 
 namespace tw4800::editing::test {
 
-// The dark pixels (grey below 128) inside `area` of `image`, cut to their bounding box; empty
-// when there are none.
+// The dark pixels (grey below 128) inside `area` (logical pixels) of `image`, cut to their
+// bounding box; empty when there are none. A picture of a scaled screen is taken back to logical
+// pixels first.
 inline std::string InkOf(const QImage& image, QRect area = {}) {
-  const QImage grey = image.convertToFormat(QImage::Format_RGB32);
+  QImage grey = image.convertToFormat(QImage::Format_RGB32);
+  if (grey.devicePixelRatio() != 1.0)
+    grey = grey.scaled((QSizeF(grey.size()) / grey.devicePixelRatio()).toSize(), Qt::IgnoreAspectRatio,
+                       Qt::FastTransformation);
   if (area.isNull()) area = grey.rect();
   area &= grey.rect();
   auto dark = [&](int x, int y) { return qGray(grey.pixel(x, y)) < 128; };
