@@ -92,6 +92,7 @@ constexpr Entry kStrings[] = {
      "All changes made on the remote control will be lost.\nDo you want to continue?"},
     {kStrFileNameTooLong, "The file name is too long:\n%s"},
     {kStrConfigurationNotSaved, "The configuration could not be saved to %s."},
+    {kStrHelpNotShown, "No program could show the help pages. Open this file in a web browser:\n%s"},
     {kStrDownloadOk, "Download Ok"},
     {kStrDownloadFailed, "Download Failed!"},
     {kStrDeviceNotRecognized, "Device not recognized\nCheck connection with device, reset the device, and try again"},

@@ -619,7 +619,9 @@ void CMainFrame::OnHelpContents() {
                            tw4800::ui::Icon::Warning);
     return;
   }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help.string())));
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help.string()))))
+    tw4800::ui::messageBox(tw4800::res::FormatResourceString(kStrHelpNotShown, help.string()), {},
+                           tw4800::ui::Buttons::Ok, tw4800::ui::Icon::Warning);
 }
 
 bool CMainFrame::IsPropertiesOpen() const { return m_pProperties && m_pProperties->isVisible(); }

@@ -183,6 +183,19 @@ TEST_F(AppWiringTest, HelpOpensTheLocalIndexPageWithoutAProcess) {
     EXPECT_TRUE(fs::is_regular_file(m_appDir / "help" / page)) << page;
 }
 
+TEST_F(AppWiringTest, HelpThatNoProgramCanShowNamesItsFile) {
+  ASSERT_TRUE(Start());
+  fs::create_directories(m_appDir / "help");
+  for (const auto& page : fs::directory_iterator(TW4800_HELP_SOURCE_DIR))
+    fs::copy_file(page.path(), m_appDir / "help" / page.path().filename());
+  // No handler: the offscreen platform opens no URL.
+  ASSERT_FALSE(QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString((m_appDir / "help" / "index.html").string()))));
+  ASSERT_TRUE(Run(kCmdHelpContents));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find("No program could show the help pages"), std::string::npos);
+  EXPECT_NE(Boxes()[0].find((m_appDir / "help" / "index.html").string()), std::string::npos);
+}
+
 TEST_F(AppWiringTest, HelpWithoutItsPagesSaysSoAndOpensNothing) {
   ASSERT_TRUE(Start());
   UrlRecorder recorder;
