@@ -5,6 +5,12 @@
 
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QStatusTipEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QLabel>
 
 #include <cstdlib>
@@ -181,6 +187,40 @@ TEST_F(AppWiringTest, HelpOpensTheLocalIndexPageWithoutAProcess) {
   // Every page the index names is there.
   for (const char* page : {"mainwindow.html", "editing.html", "device.html", "simulator.html"})
     EXPECT_TRUE(fs::is_regular_file(m_appDir / "help" / page)) << page;
+}
+
+// A toolbar prompt shows in pane 0 beside the indicators; a menu's prompt has the whole bar.
+TEST_F(AppWiringTest, CommandPromptsWidenPaneZeroOnlyWhileAMenuIsOpen) {
+  ASSERT_TRUE(Start());
+  Settle(0);
+  QStatusBar* bar = Frame().statusBar();
+  QAction* save = Frame().Commands().Action(kCmdFileSave);
+  ASSERT_NE(save, nullptr);
+  ASSERT_FALSE(save->statusTip().isEmpty());
+  auto panesShown = [&] {
+    return Frame().DatePane()->isVisible() && Frame().TimePane()->isVisible() && Frame().MessagePane()->isVisible();
+  };
+  save->showStatusText(Frame().ToolBar());
+  EXPECT_EQ(Frame().MessagePane()->text(), save->statusTip());
+  EXPECT_TRUE(bar->currentMessage().isEmpty());
+  EXPECT_TRUE(panesShown());
+  QStatusTipEvent leave{QString()};
+  QApplication::sendEvent(&Frame(), &leave);
+  EXPECT_EQ(Frame().MessagePane()->text(), "Ready");
+
+  QMenu* menu = Frame().menuBar()->actions().front()->menu();
+  ASSERT_NE(menu, nullptr);
+  menu->popup(Frame().mapToGlobal(QPoint(10, 10)));
+  Settle(0);
+  ASSERT_EQ(QApplication::activePopupWidget(), menu);
+  save->showStatusText(Frame().menuBar());  // as a menu item shows its prompt
+  EXPECT_EQ(bar->currentMessage(), save->statusTip());
+  EXPECT_FALSE(Frame().DatePane()->isVisible());
+  menu->close();
+  Settle(0);
+  QApplication::sendEvent(&Frame(), &leave);
+  EXPECT_TRUE(bar->currentMessage().isEmpty());
+  EXPECT_TRUE(panesShown());
 }
 
 TEST_F(AppWiringTest, HelpThatNoProgramCanShowNamesItsFile) {
