@@ -105,6 +105,38 @@ TEST_F(ShellTest, PictureOfTheSplash) {
   EXPECT_EQ(CWndSplash::Current(), nullptr);
 }
 
+// The splash window stands in the middle of the main frame, which is shown after it.
+TEST_F(ShellTest, TheSplashIsCentredOnTheFrame) {
+  InstallSettings();
+  CWndSplash::SetDuration(60000);
+  m_app = std::make_unique<CPanelsmithApp>();
+  CPanelsmithApp::Options options;
+  options.qtMessageBoxes = false;
+  options.applicationPath = m_appDir;
+  options.showMaximized = false;
+  ASSERT_TRUE(m_app->InitInstance(QStringList(), options));
+  Settle(20);
+  CWndSplash* splash = CWndSplash::Current();
+  ASSERT_NE(splash, nullptr);
+  const QRect screen = splash->screen()->availableGeometry();
+  struct Case {
+    const char* what;
+    QRect frame;  // empty: where the start put it
+  };
+  for (const Case& c : {Case{"as started", QRect()}, Case{"moved", QRect(30, 20, 600, 450)}}) {
+    SCOPED_TRACE(c.what);
+    if (!c.frame.isEmpty()) Frame().setGeometry(c.frame);
+    Settle(20);
+    ASSERT_NE(Frame().frameGeometry().center(), screen.center());
+    const QRect f = Frame().frameGeometry();
+    EXPECT_EQ(splash->frameGeometry().topLeft(),
+              f.topLeft() + QPoint((f.width() - splash->width()) / 2, (f.height() - splash->height()) / 2))
+        << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
+  }
+  splash->HideSplashScreen();
+  Settle(20);
+}
+
 TEST_F(ShellTest, PictureOfTheOverviewWarning) {
   ASSERT_TRUE(InstallAndStart());
   CDocTW4800* doc = MakeConfiguration(1, 1, 0);
