@@ -421,6 +421,41 @@ TEST_F(ActionsTest, HardKeysGetActionsLabelsAndFeatures) {
   EXPECT_EQ(page->CurrentKey(), Home()->GetHardkey(page->CurrentIndex()));
 }
 
+// The current key is drawn pushed: clearly darker than every other key, on a new page too.
+TEST_F(ActionsTest, TheHardKeyPageDrawsTheCurrentKeyPushed) {
+  CPropPgeHardkeys* page = sheet->HardkeysPage();
+  auto meanGrey = [](QWidget* w) {
+    const QImage image = w->grab().toImage();
+    long sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) sum += qGray(image.pixel(x, y));
+    return sum / std::max(1, image.width() * image.height());
+  };
+  auto drawnPushed = [&] {
+    std::vector<int> ids;
+    long darkest = 255, others = 255;
+    int darkestId = 0;
+    for (const auto& k : page->Keys()) {
+      const long grey = meanGrey(page->KeyButton(k.id));
+      if (grey < darkest) {
+        others = std::min(others, darkest);
+        darkest = grey, darkestId = k.id;
+      } else {
+        others = std::min(others, grey);
+      }
+    }
+    return others - darkest >= 40 ? darkestId : 0;  // 0: no key stands out as pushed
+  };
+  SelectFolder(device, kSelTreeDevice);
+  sheet->SetActiveTab(kTabHardkeys);
+  EXPECT_EQ(drawnPushed(), 1021);  // Volume Up
+  QTest::mouseClick(page->KeyButton(1030), Qt::LeftButton);
+  EXPECT_EQ(drawnPushed(), 1030);  // Mute
+  SelectFolder(Home(), kSelTreeHome);
+  sheet->SetActiveTab(kTabHardkeys);
+  EXPECT_EQ(drawnPushed(), 1021);
+}
+
 TEST_F(ActionsTest, TheHardKeyPageStartsAtVolumeUpWhenItsSetIsBuiltAgain) {
   CFolderPage* page0 = Page(device, 0);
   CPropPgeHardkeys* page = sheet->HardkeysPage();
