@@ -5,7 +5,10 @@
 
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QStatusTipEvent>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -13,7 +16,9 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QLabel>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <fstream>
 
 #include "app/MainFrame.h"
@@ -221,6 +226,49 @@ TEST_F(AppWiringTest, CommandPromptsWidenPaneZeroOnlyWhileAMenuIsOpen) {
   QApplication::sendEvent(&Frame(), &leave);
   EXPECT_TRUE(bar->currentMessage().isEmpty());
   EXPECT_TRUE(panesShown());
+}
+
+// Every menu command that a help page names ("Menu > Item") is an item that the menu shows.
+TEST_F(AppWiringTest, HelpPagesNameOnlyTheMenuItemsThatAreShown) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Run(kCmdFileNew));
+  Settle(0);
+  std::map<QString, QStringList> shown;  // menu title -> the texts of its shown items
+  auto plain = [](QString text) {  // "Grid && Border Settings...\tX" -> "Grid & Border Settings"
+    text = text.section('\t', 0, 0).replace("&&", "\x01").remove('&').replace("\x01", "&");
+    while (text.endsWith('.') || text.endsWith(' ')) text.chop(1);
+    return text;
+  };
+  for (QAction* top : Frame().menuBar()->actions()) {
+    QMenu* menu = top->menu();
+    if (!menu) continue;
+    emit menu->aboutToShow();
+    const QString title = plain(top->text());
+    for (QAction* a : menu->actions())
+      if (a->isVisible() && !a->isSeparator()) shown[title] << plain(a->text());
+    emit menu->aboutToHide();
+  }
+  ASSERT_TRUE(shown.count("Tools"));
+  const QRegularExpression path(QStringLiteral("([A-Z][a-z]+) > "));
+  int named = 0;
+  for (const auto& entry : fs::directory_iterator(TW4800_HELP_SOURCE_DIR)) {
+    QFile file(QString::fromStdString(entry.path().string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    doc.setHtml(QString::fromUtf8(file.readAll()));
+    const QString text = doc.toPlainText().simplified();
+    for (auto m = path.globalMatch(text); m.hasNext();) {
+      const auto match = m.next();
+      const QStringList items = shown[match.captured(1)];
+      const bool known = std::any_of(items.begin(), items.end(), [&](const QString& item) {
+        const QString rest = text.mid(match.capturedEnd());
+        return rest.startsWith(item) && (rest.size() == item.size() || !rest[item.size()].isLetterOrNumber());
+      });
+      EXPECT_TRUE(known) << entry.path().filename().string() << ": " << text.mid(match.capturedStart(), 60).toStdString();
+      ++named;
+    }
+  }
+  EXPECT_GT(named, 0);
 }
 
 TEST_F(AppWiringTest, HelpThatNoProgramCanShowNamesItsFile) {
