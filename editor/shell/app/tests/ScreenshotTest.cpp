@@ -83,15 +83,23 @@ TEST_F(ShellTest, PicturesOfTheWindows) {
   EXPECT_TRUE(Frame().grab().save(QString::fromStdString((shots() / "main-window-tiled.png").string())));
 }
 
-TEST_F(ShellTest, PictureOfTheSplash) {
-  InstallSettings();
-  CWndSplash::SetDuration(60000);
-  m_app = std::make_unique<CPanelsmithApp>();
-  CPanelsmithApp::Options options;
-  options.qtMessageBoxes = false;
-  options.applicationPath = m_appDir;
-  options.showMaximized = false;
-  ASSERT_TRUE(m_app->InitInstance(QStringList(), options));
+// A start whose splash window stays until the test ends it; the frame is not maximised.
+class SplashTest : public ShellTest {
+ protected:
+  bool StartWithLongSplash() {
+    InstallSettings();
+    CWndSplash::SetDuration(60000);
+    m_app = std::make_unique<CPanelsmithApp>();
+    CPanelsmithApp::Options options;
+    options.qtMessageBoxes = false;
+    options.applicationPath = m_appDir;
+    options.showMaximized = false;
+    return m_app->InitInstance(QStringList(), options);
+  }
+};
+
+TEST_F(SplashTest, PictureOfTheSplash) {
+  ASSERT_TRUE(StartWithLongSplash());
   ASSERT_NE(CWndSplash::Current(), nullptr);
   EXPECT_EQ(CWndSplash::Current()->size(), QSize(450, 300));
   EXPECT_TRUE(CWndSplash::Current()->grab().save(QString::fromStdString((shots() / "splash.png").string())));
@@ -106,15 +114,8 @@ TEST_F(ShellTest, PictureOfTheSplash) {
 }
 
 // The splash window stands in the middle of the main frame, which is shown after it.
-TEST_F(ShellTest, TheSplashIsCentredOnTheFrame) {
-  InstallSettings();
-  CWndSplash::SetDuration(60000);
-  m_app = std::make_unique<CPanelsmithApp>();
-  CPanelsmithApp::Options options;
-  options.qtMessageBoxes = false;
-  options.applicationPath = m_appDir;
-  options.showMaximized = false;
-  ASSERT_TRUE(m_app->InitInstance(QStringList(), options));
+TEST_F(SplashTest, TheSplashIsCentredOnTheFrame) {
+  ASSERT_TRUE(StartWithLongSplash());
   Settle(20);
   CWndSplash* splash = CWndSplash::Current();
   ASSERT_NE(splash, nullptr);
