@@ -247,7 +247,8 @@ std::vector<std::uint8_t> trueTypeFace(const Font& f, std::string_view family) {
   for (int b = kFirstByte; b < 0x100; ++b)
     map.emplace_back(static_cast<unsigned>(cp1252::toUnicode(static_cast<unsigned char>(b))),
                      static_cast<unsigned>(b - kFirstByte + 1));
-  map.emplace_back(static_cast<unsigned>(kShownSoftHyphen), static_cast<unsigned>(0xAD - kFirstByte + 1));
+  map.emplace_back(static_cast<unsigned>(kShownSoftHyphen),
+                   static_cast<unsigned>(0xAD - kFirstByte + 1));
   std::sort(map.begin(), map.end());
   unsigned firstChar = map.front().first, lastChar = map.back().first;
 

@@ -18,8 +18,8 @@ namespace tw4800::editing::test {
 inline std::string InkOf(const QImage& image, QRect area = {}) {
   QImage grey = image.convertToFormat(QImage::Format_RGB32);
   if (grey.devicePixelRatio() != 1.0)
-    grey = grey.scaled((QSizeF(grey.size()) / grey.devicePixelRatio()).toSize(), Qt::IgnoreAspectRatio,
-                       Qt::FastTransformation);
+    grey = grey.scaled((QSizeF(grey.size()) / grey.devicePixelRatio()).toSize(),
+                       Qt::IgnoreAspectRatio, Qt::FastTransformation);
   if (area.isNull()) area = grey.rect();
   area &= grey.rect();
   auto dark = [&](int x, int y) { return qGray(grey.pixel(x, y)) < 128; };
