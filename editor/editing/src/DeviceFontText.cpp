@@ -1,10 +1,13 @@
 #include "editing/DeviceFontText.h"
 
+#include <QFont>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 
 #include "QtColor.h"
 #include "tw4800/devicefont.h"
+#include "tw4800/devicefont_face.h"
 
 namespace tw4800::editing {
 
@@ -17,10 +20,32 @@ int FontIndexFor(int pointSize) {
 }
 
 constexpr int kHeights[] = {11, 16, 20};
+// The point size of the fields and trees that show device text.
+constexpr int kDevicePointSize = 10;
 
 }  // namespace
 
 int DeviceFontPixelHeight(int pointSize) { return kHeights[FontIndexFor(pointSize)]; }
+
+bool RegisterDeviceFontFace() {
+  static const bool registered = [] {
+    const std::vector<std::uint8_t> face =
+        devicefont::trueTypeFace(devicefont::font(FontIndexFor(kDevicePointSize)), kDeviceFontFace);
+    const QByteArray data(reinterpret_cast<const char*>(face.data()),
+                          static_cast<qsizetype>(face.size()));
+    return QFontDatabase::addApplicationFontFromData(data) >= 0;
+  }();
+  return registered;
+}
+
+QFont DeviceFont() {
+  RegisterDeviceFontFace();
+  QFont font(QString::fromLatin1(kDeviceFontFace));
+  font.setPixelSize(DeviceFontPixelHeight(kDevicePointSize));
+  // The outlines lie on the pixel grid at this size; hinting would only move them.
+  font.setHintingPreference(QFont::PreferNoHinting);
+  return font;
+}
 
 int DeviceTextWidth(const std::string& bytes, int pointSize) {
   return devicefont::stringWidth(devicefont::font(FontIndexFor(pointSize)), bytes);

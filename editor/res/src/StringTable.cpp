@@ -95,6 +95,7 @@ constexpr Entry kStrings[] = {
     {kStrWorkFileRefused,
      "%s\nis a working file of the editor, which it deletes. Please save the configuration under "
      "another name."},
+    {kStrHelpNotShown, "No program could show the help pages. Open this file in a web browser:\n%s"},
     {kStrDownloadOk, "Download Ok"},
     {kStrDownloadFailed, "Download Failed!"},
     {kStrDeviceNotRecognized, "Device not recognized\nCheck connection with device, reset the device, and try again"},

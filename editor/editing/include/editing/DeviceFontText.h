@@ -5,11 +5,21 @@
 
 #include "editing/Rect.h"
 
+class QFont;
 class QPainter;
 
 namespace tw4800::editing {
 
 enum class TextAlign { Center, LeftVCenterEllipsis };
+
+// The face name of the device font in Qt.
+inline constexpr const char* kDeviceFontFace = "TaveloZEM";
+// Makes the device font a Qt font face of that name (its 16-pixel font, which shows 10-point
+// text), once per process; needs the GUI application. False when Qt refuses the face.
+bool RegisterDeviceFontFace();
+// The device font of text fields and trees: the face at 16 pixels, so that each glyph draws the
+// pixels the canvas draws for 10-point text. Registers the face when it is not yet.
+QFont DeviceFont();
 
 // The pixel height of the device font used for a font size in points (8, 10, 12, 13).
 int DeviceFontPixelHeight(int pointSize);

@@ -149,6 +149,7 @@ void CIrCodeCascade::SelectFunction(int id) { Trace("SelectFunction"), Select(m_
 
 bool CIrCodeCascade::FillInternalIDs(bool withFunction) {
   Trace("FillInternalIDs");
+  m_problem.clear();
   CDatabase* db = IrDb();
   if (!db) return false;
   CRecSetLXA720_EXT rs(db, withFunction);

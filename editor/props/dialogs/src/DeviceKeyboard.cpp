@@ -11,6 +11,7 @@
 
 #include "editing/DeviceFontText.h"
 #include "tw4800/cp1252.h"
+#include "tw4800/devicefont_face.h"
 
 namespace tw4800::props {
 
@@ -69,10 +70,16 @@ unsigned char KeyByte(int mode, int key) {
 }
 
 QString BytesToQString(const std::string& bytes) {
-  return QString::fromStdString(tw4800::cp1252::toUtf8(bytes));
+  QString text = QString::fromStdString(tw4800::cp1252::toUtf8(bytes));
+  text.replace(QChar(0x00AD), QChar(tw4800::devicefont::kShownSoftHyphen));
+  return text;
 }
 
-std::string QStringToBytes(const QString& text) { return tw4800::cp1252::fromUtf8(text.toStdString()); }
+std::string QStringToBytes(const QString& text) {
+  QString shown = text;
+  shown.replace(QChar(tw4800::devicefont::kShownSoftHyphen), QChar(0x00AD));
+  return tw4800::cp1252::fromUtf8(shown.toStdString());
+}
 
 CDeviceFontButton::CDeviceFontButton(QWidget* parent) : QAbstractButton(parent) {
   setFocusPolicy(Qt::TabFocus);

@@ -10,6 +10,7 @@
 #include "core/TraceLog.h"
 #include "dialogs/DeviceKeyboard.h"
 #include "dialogs/DlgCreateLink.h"
+#include "editing/DeviceFontText.h"
 #include "model/DocBase.h"
 #include "model/Folder.h"
 #include "model/Hardkey.h"
@@ -32,6 +33,7 @@ QTreeWidget* MakeTree(QDialog* dialog, const char* id, const QString& text) {
   tree->setObjectName(id);
   tree->setHeaderHidden(true);
   tree->setRootIsDecorated(true);
+  tree->setFont(tw4800::editing::DeviceFont());
   layout->addWidget(tree);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);

@@ -9,6 +9,7 @@
 
 #include "core/TraceLog.h"
 #include "dialogs/DeviceKeyboard.h"
+#include "editing/DeviceFontText.h"
 
 namespace tw4800::props {
 
@@ -19,6 +20,7 @@ CDlgLabel::CDlgLabel(QWidget* parent) : QDialog(parent) {
   row->addWidget(new QLabel(tr("Label:"), this));
   m_pEdit = new QLineEdit(this);
   m_pEdit->setObjectName("1077");
+  m_pEdit->setFont(tw4800::editing::DeviceFont());
   row->addWidget(m_pEdit, 1);
   layout->addLayout(row);
   m_pKeyboard = new CDeviceKeyboard(this);

@@ -22,6 +22,7 @@
 #include "dialogs/DlgAddBeep.h"
 #include "dialogs/DlgCreateJump.h"
 #include "dialogs/DlgCreateLink.h"
+#include "editing/DeviceFontText.h"
 #include "model/Action.h"
 #include "model/DocBase.h"
 #include "model/Folder.h"
@@ -215,6 +216,7 @@ CActionListEditor::CActionListEditor(Ids ids, QWidget* parent) : QWidget(parent)
   m_pTree->setObjectName("1018");
   m_pTree->setHeaderHidden(true);
   m_pTree->setRootIsDecorated(false);
+  m_pTree->setFont(tw4800::editing::DeviceFont());
   m_pTree->setMinimumWidth(180);
   grid->addWidget(m_pTree, 0, 0, 7, 1);
   auto* moves = new QVBoxLayout;

@@ -137,7 +137,15 @@ void CPropPgeHardkeys::SelectKey(int index) {
 
 void CPropPgeHardkeys::CheckKey(int index) {
   m_nIndex = index;
-  for (size_t i = 0; i < Keys().size(); ++i) m_buttons[i]->setChecked(Keys()[i].index == index);
+  // The current key is drawn pushed, as the remote's pressed key: dark with light text.
+  QPalette pushed = m_pPanel->palette();
+  pushed.setColor(QPalette::Button, pushed.color(QPalette::Dark));
+  pushed.setColor(QPalette::ButtonText, pushed.color(QPalette::BrightText));
+  for (size_t i = 0; i < Keys().size(); ++i) {
+    const bool current = Keys()[i].index == index;
+    m_buttons[i]->setChecked(current);
+    m_buttons[i]->setPalette(current ? pushed : m_pPanel->palette());
+  }
 }
 
 void CPropPgeHardkeys::OnInitDialog() {

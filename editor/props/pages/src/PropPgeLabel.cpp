@@ -8,6 +8,7 @@
 
 #include "core/TraceLog.h"
 #include "dialogs/DeviceKeyboard.h"
+#include "editing/DeviceFontText.h"
 #include "editing/UndoRedoElement.h"
 #include "model/DocBase.h"
 #include "model/Folder.h"
@@ -29,6 +30,7 @@ CPropPgeLabel::CPropPgeLabel(QWidget* parent) : CPropPage(tr("Label"), parent) {
   m_pEdit = new CUndoEdit(this);
   m_pEdit->setObjectName("1077");
   m_pEdit->setMaxLength(kMaxLabel);
+  m_pEdit->setFont(tw4800::editing::DeviceFont());
   grid->addWidget(m_pEdit, 0, 1);
   grid->addWidget(new QLabel(tr("Font size:"), this), 1, 0);
   m_pCombo = new QComboBox(this);

@@ -1,5 +1,6 @@
 // The action-list editing of the Actions and Hard buttons pages, with the beep, delay, jump,
 // link and label dialogs.
+#include <QtGui/QFontInfo>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -24,6 +25,7 @@
 #include "dbui/DlgAddIRCode.h"
 #include "dbui/PropPgeLXA720DeviceSettings.h"
 #include "editing/IPropertiesSheet.h"
+#include "editing/testing/DeviceTextInk.h"
 #include "model/Action.h"
 #include "model/Folder.h"
 #include "model/Hardkey.h"
@@ -124,6 +126,39 @@ class ActionsTest : public PropsTest {
   CWidgetButton* button = nullptr;
   CWidgetButton* target = nullptr;
 };
+
+// The action list and the trees of the jump and link dialogs show a device named with a device
+// symbol as the canvas draws it.
+TEST_F(ActionsTest, ActionListAndTargetTreesShowDeviceTextAsTheCanvasDoes) {
+  device->SetFolderName("TV\x8F");
+  auto ink = [](QTreeWidget* tree, QTreeWidgetItem* item) {
+    EXPECT_EQ(QFontInfo(tree->font()).family(), "TaveloZEM");
+    item->setIcon(0, QIcon());  // the text alone
+    return editing::test::InkOf(tree->viewport()->grab().toImage(), tree->visualItemRect(item));
+  };
+  auto deviceItem = [](QTreeWidget* tree) {
+    tree->setCurrentItem(nullptr);
+    tree->clearSelection();
+    return tree->topLevelItem(0);
+  };
+  Open();
+  Then<CDlgCreateJump>([&](CDlgCreateJump& d) {
+    EXPECT_EQ(ink(d.Tree(), deviceItem(d.Tree())), editing::test::CanvasInkOf("TV\x8F"));
+    EXPECT_NE(Choose(d.Tree(), "P2"), nullptr);
+    d.accept();
+    return true;
+  });
+  Editor()->OnCreateJump();
+  Then<CDlgCreateLink>([&](CDlgCreateLink& d) {
+    EXPECT_EQ(ink(d.Tree(), deviceItem(d.Tree())), editing::test::CanvasInkOf("TV\x8F"));
+    d.reject();
+    return false;
+  });
+  Editor()->OnCreateLink();
+  QTreeWidget* list = Editor()->Tree();
+  list->resize(400, list->height());
+  EXPECT_EQ(ink(list, deviceItem(list)), editing::test::CanvasInkOf("Jump to TV\x8F - P2"));
+}
 
 TEST_F(ActionsTest, EveryKindIsAddedShownReorderedAndDeleted) {
   Open();
@@ -384,6 +419,41 @@ TEST_F(ActionsTest, HardKeysGetActionsLabelsAndFeatures) {
   SelectFolder(Home(), kSelTreeHome);
   Activate(page);
   EXPECT_EQ(page->CurrentKey(), Home()->GetHardkey(page->CurrentIndex()));
+}
+
+// The current key is drawn pushed: clearly darker than every other key, on a new page too.
+TEST_F(ActionsTest, TheHardKeyPageDrawsTheCurrentKeyPushed) {
+  CPropPgeHardkeys* page = sheet->HardkeysPage();
+  auto meanGrey = [](QWidget* w) {
+    const QImage image = w->grab().toImage();
+    long sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) sum += qGray(image.pixel(x, y));
+    return sum / std::max(1, image.width() * image.height());
+  };
+  auto drawnPushed = [&] {
+    std::vector<int> ids;
+    long darkest = 255, others = 255;
+    int darkestId = 0;
+    for (const auto& k : page->Keys()) {
+      const long grey = meanGrey(page->KeyButton(k.id));
+      if (grey < darkest) {
+        others = std::min(others, darkest);
+        darkest = grey, darkestId = k.id;
+      } else {
+        others = std::min(others, grey);
+      }
+    }
+    return others - darkest >= 40 ? darkestId : 0;  // 0: no key stands out as pushed
+  };
+  SelectFolder(device, kSelTreeDevice);
+  sheet->SetActiveTab(kTabHardkeys);
+  EXPECT_EQ(drawnPushed(), 1021);  // Volume Up
+  QTest::mouseClick(page->KeyButton(1030), Qt::LeftButton);
+  EXPECT_EQ(drawnPushed(), 1030);  // Mute
+  SelectFolder(Home(), kSelTreeHome);
+  sheet->SetActiveTab(kTabHardkeys);
+  EXPECT_EQ(drawnPushed(), 1021);
 }
 
 TEST_F(ActionsTest, TheHardKeyPageStartsAtVolumeUpWhenItsSetIsBuiltAgain) {

@@ -1,4 +1,5 @@
 // The label page with its keyboard, the label dialog and the no-properties page.
+#include <QtGui/QFontInfo>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -9,6 +10,7 @@
 #include "dialogs/DeviceKeyboard.h"
 #include "dialogs/DlgLabel.h"
 #include "editing/IPropertiesSheet.h"
+#include "editing/testing/DeviceTextInk.h"
 #include "model/Folder.h"
 #include "model/Widget.h"
 #include "pages/PropPgeLabel.h"
@@ -161,6 +163,34 @@ TEST_F(PropsTest, LabelDialogReturnsItsTextOnlyAfterOk) {
   dlg.accept();
   EXPECT_EQ(dlg.m_strLabel, std::string("Vol\xC0") + std::string(150, 'q'));
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+// The label field of the page and of the dialog show every byte of the device character set as
+// the canvas draws it: "TV" and the up key's triangle, each byte 0x20-0xFF alone and within a line.
+TEST_F(PropsTest, LabelFieldsShowDeviceTextAsTheCanvasDoes) {
+  CFolderDevice* device = AddDevice("TV", 1);
+  CWidgetButton* button = AddButton(Page(device, 0), "", 10, 10);
+  SelectButton(Page(device, 0), button);
+  sheet->SetActiveTab(kTabLabel);
+  CDlgLabel dlg;
+  dlg.show();
+  std::vector<std::string> texts = {"TV\x8F"};
+  for (int b = 0x20; b <= 0xFF; ++b) texts.emplace_back(1, static_cast<char>(b));
+  for (int b = 0x20; b <= 0xFF; b += 16) {
+    texts.emplace_back();
+    for (int i = 0; i < 16; ++i) texts.back() += {static_cast<char>(b + i), ' '};
+  }
+  for (QLineEdit* field : {sheet->LabelPage()->LabelEdit(), dlg.LabelEdit()}) {
+    EXPECT_EQ(QFontInfo(field->font()).family(), "TaveloZEM");
+    field->resize(600, field->sizeHint().height());
+    for (const std::string& bytes : texts) {
+      field->setText(BytesToQString(bytes));
+      field->deselect();
+      field->clearFocus();
+      EXPECT_EQ(editing::test::InkOf(field->grab().toImage(), field->rect().adjusted(3, 3, -3, -3)), editing::test::CanvasInkOf(bytes))
+          << field->parentWidget()->metaObject()->className() << " bytes " << bytes;
+    }
+  }
 }
 
 TEST_F(PropsTest, NoPropertiesPageShowsItsText) {

@@ -37,7 +37,7 @@ inline void Save(QWidget* w, const char* name) {
 
 TEST_F(PropsTest, ScreenshotsOfThePages) {
   CFolderDevice* device = AddDevice("TV", 1);
-  CWidgetButton* button = AddButton(Page(device, 0), "Vol \x85", 10, 10, 40, 20);
+  CWidgetButton* button = AddButton(Page(device, 0), "Vol \x8F", 10, 10, 40, 20);
   auto* beep = new CActionBeep();
   beep->SetActionType(kActionBeep);
   beep->SetFrequency(1200);
@@ -90,7 +90,7 @@ TEST_F(PropsTest, ScreenshotsOfThePages) {
   link.SetFolderPage(Page(device, 0));
   grab(link, "link_dialog.png");
   CDlgLabel label;
-  label.m_strLabel = "Vol \x85";
+  label.m_strLabel = "Vol \x8F";
   grab(label, "label_dialog.png");
   CDlgGridBorderSettings gridBorder({});
   grab(gridBorder, "grid_border.png");

@@ -80,6 +80,7 @@ enum StringId : unsigned {
   kStrFileNameTooLong = 62000,      // "The file name is too long:\n%s"
   kStrConfigurationNotSaved = 62001,  // "The configuration could not be saved to %s."
   kStrWorkFileRefused = 62002,  // "%s\nis a working file of the editor, which it deletes. ..."
+  kStrHelpNotShown = 62010,           // "No program could show the help pages. ...\n%s"
   // The shell's messages.
   kStrDatabaseNotOpened = 61449,  // "Could not open the database."
   kStrHardButtonsFor = 61453,  // "Hard buttons for %s"

@@ -6,8 +6,10 @@
 #include <QtGui/QCloseEvent>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QShortcut>
+#include <QtGui/QStatusTipEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolBar>
@@ -166,7 +168,17 @@ void CMainFrame::BuildMenus() {
     }
   }
   // While a menu is open its prompts take the whole status bar (the panes are normal status-bar
-  // widgets, which a temporary message covers).
+  // widgets, which a temporary message covers); other prompts go to pane 0 (event()).
+}
+
+bool CMainFrame::event(QEvent* event) {
+  if (event->type() == QEvent::StatusTip && m_pMessage && !qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+    const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+    statusBar()->clearMessage();
+    m_pMessage->setText(tip.isEmpty() ? QString(tw4800::shell::kIdleMessage) : tip);
+    return true;
+  }
+  return QMainWindow::event(event);
 }
 
 void CMainFrame::FillRecentFiles(QMenu*) {
@@ -625,7 +637,9 @@ void CMainFrame::OnHelpContents() {
                            tw4800::ui::Icon::Warning);
     return;
   }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help.string())));
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help.string()))))
+    tw4800::ui::messageBox(tw4800::res::FormatResourceString(kStrHelpNotShown, help.string()), {},
+                           tw4800::ui::Buttons::Ok, tw4800::ui::Icon::Warning);
 }
 
 bool CMainFrame::IsPropertiesOpen() const { return m_pProperties && m_pProperties->isVisible(); }

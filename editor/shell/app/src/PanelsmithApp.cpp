@@ -26,6 +26,7 @@
 #include "documents/DocTW4800.h"
 #include "documents/OverviewBitmaps.h"
 #include "docview/DocTemplate.h"
+#include "editing/DeviceFontText.h"
 #include "editing/EditingContext.h"
 #include "files/Factory.h"
 #include "gallery/GalleryDrag.h"
@@ -174,6 +175,9 @@ bool CPanelsmithApp::InitInstance(const std::vector<std::string>& arguments,
   // 6. Drag and drop needs no set-up here. 7. The date and time texts follow the user's locale.
   std::setlocale(LC_ALL, "");
   std::setlocale(LC_NUMERIC, "C");  // numbers in files and settings stay in the C form
+  // The device font, as a face of its own for every field and tree that shows device text.
+  if (!tw4800::editing::RegisterDeviceFontFace())
+    Trace("CPanelsmithApp::InitInstance, the device font could not be registered", 0);
   // 8. Splash window.
   CWndSplash::EnableSplashScreen(line.showSplash);
   // 9. Templates and the services the model reaches.

@@ -67,13 +67,30 @@ bool CWndSplash::Create(QWidget* parent) {
   m_picture = CResources::Bitmap(g_pictureId);
   if (m_picture.isNull()) return false;
   setFixedSize(m_picture.size());
-  // Centred on the owner (or on the screen while the owner is not placed yet).
-  QRect area = parent && parent->isVisible() ? parent->frameGeometry() : QRect();
-  if (area.isEmpty() && screen()) area = screen()->availableGeometry();
-  move(area.center() - QPoint(width() / 2, height() / 2));
+  // The frame is shown after its creation: the window follows it until it goes.
+  if (parent) parent->installEventFilter(this);
+  CentreOnOwner();
   show();
   m_timer.start(g_durationMs);
   return true;
+}
+
+void CWndSplash::CentreOnOwner() {
+  QWidget* owner = parentWidget();
+  QRect area = owner && owner->isVisible() ? owner->frameGeometry() : QRect();
+  if (area.isEmpty()) {
+    QScreen* s = owner && owner->screen() ? owner->screen() : screen();
+    if (s) area = s->availableGeometry();
+  }
+  move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}
+
+bool CWndSplash::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() &&
+      (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize))
+    // Once the owner's window has its frame.
+    QMetaObject::invokeMethod(this, &CWndSplash::CentreOnOwner, Qt::QueuedConnection);
+  return QWidget::eventFilter(watched, event);
 }
 
 void CWndSplash::HideSplashScreen() {

@@ -5,9 +5,20 @@
 
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtGui/QStatusTipEvent>
+#include <QtGui/QTextDocument>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QLabel>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <fstream>
 
 #include "app/MainFrame.h"
@@ -181,6 +192,96 @@ TEST_F(AppWiringTest, HelpOpensTheLocalIndexPageWithoutAProcess) {
   // Every page the index names is there.
   for (const char* page : {"mainwindow.html", "editing.html", "device.html", "simulator.html"})
     EXPECT_TRUE(fs::is_regular_file(m_appDir / "help" / page)) << page;
+}
+
+// A toolbar prompt shows in pane 0 beside the indicators; a menu's prompt has the whole bar.
+TEST_F(AppWiringTest, CommandPromptsWidenPaneZeroOnlyWhileAMenuIsOpen) {
+  ASSERT_TRUE(Start());
+  Settle(0);
+  QStatusBar* bar = Frame().statusBar();
+  QAction* save = Frame().Commands().Action(kCmdFileSave);
+  ASSERT_NE(save, nullptr);
+  ASSERT_FALSE(save->statusTip().isEmpty());
+  auto panesShown = [&] {
+    return Frame().DatePane()->isVisible() && Frame().TimePane()->isVisible() && Frame().MessagePane()->isVisible();
+  };
+  save->showStatusText(Frame().ToolBar());
+  EXPECT_EQ(Frame().MessagePane()->text(), save->statusTip());
+  EXPECT_TRUE(bar->currentMessage().isEmpty());
+  EXPECT_TRUE(panesShown());
+  QStatusTipEvent leave{QString()};
+  QApplication::sendEvent(&Frame(), &leave);
+  EXPECT_EQ(Frame().MessagePane()->text(), "Ready");
+
+  QMenu* menu = Frame().menuBar()->actions().front()->menu();
+  ASSERT_NE(menu, nullptr);
+  menu->popup(Frame().mapToGlobal(QPoint(10, 10)));
+  Settle(0);
+  ASSERT_EQ(QApplication::activePopupWidget(), menu);
+  save->showStatusText(Frame().menuBar());  // as a menu item shows its prompt
+  EXPECT_EQ(bar->currentMessage(), save->statusTip());
+  EXPECT_FALSE(Frame().DatePane()->isVisible());
+  menu->close();
+  Settle(0);
+  QApplication::sendEvent(&Frame(), &leave);
+  EXPECT_TRUE(bar->currentMessage().isEmpty());
+  EXPECT_TRUE(panesShown());
+}
+
+// Every menu command that a help page names ("Menu > Item") is an item that the menu shows.
+TEST_F(AppWiringTest, HelpPagesNameOnlyTheMenuItemsThatAreShown) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Run(kCmdFileNew));
+  Settle(0);
+  std::map<QString, QStringList> shown;  // menu title -> the texts of its shown items
+  auto plain = [](QString text) {  // "Grid && Border Settings...\tX" -> "Grid & Border Settings"
+    text = text.section('\t', 0, 0).replace("&&", "\x01").remove('&').replace("\x01", "&");
+    while (text.endsWith('.') || text.endsWith(' ')) text.chop(1);
+    return text;
+  };
+  for (QAction* top : Frame().menuBar()->actions()) {
+    QMenu* menu = top->menu();
+    if (!menu) continue;
+    emit menu->aboutToShow();
+    const QString title = plain(top->text());
+    for (QAction* a : menu->actions())
+      if (a->isVisible() && !a->isSeparator()) shown[title] << plain(a->text());
+    emit menu->aboutToHide();
+  }
+  ASSERT_TRUE(shown.count("Tools"));
+  const QRegularExpression path(QStringLiteral("([A-Z][a-z]+) > "));
+  int named = 0;
+  for (const auto& entry : fs::directory_iterator(TW4800_HELP_SOURCE_DIR)) {
+    QFile file(QString::fromStdString(entry.path().string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    doc.setHtml(QString::fromUtf8(file.readAll()));
+    const QString text = doc.toPlainText().simplified();
+    for (auto m = path.globalMatch(text); m.hasNext();) {
+      const auto match = m.next();
+      const QStringList items = shown[match.captured(1)];
+      const bool known = std::any_of(items.begin(), items.end(), [&](const QString& item) {
+        const QString rest = text.mid(match.capturedEnd());
+        return rest.startsWith(item) && (rest.size() == item.size() || !rest[item.size()].isLetterOrNumber());
+      });
+      EXPECT_TRUE(known) << entry.path().filename().string() << ": " << text.mid(match.capturedStart(), 60).toStdString();
+      ++named;
+    }
+  }
+  EXPECT_GT(named, 0);
+}
+
+TEST_F(AppWiringTest, HelpThatNoProgramCanShowNamesItsFile) {
+  ASSERT_TRUE(Start());
+  fs::create_directories(m_appDir / "help");
+  for (const auto& page : fs::directory_iterator(TW4800_HELP_SOURCE_DIR))
+    fs::copy_file(page.path(), m_appDir / "help" / page.path().filename());
+  // No handler: the offscreen platform opens no URL.
+  ASSERT_FALSE(QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString((m_appDir / "help" / "index.html").string()))));
+  ASSERT_TRUE(Run(kCmdHelpContents));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find("No program could show the help pages"), std::string::npos);
+  EXPECT_NE(Boxes()[0].find((m_appDir / "help" / "index.html").string()), std::string::npos);
 }
 
 TEST_F(AppWiringTest, HelpWithoutItsPagesSaysSoAndOpensNothing) {

@@ -83,15 +83,23 @@ TEST_F(ShellTest, PicturesOfTheWindows) {
   EXPECT_TRUE(Frame().grab().save(QString::fromStdString((shots() / "main-window-tiled.png").string())));
 }
 
-TEST_F(ShellTest, PictureOfTheSplash) {
-  InstallSettings();
-  CWndSplash::SetDuration(60000);
-  m_app = std::make_unique<CPanelsmithApp>();
-  CPanelsmithApp::Options options;
-  options.qtMessageBoxes = false;
-  options.applicationPath = m_appDir;
-  options.showMaximized = false;
-  ASSERT_TRUE(m_app->InitInstance(QStringList(), options));
+// A start whose splash window stays until the test ends it; the frame is not maximised.
+class SplashTest : public ShellTest {
+ protected:
+  bool StartWithLongSplash() {
+    InstallSettings();
+    CWndSplash::SetDuration(60000);
+    m_app = std::make_unique<CPanelsmithApp>();
+    CPanelsmithApp::Options options;
+    options.qtMessageBoxes = false;
+    options.applicationPath = m_appDir;
+    options.showMaximized = false;
+    return m_app->InitInstance(QStringList(), options);
+  }
+};
+
+TEST_F(SplashTest, PictureOfTheSplash) {
+  ASSERT_TRUE(StartWithLongSplash());
   ASSERT_NE(CWndSplash::Current(), nullptr);
   EXPECT_EQ(CWndSplash::Current()->size(), QSize(450, 300));
   EXPECT_TRUE(CWndSplash::Current()->grab().save(QString::fromStdString((shots() / "splash.png").string())));
@@ -103,6 +111,31 @@ TEST_F(ShellTest, PictureOfTheSplash) {
   CWndSplash::Current()->HideSplashScreen();
   Settle(20);
   EXPECT_EQ(CWndSplash::Current(), nullptr);
+}
+
+// The splash window stands in the middle of the main frame, which is shown after it.
+TEST_F(SplashTest, TheSplashIsCentredOnTheFrame) {
+  ASSERT_TRUE(StartWithLongSplash());
+  Settle(20);
+  CWndSplash* splash = CWndSplash::Current();
+  ASSERT_NE(splash, nullptr);
+  const QRect screen = splash->screen()->availableGeometry();
+  struct Case {
+    const char* what;
+    QRect frame;  // empty: where the start put it
+  };
+  for (const Case& c : {Case{"as started", QRect()}, Case{"moved", QRect(30, 20, 600, 450)}}) {
+    SCOPED_TRACE(c.what);
+    if (!c.frame.isEmpty()) Frame().setGeometry(c.frame);
+    Settle(20);
+    ASSERT_NE(Frame().frameGeometry().center(), screen.center());
+    const QRect f = Frame().frameGeometry();
+    EXPECT_EQ(splash->frameGeometry().topLeft(),
+              f.topLeft() + QPoint((f.width() - splash->width()) / 2, (f.height() - splash->height()) / 2))
+        << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
+  }
+  splash->HideSplashScreen();
+  Settle(20);
 }
 
 TEST_F(ShellTest, PictureOfTheOverviewWarning) {

@@ -3,6 +3,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QMimeData>
 #include <QtCore/QTimer>
+#include <QtGui/QFontInfo>
 #include <QtGui/QShortcut>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -34,6 +35,7 @@
 #include "documents/DocTW4800.h"
 #include "editing/CeSelection.h"
 #include "editing/EditingContext.h"
+#include "editing/testing/DeviceTextInk.h"
 #include "editing/ViewButton.h"
 #include "editing/ViewPage.h"
 #include "files/Compression.h"
@@ -921,6 +923,26 @@ TEST_F(ShellTest, ToolWindowsReopenAfterACommandLineFileAndStayWhenTheCloseIsCan
   EXPECT_EQ(store.readDword("Properties open on start"), std::optional<std::uint32_t>(2));
   EXPECT_EQ(store.readDword("GridBorder open on start"), std::optional<std::uint32_t>(2));
   Documents()[0]->SetModified(false);
+}
+
+// The configuration tree shows a device named with a device symbol as the canvas draws it.
+TEST_F(ShellTest, TheTreeShowsDeviceTextAsTheCanvasDoes) {
+  ASSERT_TRUE(InstallAndStart());
+  CDocTW4800* doc = MakeConfiguration(1, 1, 0);
+  CFolder* device = doc->GetFolder(1);
+  ASSERT_NE(device, nullptr);
+  device->SetFolderName("TV\x8F\xAD" "1");
+  CTreeViewTW4800* tree = TreeOf(doc);
+  tree->PopulateTree();
+  tree->clearSelection();
+  tree->setCurrentItem(nullptr);
+  Settle(0);
+  EXPECT_EQ(QFontInfo(tree->font()).family(), "TaveloZEM");
+  QTreeWidgetItem* item = tree->topLevelItem(1);
+  ASSERT_NE(item, nullptr);
+  item->setIcon(0, QIcon());  // the text alone
+  EXPECT_EQ(tw4800::editing::test::InkOf(tree->viewport()->grab().toImage(), tree->visualItemRect(item)),
+            tw4800::editing::test::CanvasInkOf("TV\x8F\xAD" "1"));
 }
 
 // ---- the device-overview warning ----

@@ -10,18 +10,19 @@
 #include "core/TraceLog.h"
 #include "dialogs/DlgWarningDO.h"
 #include "docview/FrameBase.h"
+#include "editing/DeviceFontText.h"
 #include "editing/EditingContext.h"
 #include "editing/IPropertiesSheet.h"
 #include "model/Folder.h"
 #include "res/Resources.h"
-#include "tw4800/cp1252.h"
+#include "dialogs/DeviceKeyboard.h"
 #include "views/ScrollViewTW4800.h"
 
 using tw4800::editor::Trace;
 using namespace tw4800::editing;
 
 namespace {
-QString toQt(const std::string& bytes) { return QString::fromStdString(tw4800::cp1252::toUtf8(bytes)); }
+QString toQt(const std::string& bytes) { return tw4800::props::BytesToQString(bytes); }
 std::string hardkeysText(const std::string& folderName) {
   return tw4800::res::FormatResourceString(kStrHardButtonsFor, folderName);
 }
@@ -37,8 +38,7 @@ CTreeViewTW4800::CTreeViewTW4800(CFrameBase* frame, CEditingContext& context, QW
   setDragEnabled(false);
   setAcceptDrops(false);
   setIconSize(QSize(16, 16));
-  // The device font's face; the system's font stands in while it is not installed.
-  setFont(QFont("TaveloZEM", 10));
+  setFont(DeviceFont());
   connect(this, &QTreeWidget::currentItemChanged, this, [this] { OnSelchanged(); });
   connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) { OnDblclk(item); });
 }

@@ -73,16 +73,18 @@ TEST_F(IrCodeDialogTest, ShowsTheGivenIdsAndGivesTheChoiceBack) {
     const char* codeSet;
     const char* function;
     Ids out;  // after OK without a change
+    bool note;  // the dialog says that the database does not know the ids
   } cases[] = {
-      {"function preselected", {13, 1, 54, 7}, 0, "TV", "Philips TV 54", "Vol+", {13, 1, 54, 7}},
+      {"function preselected", {13, 1, 54, 7}, 0, "TV", "Philips TV 54", "Vol+", {13, 1, 54, 7}, false},
       // No function yet: the device folder's code set is still found; its first function.
       {"button without a function", {10, 8, 270, -1}, 0, "Amplifier", "Yamaha Amplifier 270", "Bass+",
-       {10, 8, 270, 50}},
+       {10, 8, 270, 50}, false},
       // Free choice: only the form with a function is tried, so every list starts at its first item.
       {"free choice, no function", {10, 8, 270, -1}, 1, "Amplifier", "Marantz Amplifier 269", "Bass+",
-       {10, 7, 269, 50}},
-      {"unknown ids", {99, 98, 97, 96}, 0, "Amplifier", "Marantz Amplifier 269", "Bass+", {10, 7, 269, 50}},
-      {"function not in the code set", {13, 1, 54, 50}, 0, "TV", "Philips TV 54", nullptr, {}},
+       {10, 7, 269, 50}, true},
+      {"unknown ids", {99, 98, 97, 96}, 0, "Amplifier", "Marantz Amplifier 269", "Bass+", {10, 7, 269, 50}, true},
+      // Only the function is unknown: the code set's first function, silently.
+      {"function not in the code set", {13, 1, 54, 50}, 0, "TV", "Philips TV 54", nullptr, {}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -94,6 +96,7 @@ TEST_F(IrCodeDialogTest, ShowsTheGivenIdsAndGivesTheChoiceBack) {
     EXPECT_EQ(d.Brands()->isEnabled(), c.selectDevice == 1);
     EXPECT_EQ(d.CodeSets()->isEnabled(), c.selectDevice == 1);
     EXPECT_TRUE(d.Functions()->isEnabled());
+    EXPECT_EQ(!d.Note().isEmpty(), c.note) << d.Note().toStdString();
     d.OnOK();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     if (!c.function) {

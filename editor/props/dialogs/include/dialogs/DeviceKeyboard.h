@@ -31,7 +31,8 @@ const std::string& KeyText(int mode, int key);
 // The byte that the key types: the first character of its text.
 unsigned char KeyByte(int mode, int key);
 
-// Converts model bytes to a widget text and back (Windows-1252; no byte is lost).
+// Converts model bytes to a widget text and back (Windows-1252; no byte is lost). Byte 0xAD,
+// the soft hyphen that text layouts hide inside a line, is shown as the hyphen U+2010.
 QString BytesToQString(const std::string& bytes);
 std::string QStringToBytes(const QString& text);
 

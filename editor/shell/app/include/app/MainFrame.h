@@ -139,6 +139,8 @@ class CMainFrame : public QMainWindow, public CFrameHost, public CCmdTarget, pub
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Command prompts: while a menu is open they take the whole status bar, else pane 0 only.
+  bool event(QEvent* event) override;
 
  private:
   void BuildMenus();

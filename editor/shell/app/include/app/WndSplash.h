@@ -34,10 +34,14 @@ class CWndSplash : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // The owner's showing and moving centre the window on it again.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   CWndSplash(QWidget* parent, std::function<void()> onGone);
   bool Create(QWidget* parent);
+  // Centred on the owner; on the owner's screen while the owner is not shown yet.
+  void CentreOnOwner();
 
   QImage m_picture;
   QTimer m_timer;

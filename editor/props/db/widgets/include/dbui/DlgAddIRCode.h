@@ -37,6 +37,8 @@ class CDlgAddIRCode : public QDialog {
   QComboBox* Brands() const { return m_lists.m_pBrands; }
   QComboBox* CodeSets() const { return m_lists.m_pCodeSets; }
   QListWidget* Functions() const { return m_pFunctions; }
+  // What the note under the lists says (empty when it is hidden).
+  QString Note() const { return m_lists.Note(); }
 
   void accept() override { OnOK(); }
   void reject() override { OnCancel(); }
