@@ -419,7 +419,7 @@ bool XmlElementWriter::WriteDocument() {
     // stay, linked into the new folder first.
     exchanged = isDir(bitmaps);
     if (exchanged) LinkOldPictures(bitmaps, staged_);
-    if (replacing_ && !SyncPath(staged_)) return false;
+    if (replacing_ && !paths::syncPath(staged_)) return false;
     const std::string twoStep = staged_ + ".old";
     if (!RenamePath(staged_, bitmaps, exchanged ? RENAME_EXCHANGE : RENAME_NOREPLACE, twoStep)) {
       if (exchanged || errno != EEXIST || !RenamePath(staged_, bitmaps, RENAME_EXCHANGE, twoStep)) return false;
@@ -445,7 +445,7 @@ bool XmlElementWriter::WriteDocument() {
     if (!RenamePath(tmp_, target.string())) return false;
     tmp_.clear();
   }
-  if (replacing_) SyncPath(folder_);
+  if (replacing_) paths::syncPath(folder_);
   return true;
 }
 

@@ -104,14 +104,6 @@ NewFile WriteNewFile(const std::string& path, std::string_view data, std::option
   return ok ? NewFile::Written : NewFile::Failed;
 }
 
-bool SyncPath(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
-
 void SetStepHook(void (*hook)(int step)) {
   gSteps = 0;
   gStepHook = hook;

@@ -33,9 +33,6 @@ enum class NewFile { Written, Exists, Failed };
 NewFile WriteNewFile(const std::string& path, std::string_view data, std::optional<mode_t> mode = std::nullopt,
                      bool sync = false);
 
-// Puts a file's or a folder's content (a folder: its entries) on the disk.
-bool SyncPath(const std::string& path);
-
 // Every rename of a reverse call; `flags` as for renameat2 (0, RENAME_NOREPLACE or
 // RENAME_EXCHANGE). A failed exchange the file system does not offer is done in two renames
 // through `old` (Bitmaps to `old`, then `from` to Bitmaps), when `old` is given.
