@@ -172,14 +172,7 @@ bool writeFileAtomic(const fs::path& target, std::string_view data) {
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) return false;
   ::fchmod(fd, mode);
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
+  bool ok = writeAll(fd, data.data(), data.size());
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
@@ -223,17 +216,33 @@ fs::path userStateDir() {
 
 fs::path userConfigDir() { return envOr("XDG_CONFIG_HOME", homeDir() / ".config"); }
 
-std::optional<fs::path> createUniqueFile(const fs::path& folder, std::string_view prefix, std::string_view suffix) {
+std::optional<UniqueFile> openUniqueFile(const fs::path& folder, std::string_view prefix, std::string_view suffix) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     fs::path p = folder / (std::string(prefix) + uniquePart() + std::string(suffix));
     const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      ::close(fd);
-      return p;
-    }
+    if (fd >= 0) return UniqueFile{std::move(p), fd};
     if (errno != EEXIST) return std::nullopt;
   }
   return std::nullopt;
+}
+
+std::optional<fs::path> createUniqueFile(const fs::path& folder, std::string_view prefix, std::string_view suffix) {
+  auto file = openUniqueFile(folder, prefix, suffix);
+  if (!file) return std::nullopt;
+  ::close(file->fd);
+  return std::move(file->path);
+}
+
+bool writeAll(int fd, const void* data, size_t size) {
+  const auto* bytes = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
 }
 
 }  // namespace tw4800::paths

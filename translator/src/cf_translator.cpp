@@ -7,6 +7,8 @@
 #include <memory>
 #include <new>
 
+#include <unistd.h>
+
 #include "image_passes.h"
 #include "tw4800/bitmap/device_bitmap.h"
 #include "dib_converter.h"
@@ -195,6 +197,15 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_s
 
 // ---- Lifetime and loading --------------------------------------------------------------------
 
+namespace {
+
+void removeAll(const std::vector<fs::path>& files) {
+  std::error_code ec;
+  for (const fs::path& p : files) fs::remove(p, ec);
+}
+
+}  // namespace
+
 CFTranslator::CFTranslator(fs::path xmlFolder) : xmlFolder_(std::move(xmlFolder)) {}
 
 CFTranslator::~CFTranslator() {
@@ -211,8 +222,19 @@ CFTranslator::~CFTranslator() {
   destroy(actionLists_);
   destroy(modules_);
   destroy(extData_);
-  std::error_code ec;
-  for (const fs::path& p : streamFiles_) fs::remove(p, ec);
+  if (remover_.joinable()) remover_.join();
+  removeAll(streamFiles_);
+}
+
+void CFTranslator::RemoveStreamFiles() {
+  if (remover_.joinable() || streamFiles_.empty()) return;
+  removing_ = std::move(streamFiles_);
+  streamFiles_.clear();
+  try {
+    remover_ = std::thread([this] { removeAll(removing_); });
+  } catch (const std::exception&) {
+    removeAll(removing_);
+  }
 }
 
 bool CFTranslator::LoadXml(const fs::path& path) {
@@ -732,16 +754,20 @@ void CFTranslator::ConvertBitmap(CFBitmap& b, std::string_view data) {
   std::string stem = paths::fileName(data);
   if (const auto dot = stem.rfind('.'); dot != std::string::npos) stem.erase(dot);
   stem = stem.substr(0, 64) + "-";
-  const auto file = paths::createUniqueFile(tempFolder_, stem, ".dta");
-  if (file) streamFiles_.push_back(*file);
-  const bool written = file && dib.DibSaveFile(*file, bitmap::DibConverter::kDeviceStreamFile);
+  auto file = paths::openUniqueFile(tempFolder_, stem, ".dta");
+  bool written = false;
+  if (file) {
+    streamFiles_.push_back(file->path);
+    written = dib.DibSaveFile(file->fd, bitmap::DibConverter::kDeviceStreamFile);
+    if (::close(file->fd) != 0) written = false;
+  }
   if (written) b.stream = std::move(dib.savedStream());
   dib.DibDestroy();
   if (!written) {
     failed("The converted picture cannot be written to " + tempFolder_.string());
     return;
   }
-  b.streamPath = *file;
+  b.streamPath = std::move(file->path);
   b.streamLength = static_cast<std::uint16_t>(cf::alignEven(size));
 }
 

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -40,6 +41,9 @@ class CFTranslator {
 
   // True when some picture could not be converted (its box has been shown).
   bool bitmapFailed() const { return bitmapFailed_; }
+  // Removes the stream files made so far on a thread of their own (the image is built from
+  // the streams held in memory); the destructor waits for it.
+  void RemoveStreamFiles();
 
   // Lays the tree out and writes the image (through a temporary file). Throws TranslateError
   // for a configuration the image cannot hold; false when the file cannot be written.
@@ -129,6 +133,8 @@ class CFTranslator {
   CFSettings* currentSettings_ = nullptr;
   std::vector<Deferred> deferred_;
   std::vector<std::filesystem::path> streamFiles_;
+  std::vector<std::filesystem::path> removing_;  // what remover_ removes
+  std::thread remover_;
   bool bitmapFailed_ = false;
 };
 

@@ -3,9 +3,13 @@
 //
 // Every read is checked against the file's length before it is made; a header that promises
 // more than the file holds is refused rather than trusted.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <new>
 
@@ -247,23 +251,29 @@ LoadResult loadBmp(std::span<const std::uint8_t> file) {
 }
 
 LoadResult loadBmpFile(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return fail(LoadError::FileTooShort);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(LoadError::FileTooShort);
+  // Opened without waiting (a FIFO is refused below, not read), measured and read whole.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return fail(LoadError::FileTooShort);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail(LoadError::FileTooShort);
+  // A bitmap of kMaxPixels true-colour pixels with its headers is well below this.
+  if (st.st_size > static_cast<off_t>(64) << 20) return fail(LoadError::TooLarge);
   std::vector<std::uint8_t> bytes;
   try {
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return fail(LoadError::FileTooShort);
-    // A bitmap of kMaxPixels true-colour pixels with its headers is well below this.
-    if (size > static_cast<std::streamoff>(64) << 20) return fail(LoadError::TooLarge);
-    in.seekg(0, std::ios::beg);
-    bytes.resize(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-    if (in.gcount() != size) return fail(LoadError::FileTooShort);
+    bytes.resize(static_cast<std::size_t>(st.st_size));
   } catch (const std::bad_alloc&) {
     return fail(LoadError::OutOfGlobalMemory);
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail(LoadError::FileTooShort);
+    done += static_cast<std::size_t>(n);
   }
   return loadBmp(bytes);
 }
