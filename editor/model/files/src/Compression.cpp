@@ -380,6 +380,7 @@ bool CCompression::Extract(std::string archive, std::string folder, InMemory* ke
         bytes.append(buffer.data(), static_cast<size_t>(n));
       }
       keep->bytes = std::move(bytes);
+      if (keep->arrived) keep->arrived(*keep->bytes);
       continue;
     }
     const int fd = ::open(target->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);

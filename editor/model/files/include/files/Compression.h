@@ -50,9 +50,12 @@ class CCompression {
   //
   // With `keep`, a top-level entry named `keep->name` (without regard to case) is read into
   // `keep->bytes` instead of being written.
+  // `arrived`, when set, is called with the bytes as soon as they are read (the unpack goes on
+  // afterwards) and may take them.
   struct InMemory {
     std::string name;
     std::optional<std::string> bytes;
+    std::function<void(std::string&)> arrived;
   };
   bool Extract(std::string archive, std::string folder, InMemory* keep = nullptr);
   // The names of the entries that the last Extract skipped.
