@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <system_error>
 
@@ -184,14 +183,35 @@ bool renameNoReplace(const fs::path& from, const fs::path& to) {
   return ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 
+ReadResult readWholeFile(const fs::path& p, std::uintmax_t maxBytes, const std::function<char*(size_t)>& buffer) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return ReadResult::Unreadable;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return ReadResult::Unreadable;
+  const auto size = static_cast<std::uintmax_t>(st.st_size);
+  if (size > maxBytes) return ReadResult::TooLarge;
+  char* out = buffer(static_cast<size_t>(size));
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, out + done, static_cast<size_t>(size) - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return ReadResult::Unreadable;
+    done += static_cast<size_t>(n);
+  }
+  return ReadResult::Read;
+}
+
 std::optional<std::string> readFile(const fs::path& p, std::uintmax_t maxBytes) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::error_code ec;
-  const auto size = fs::file_size(p, ec);
-  if (ec || size > maxBytes) return std::nullopt;
-  std::string data(static_cast<size_t>(size), '\0');
-  if (size > 0 && !in.read(data.data(), static_cast<std::streamsize>(size))) return std::nullopt;
+  std::string data;
+  const ReadResult r = readWholeFile(p, maxBytes, [&data](size_t size) {
+    data.resize(size);
+    return data.data();
+  });
+  if (r != ReadResult::Read) return std::nullopt;
   return data;
 }
 

@@ -3,18 +3,14 @@
 //
 // Every read is checked against the file's length before it is made; a header that promises
 // more than the file holds is refused rather than trusted.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <new>
 
 #include "tw4800/bitmap/device_bitmap.h"
 #include "tw4800/cf_format.h"
+#include "tw4800/paths.h"
 
 namespace tw4800::bitmap {
 namespace {
@@ -251,30 +247,19 @@ LoadResult loadBmp(std::span<const std::uint8_t> file) {
 }
 
 LoadResult loadBmpFile(const std::filesystem::path& path) {
-  // Opened without waiting (a FIFO is refused below, not read), measured and read whole.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return fail(LoadError::FileTooShort);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail(LoadError::FileTooShort);
-  // A bitmap of kMaxPixels true-colour pixels with its headers is well below this.
-  if (st.st_size > static_cast<off_t>(64) << 20) return fail(LoadError::TooLarge);
   std::vector<std::uint8_t> bytes;
+  paths::ReadResult r = paths::ReadResult::Unreadable;
   try {
-    bytes.resize(static_cast<std::size_t>(st.st_size));
+    // A bitmap of kMaxPixels true-colour pixels with its headers is well below the bound.
+    r = paths::readWholeFile(path, std::uintmax_t{64} << 20, [&bytes](std::size_t size) {
+      bytes.resize(size);
+      return reinterpret_cast<char*>(bytes.data());
+    });
   } catch (const std::bad_alloc&) {
     return fail(LoadError::OutOfGlobalMemory);
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail(LoadError::FileTooShort);
-    done += static_cast<std::size_t>(n);
-  }
+  if (r == paths::ReadResult::TooLarge) return fail(LoadError::TooLarge);
+  if (r != paths::ReadResult::Read) return fail(LoadError::FileTooShort);
   return loadBmp(bytes);
 }
 
