@@ -286,7 +286,8 @@ bool CCompression::Pack(const std::vector<MemoryEntry>& entries, std::string arc
   return out.finish(comment);
 }
 
-bool CCompression::Extract(std::string archive, std::string folder, InMemory* keep) {
+bool CCompression::Extract(std::string archive, std::string folder, InMemory* keep,
+                           const std::function<void(std::string&)>& arrived) {
   Trace("CCompression::Extract", 40);
   m_strError.clear();
   m_skipped.clear();
@@ -392,7 +393,7 @@ bool CCompression::Extract(std::string archive, std::string folder, InMemory* ke
         bytes.append(buffer.data(), static_cast<size_t>(n));
       }
       keep->bytes = std::move(bytes);
-      if (keep->arrived) keep->arrived(*keep->bytes);
+      if (arrived) arrived(*keep->bytes);
       continue;
     }
     const int fd = ::open(target->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);

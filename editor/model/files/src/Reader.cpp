@@ -386,11 +386,6 @@ class UnpackAside {
   UnpackAside(CCompression& zip, std::string archive, std::string folder, std::string xmlName)
       : m_zip(zip), m_archive(std::move(archive)), m_folder(std::move(folder)) {
     m_keep.name = std::move(xmlName);
-    m_keep.arrived = [this](std::string& text) {
-      const std::lock_guard<std::mutex> lock(m_mutex);
-      m_text = std::move(text);  // a later entry of the name wins
-      m_changed.notify_all();
-    };
     try {
       m_thread = std::thread([this] { run(); });
     } catch (const std::system_error&) {
@@ -420,7 +415,11 @@ class UnpackAside {
   void run() {
     bool unpacked = false;
     try {
-      unpacked = m_zip.Extract(m_archive, m_folder, &m_keep);
+      unpacked = m_zip.Extract(m_archive, m_folder, &m_keep, [this](std::string& text) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_text = std::move(text);  // a later entry of the name wins
+        m_changed.notify_all();
+      });
     } catch (...) {
       m_exception = std::current_exception();
     }
