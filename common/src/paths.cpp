@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <system_error>
 
@@ -55,19 +54,26 @@ std::string uniquePart() {
   return buf;
 }
 
-// A new empty file (mode 0600) in `folder` under the first name of `makeName` not yet taken.
+// A new empty file (mode 0600), open for writing, in `folder` under the first name of
+// `makeName` not yet taken.
 template <typename F>
-std::optional<fs::path> createExclusive(const fs::path& folder, F&& makeName) {
+std::optional<UniqueFile> openExclusive(const fs::path& folder, F&& makeName) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     fs::path p = folder / makeName();
     const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      ::close(fd);
-      return p;
-    }
+    if (fd >= 0) return UniqueFile{std::move(p), fd};
     if (errno != EEXIST) return std::nullopt;
   }
   return std::nullopt;
+}
+
+// The same, closed again.
+template <typename F>
+std::optional<fs::path> createExclusive(const fs::path& folder, F&& makeName) {
+  auto file = openExclusive(folder, std::forward<F>(makeName));
+  if (!file) return std::nullopt;
+  ::close(file->fd);
+  return std::move(file->path);
 }
 
 }  // namespace
@@ -219,14 +225,7 @@ bool writeFileAtomic(const fs::path& named, std::string_view data, bool followLi
   const auto tmp = createScratchFile(folder);
   if (!tmp) return false;
   const int fd = ::open(tmp->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  bool ok = fd >= 0 && ::fchmod(fd, mode) == 0;
-  size_t done = 0;
-  while (ok && done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
+  bool ok = fd >= 0 && ::fchmod(fd, mode) == 0 && writeAll(fd, data.data(), data.size());
   if (ok && ::fsync(fd) != 0) ok = false;
   if (fd >= 0 && ::close(fd) != 0) ok = false;
   if (ok && ::rename(tmp->c_str(), target.c_str()) != 0) ok = false;
@@ -241,14 +240,35 @@ bool renameNoReplace(const fs::path& from, const fs::path& to) {
   return ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 
+ReadResult readWholeFile(const fs::path& p, std::uintmax_t maxBytes, const std::function<char*(size_t)>& buffer) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return ReadResult::Unreadable;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return ReadResult::Unreadable;
+  const auto size = static_cast<std::uintmax_t>(st.st_size);
+  if (size > maxBytes) return ReadResult::TooLarge;
+  char* out = buffer(static_cast<size_t>(size));
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, out + done, static_cast<size_t>(size) - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return ReadResult::Unreadable;
+    done += static_cast<size_t>(n);
+  }
+  return ReadResult::Read;
+}
+
 std::optional<std::string> readFile(const fs::path& p, std::uintmax_t maxBytes) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::error_code ec;
-  const auto size = fs::file_size(p, ec);
-  if (ec || size > maxBytes) return std::nullopt;
-  std::string data(static_cast<size_t>(size), '\0');
-  if (size > 0 && !in.read(data.data(), static_cast<std::streamsize>(size))) return std::nullopt;
+  std::string data;
+  const ReadResult r = readWholeFile(p, maxBytes, [&data](size_t size) {
+    data.resize(size);
+    return data.data();
+  });
+  if (r != ReadResult::Read) return std::nullopt;
   return data;
 }
 
@@ -273,9 +293,24 @@ fs::path userStateDir() {
 
 fs::path userConfigDir() { return envOr("XDG_CONFIG_HOME", homeDir() / ".config"); }
 
+std::optional<UniqueFile> openUniqueFile(const fs::path& folder, std::string_view prefix, std::string_view suffix) {
+  return openExclusive(folder, [&] { return std::string(prefix) + uniquePart() + std::string(suffix); });
+}
+
 std::optional<fs::path> createUniqueFile(const fs::path& folder, std::string_view prefix, std::string_view suffix) {
-  return createExclusive(folder,
-                         [&] { return std::string(prefix) + uniquePart() + std::string(suffix); });
+  return createExclusive(folder, [&] { return std::string(prefix) + uniquePart() + std::string(suffix); });
+}
+
+bool writeAll(int fd, const void* data, size_t size) {
+  const auto* bytes = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
 }
 
 }  // namespace tw4800::paths

@@ -1,6 +1,7 @@
 #include "tw4800/paths.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -86,6 +87,16 @@ TEST_F(PathsTest, RenameNoReplaceKeepsAnExistingTarget) {
   EXPECT_FALSE(paths::renameNoReplace(root / "a", root / "outside.txt"));
   EXPECT_EQ(*paths::readFile(root / "outside.txt"), "y");
   EXPECT_TRUE(paths::renameNoReplace(root / "a", root / "b"));
+}
+
+// Only a regular file is read: a FIFO is refused at once instead of waiting for a writer.
+TEST_F(PathsTest, ReadFileRefusesWhatIsNoRegularFile) {
+  ASSERT_EQ(::mkfifo((root / "fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(paths::readFile(root / "fifo"));
+  EXPECT_FALSE(paths::readFile(root / "Bitmaps"));
+  EXPECT_FALSE(paths::readFile(root / "none"));
+  EXPECT_FALSE(paths::readFile(root / "outside.txt", 0));
+  EXPECT_EQ(*paths::readFile(root / "outside.txt", 1), "y");
 }
 
 TEST_F(PathsTest, UniqueFilesDoNotCollide) {

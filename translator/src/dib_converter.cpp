@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "tw4800/paths.h"
+
 namespace tw4800::bitmap {
 
 void DibConverter::DibCreate() {
@@ -29,6 +31,18 @@ std::size_t DibConverter::streamSize() const {
   return reduced_ ? deviceStreamSize(reduced_->width, reduced_->height) : 0;
 }
 
+namespace {
+
+// Writes `stream` to `fd`; a file holding more than that is cut to its length.
+bool writeStream(int fd, const std::vector<std::uint8_t>& stream, bool mayBeLonger) {
+  struct stat before {};
+  const bool longer = mayBeLonger && (::fstat(fd, &before) != 0 || before.st_size > static_cast<off_t>(stream.size()));
+  if (!paths::writeAll(fd, stream.data(), stream.size())) return false;
+  return !longer || ::ftruncate(fd, static_cast<off_t>(stream.size())) == 0;
+}
+
+}  // namespace
+
 bool DibConverter::DibSaveFile(const std::filesystem::path& path, int type) {
   saved_.clear();
   if (type != kDeviceStreamFile || !reduced_) return false;
@@ -39,20 +53,19 @@ bool DibConverter::DibSaveFile(const std::filesystem::path& path, int type) {
   // per picture.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  struct stat before {};
-  const bool longer = ::fstat(fd, &before) != 0 || before.st_size > static_cast<off_t>(stream->size());
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < stream->size()) {
-    const ssize_t n = ::write(fd, stream->data() + done, stream->size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
-  }
-  if (ok && longer && ::ftruncate(fd, static_cast<off_t>(stream->size())) != 0) ok = false;
+  bool ok = writeStream(fd, *stream, true);
   if (::close(fd) != 0) ok = false;
   if (ok) saved_ = std::move(*stream);
   return ok;
+}
+
+bool DibConverter::DibSaveFile(int fd, int type) {
+  saved_.clear();
+  if (type != kDeviceStreamFile || !reduced_ || fd < 0) return false;
+  auto stream = encodeDeviceStream(*reduced_);
+  if (!stream || !writeStream(fd, *stream, false)) return false;
+  saved_ = std::move(*stream);
+  return true;
 }
 
 void DibConverter::DibDestroy() { DibCreate(); }

@@ -54,6 +54,22 @@ TEST_F(TranslatorTest, StreamFilesAreRemovedAfterTheTranslation) {
   EXPECT_TRUE(!fs::exists(streamFolder()) || fs::is_empty(streamFolder(), ec));
 }
 
+// The stream files are written aside while the XML is read on: a folder they cannot be
+// written to still gives the converter's box for every picture, and no image.
+TEST_F(TranslatorTest, StreamFolderThatCannotBeWrittenGivesABoxPerPictureAndNoImage) {
+  writeBytes(dir() / "DATA" / "Bitmaps" / "a.bmp", picture(0));
+  writeBytes(dir() / "DATA" / "Bitmaps" / "b.bmp", picture(0xFFFFFF));
+  fs::create_directories(streamFolder().parent_path());
+  writeText(streamFolder(), "a file where the folder would be");
+  const ForwardResult r = translate(withBitmaps({"Bitmaps/a.bmp", "Bitmaps/b.bmp"}));
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(fs::exists(imagePath()));
+  const auto shown = ui::shownMessages();
+  ASSERT_EQ(shown.size(), 2u);
+  for (const auto& box : shown)
+    EXPECT_NE(box.text.find("The converted picture cannot be written to"), std::string::npos) << box.text;
+}
+
 // Two pictures of the same name in different folders each reach the image as themselves.
 TEST_F(TranslatorTest, SameNameInTwoFoldersKeepsBothPictures) {
   writeBytes(dir() / "DATA" / "A" / "pic.bmp", picture(0xFFFFFF));

@@ -5,12 +5,12 @@
 // more than the file holds is refused rather than trusted.
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <new>
 
 #include "tw4800/bitmap/device_bitmap.h"
 #include "tw4800/cf_format.h"
+#include "tw4800/paths.h"
 
 namespace tw4800::bitmap {
 namespace {
@@ -247,24 +247,19 @@ LoadResult loadBmp(std::span<const std::uint8_t> file) {
 }
 
 LoadResult loadBmpFile(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return fail(LoadError::FileTooShort);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(LoadError::FileTooShort);
   std::vector<std::uint8_t> bytes;
+  paths::ReadResult r = paths::ReadResult::Unreadable;
   try {
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return fail(LoadError::FileTooShort);
-    // A bitmap of kMaxPixels true-colour pixels with its headers is well below this.
-    if (size > static_cast<std::streamoff>(64) << 20) return fail(LoadError::TooLarge);
-    in.seekg(0, std::ios::beg);
-    bytes.resize(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-    if (in.gcount() != size) return fail(LoadError::FileTooShort);
+    // A bitmap of kMaxPixels true-colour pixels with its headers is well below the bound.
+    r = paths::readWholeFile(path, std::uintmax_t{64} << 20, [&bytes](std::size_t size) {
+      bytes.resize(size);
+      return reinterpret_cast<char*>(bytes.data());
+    });
   } catch (const std::bad_alloc&) {
     return fail(LoadError::OutOfGlobalMemory);
   }
+  if (r == paths::ReadResult::TooLarge) return fail(LoadError::TooLarge);
+  if (r != paths::ReadResult::Read) return fail(LoadError::FileTooShort);
   return loadBmp(bytes);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,6 +75,12 @@ bool renameNoReplace(const fs::path& from, const fs::path& to);
 // Reads a whole file; nullopt when it cannot be read or is larger than `maxBytes`.
 std::optional<std::string> readFile(const fs::path& p, std::uintmax_t maxBytes = UINTMAX_MAX);
 
+// readFile for any container: a regular file (opened without waiting, so a FIFO is refused
+// rather than read) is measured, `buffer(size)` gives the place for its bytes, and they are
+// read in one go. A `buffer` that throws leaves its exception to the caller.
+enum class ReadResult { Read, Unreadable, TooLarge };
+ReadResult readWholeFile(const fs::path& p, std::uintmax_t maxBytes, const std::function<char*(size_t)>& buffer);
+
 // The folder of the running executable.
 fs::path executableDir();
 
@@ -92,5 +99,16 @@ fs::path userConfigDir();
 // The file is created empty (O_EXCL) so that no one else can take the name.
 std::optional<fs::path> createUniqueFile(const fs::path& folder, std::string_view prefix,
                                          std::string_view suffix);
+
+// createUniqueFile's file, left open for writing: the caller closes `fd`.
+struct UniqueFile {
+  fs::path path;
+  int fd = -1;
+};
+std::optional<UniqueFile> openUniqueFile(const fs::path& folder, std::string_view prefix,
+                                         std::string_view suffix);
+
+// Writes all `size` bytes to `fd`, again after an interruption; false on an error.
+bool writeAll(int fd, const void* data, size_t size);
 
 }  // namespace tw4800::paths

@@ -74,15 +74,19 @@ std::string lowerAscii(std::string_view s) {
 // case: each folder is listed once, not once for every new file.
 class FolderNames {
  public:
-  // The entry of `folder` that `name` names (exactly, else without regard to case); the
-  // exact path when there is none.
-  fs::path find(const fs::path& folder, const std::string& name) {
+  // The entry of `folder` that `name` names (exactly, else without regard to case) with its
+  // status, not following a link; the exact path when there is none.
+  std::pair<fs::path, fs::file_status> find(const fs::path& folder, const std::string& name) {
     fs::path exact = folder / name;
     std::error_code ec;
-    if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec) return exact;
+    const fs::file_status st = fs::symlink_status(exact, ec);
+    if (st.type() != fs::file_type::not_found && !ec) return {std::move(exact), st};
     auto& names = namesOf(folder);
     auto it = names.find(lowerAscii(name));
-    return it == names.end() ? exact : folder / it->second;
+    if (it == names.end()) return {std::move(exact), st};
+    fs::path other = folder / it->second;
+    const fs::file_status otherSt = fs::symlink_status(other, ec);
+    return {std::move(other), otherSt};
   }
   // A new entry of `folder`.
   void add(const fs::path& folder, const std::string& name) { namesOf(folder).emplace(lowerAscii(name), name); }
@@ -274,7 +278,8 @@ bool CCompression::Pack(const std::vector<MemoryEntry>& entries, std::string arc
   return out.finish(comment);
 }
 
-bool CCompression::Extract(std::string archive, std::string folder, InMemory* keep) {
+bool CCompression::Extract(std::string archive, std::string folder, InMemory* keep,
+                           const std::function<void(std::string&)>& arrived) {
   Trace("CCompression::Extract", 40);
   m_strError.clear();
   m_skipped.clear();
@@ -291,6 +296,8 @@ bool CCompression::Extract(std::string archive, std::string folder, InMemory* ke
 
   unsigned long long total = 0;
   FolderNames folderNames;
+  std::vector<std::string> lastWay;  // the folders on the way of the entry before
+  fs::path lastFolder;               // where they lead
   const zip_int64_t count = zip_get_num_entries(za.get(), 0);
   std::vector<char> buffer(65536);
   for (zip_int64_t i = 0; i < count; ++i) {
@@ -309,11 +316,14 @@ bool CCompression::Extract(std::string archive, std::string folder, InMemory* ke
       continue;
     }
 
-    // Folders on the way: matched without regard to case, never through a link.
+    // Folders on the way: matched without regard to case, never through a link. Those of the
+    // entry before are not looked at again: the unpack makes no links and replaces no folder.
     fs::path cur = root;
     const size_t dirs = isDir ? parts->size() : parts->size() - 1;
+    const bool sameWay = dirs > 0 && dirs == lastWay.size() && std::equal(lastWay.begin(), lastWay.end(), parts->begin());
+    if (sameWay) cur = lastFolder;
     const char* refused = nullptr;
-    for (size_t k = 0; k < dirs && !refused; ++k) {
+    for (size_t k = 0; k < dirs && !refused && !sameWay; ++k) {
       auto next = tw4800::paths::resolveInside(cur, (*parts)[k], false);
       const fs::file_status st = next ? fs::symlink_status(*next, ec) : fs::file_status();
       if (!next) {
@@ -330,12 +340,15 @@ bool CCompression::Extract(std::string archive, std::string folder, InMemory* ke
     }
     if (refused) {
       Skip(name, refused);
+      lastWay.clear();
       continue;
     }
+    lastWay.assign(parts->begin(), parts->begin() + static_cast<std::ptrdiff_t>(dirs));
+    lastFolder = cur;
     if (isDir) continue;
 
-    const std::optional<fs::path> target = folderNames.find(cur, parts->back());
-    const fs::file_status targetStatus = fs::symlink_status(*target, ec);
+    const auto [found, targetStatus] = folderNames.find(cur, parts->back());
+    const std::optional<fs::path> target = found;
     if (fs::is_symlink(targetStatus)) {
       Skip(name, "the file is a symbolic link");
       continue;
@@ -372,6 +385,7 @@ bool CCompression::Extract(std::string archive, std::string folder, InMemory* ke
         bytes.append(buffer.data(), static_cast<size_t>(n));
       }
       keep->bytes = std::move(bytes);
+      if (arrived) arrived(*keep->bytes);
       continue;
     }
     const int fd = ::open(target->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);

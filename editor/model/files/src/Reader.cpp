@@ -3,11 +3,18 @@
 // failed load leaves the document without folders and DATA empty.
 #include <algorithm>
 #include <climits>
+#include <exception>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <set>
 #include <system_error>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
 
 #include "ParsedConfig.h"
 #include "core/TraceLog.h"
@@ -371,6 +378,69 @@ class Builder {
   std::vector<std::pair<CWidgetButton*, const ParsedItem*>> m_placed;
 };
 
+// Unpacks an archive on a thread of its own and hands its XML over as soon as it is read, so
+// that the caller parses it while the bitmaps are unpacked. The parse stays in the caller's
+// thread, where the document is built from it afterwards (the memory it frees is reused there).
+class UnpackAside {
+ public:
+  UnpackAside(CCompression& zip, std::string archive, std::string folder, std::string xmlName)
+      : m_zip(zip), m_archive(std::move(archive)), m_folder(std::move(folder)) {
+    m_keep.name = std::move(xmlName);
+    try {
+      m_thread = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+      run();
+    }
+  }
+  UnpackAside(const UnpackAside&) = delete;
+  UnpackAside& operator=(const UnpackAside&) = delete;
+  ~UnpackAside() {
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+  // The next XML text the unpack brings; nullopt once it has ended without another.
+  std::optional<std::string> nextText() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_text || m_done; });
+    return std::exchange(m_text, std::nullopt);
+  }
+  // Waits for the end of the unpack; false when it failed. Its exception, if any, goes on here.
+  bool finish() {
+    if (m_thread.joinable()) m_thread.join();
+    if (m_exception) std::rethrow_exception(std::exchange(m_exception, nullptr));
+    return m_unpacked;
+  }
+
+ private:
+  void run() {
+    bool unpacked = false;
+    try {
+      unpacked = m_zip.Extract(m_archive, m_folder, &m_keep, [this](std::string& text) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_text = std::move(text);  // a later entry of the name wins
+        m_changed.notify_all();
+      });
+    } catch (...) {
+      m_exception = std::current_exception();
+    }
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_unpacked = unpacked;
+    m_done = true;
+    m_changed.notify_all();
+  }
+
+  CCompression& m_zip;
+  std::string m_archive, m_folder;
+  CCompression::InMemory m_keep;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::optional<std::string> m_text;
+  bool m_done = false;
+  bool m_unpacked = false;
+  std::exception_ptr m_exception;
+  std::thread m_thread;
+};
+
 }  // namespace
 
 unsigned char CFactoryTW4800::LoadArchitecture(CDocBase* document) {
@@ -393,13 +463,31 @@ unsigned char CFactoryTW4800::LoadArchitecture(CDocBase* document) {
   // its paths point.
   unsigned char result = 0;
   CCompression zip;
-  CCompression::InMemory xml{kXmlFileName, std::nullopt};
-  if (!zip.Extract(archive.string(), work.string(), &xml)) {
+  std::string text;  // the parsed records point into it
+  std::unique_ptr<ParsedConfig> pc;
+  std::string error;
+  bool parsed = false;
+  bool unpacked = false;
+  {
+    UnpackAside unpack(zip, archive.string(), work.string(), kXmlFileName);
+    while (auto next = unpack.nextText()) {
+      pc.reset();
+      text = std::move(*next);
+      pc = std::make_unique<ParsedConfig>();
+      error.clear();
+      parsed = parseConfigBuffer(text, *pc, error);
+    }
+    unpacked = unpack.finish();
+  }
+  if (!unpacked) {
     Fail("cannot unpack " + document->GetFileName() + ": " + zip.GetLastError());
-  } else if (!xml.bytes) {
+  } else if (!pc) {
     Fail("the archive holds no " + std::string(kXmlFileName));
+  } else if (!parsed) {
+    Fail(error);
   } else {
-    result = LoadXMLText(document, *xml.bytes, work);
+    document->RemoveAllFolders();
+    result = BuildFromParsed(document, *pc, work);
   }
   // What the archive brought goes again, whatever its names; then the editor's own files.
   const auto& created = zip.GetCreatedPaths();

@@ -50,11 +50,14 @@ class CCompression {
   //
   // With `keep`, a top-level entry named `keep->name` (without regard to case) is read into
   // `keep->bytes` instead of being written.
+  // `arrived`, when set, is called with those bytes as soon as they are read (the unpack goes
+  // on afterwards) and may take them.
   struct InMemory {
     std::string name;
     std::optional<std::string> bytes;
   };
-  bool Extract(std::string archive, std::string folder, InMemory* keep = nullptr);
+  bool Extract(std::string archive, std::string folder, InMemory* keep = nullptr,
+               const std::function<void(std::string&)>& arrived = {});
   // The names of the entries that the last Extract skipped.
   const std::vector<std::string>& GetSkippedEntries() const { return m_skipped; }
   // The files and folders that the last Extract created, in the order made (also when it
