@@ -197,26 +197,9 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_s
 
 // ---- Lifetime and loading --------------------------------------------------------------------
 
-namespace {
-
-void removeAll(const std::vector<fs::path>& files) {
-  std::error_code ec;
-  for (const fs::path& p : files) fs::remove(p, ec);
-}
-
-}  // namespace
-
 CFTranslator::CFTranslator(fs::path xmlFolder) : xmlFolder_(std::move(xmlFolder)) {}
 
 CFTranslator::~CFTranslator() {
-  {
-    const std::lock_guard<std::mutex> lock(streamMutex_);
-    streamsClosed_ = true;
-  }
-  streamQueued_.notify_one();
-  if (streamWriter_.joinable()) streamWriter_.join();
-  for (const StreamJob& job : streamJobs_)
-    if (job.file) streamFiles_.push_back(job.file->path);
   // The nodes' own members may hold memory outside the arena (texts, paths, streams).
   auto destroy = [](auto& map) {
     for (auto& entry : map)
@@ -230,19 +213,8 @@ CFTranslator::~CFTranslator() {
   destroy(actionLists_);
   destroy(modules_);
   destroy(extData_);
-  if (remover_.joinable()) remover_.join();
-  removeAll(streamFiles_);
-}
-
-void CFTranslator::RemoveStreamFiles() {
-  if (remover_.joinable() || streamFiles_.empty()) return;
-  removing_ = std::move(streamFiles_);
-  streamFiles_.clear();
-  try {
-    remover_ = std::thread([this] { removeAll(removing_); });
-  } catch (const std::exception&) {
-    removeAll(removing_);
-  }
+  std::error_code ec;
+  for (const fs::path& p : streamFiles_) fs::remove(p, ec);
 }
 
 bool CFTranslator::LoadXml(const fs::path& path) {
@@ -375,7 +347,6 @@ void CFTranslator::ParseConfigurationFile() {
   std::vector<Deferred> deferred = std::move(deferred_);
   deferred_.clear();
   for (const Deferred& d : deferred) Resolve(d);
-  FinishStreamFiles();
 }
 
 void CFTranslator::Resolve(const Deferred& d) {
@@ -730,10 +701,6 @@ void CFTranslator::ConvertBitmap(CFBitmap& b, std::string_view data) {
   b.streamLength = 0;
   b.streamPath.clear();
   b.stream.clear();
-  {
-    const std::lock_guard<std::mutex> lock(streamMutex_);
-    currentJob_.erase(&b);
-  }
   auto failed = [&](std::string_view text) {
     converterBox(text);
     bitmapFailed_ = true;
@@ -767,74 +734,21 @@ void CFTranslator::ConvertBitmap(CFBitmap& b, std::string_view data) {
   std::string stem = paths::fileName(data);
   if (const auto dot = stem.rfind('.'); dot != std::string::npos) stem.erase(dot);
   stem = stem.substr(0, 64) + "-";
+  auto file = paths::openUniqueFile(tempFolder_, stem, ".dta");
+  bool written = false;
+  if (file) {
+    streamFiles_.push_back(file->path);
+    written = dib.DibSaveFile(file->fd, bitmap::DibConverter::kDeviceStreamFile);
+    if (::close(file->fd) != 0) written = false;
+  }
+  if (written) b.stream = std::move(dib.savedStream());
+  dib.DibDestroy();
+  if (!written) {
+    failed("The converted picture cannot be written to " + tempFolder_.string());
+    return;
+  }
+  b.streamPath = std::move(file->path);
   b.streamLength = static_cast<std::uint16_t>(cf::alignEven(size));
-  {
-    const std::lock_guard<std::mutex> lock(streamMutex_);
-    StreamJob& job = streamJobs_.emplace_back();
-    job.bitmap = &b;
-    job.stem = std::move(stem);
-    job.dib = std::move(dib);
-    currentJob_[&b] = streamJobs_.size() - 1;
-  }
-  if (!streamWriter_.joinable() && !streamsClosed_) {
-    try {
-      streamWriter_ = std::thread([this] { WriteStreams(true); });
-    } catch (const std::system_error&) {
-      WriteStreams(false);  // without a thread: the jobs so far, and each later one at once
-    }
-  }
-  streamQueued_.notify_one();
-}
-
-void CFTranslator::WriteStreams(bool waitForMore) {
-  for (;;) {
-    StreamJob* job = nullptr;
-    {
-      std::unique_lock<std::mutex> lock(streamMutex_);
-      if (!waitForMore && streamsTaken_ == streamJobs_.size()) return;
-      streamQueued_.wait(lock, [this] { return streamsTaken_ < streamJobs_.size() || streamsClosed_; });
-      if (streamsTaken_ == streamJobs_.size()) return;
-      job = &streamJobs_[streamsTaken_++];
-    }
-    job->file = paths::openUniqueFile(tempFolder_, job->stem, ".dta");
-    if (job->file) {
-      job->written = job->dib.DibSaveFile(job->file->fd, bitmap::DibConverter::kDeviceStreamFile);
-      if (::close(job->file->fd) != 0) job->written = false;
-    }
-    job->stream = std::move(job->dib.savedStream());
-    job->dib.DibDestroy();  // the pictures go as soon as they are written
-  }
-}
-
-void CFTranslator::FinishStreamFiles() {
-  {
-    const std::lock_guard<std::mutex> lock(streamMutex_);
-    streamsClosed_ = true;
-  }
-  streamQueued_.notify_one();
-  if (streamWriter_.joinable()) streamWriter_.join();
-  else WriteStreams(false);
-  for (std::size_t i = 0; i < streamJobs_.size(); ++i) {
-    StreamJob& job = streamJobs_[i];
-    if (job.file) streamFiles_.push_back(job.file->path);
-    const auto current = currentJob_.find(job.bitmap);
-    const bool isCurrent = current != currentJob_.end() && current->second == i;
-    CFBitmap& b = *job.bitmap;
-    if (job.written) {
-      if (isCurrent) {
-        b.stream = std::move(job.stream);
-        b.streamPath = job.file->path;
-      }
-    } else {
-      if (isCurrent) b.streamLength = 0;
-      converterBox("The converted picture cannot be written to " + tempFolder_.string());
-      bitmapFailed_ = true;
-    }
-  }
-  streamJobs_.clear();
-  currentJob_.clear();
-  streamsTaken_ = 0;
-  streamsClosed_ = false;
 }
 
 // ---- Image -----------------------------------------------------------------------------------

@@ -10,19 +10,12 @@
 #include <type_traits>
 #include <string>
 #include <string_view>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <optional>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include <pugixml.hpp>
 
-#include "dib_converter.h"
 #include "nodes.h"
-#include "tw4800/paths.h"
 #include "visitor.h"
 
 namespace tw4800::translator {
@@ -47,9 +40,6 @@ class CFTranslator {
 
   // True when some picture could not be converted (its box has been shown).
   bool bitmapFailed() const { return bitmapFailed_; }
-  // Removes the stream files made so far on a thread of their own (the image is built from
-  // the streams held in memory); the destructor waits for it.
-  void RemoveStreamFiles();
 
   // Lays the tree out and writes the image (through a temporary file). Throws TranslateError
   // for a configuration the image cannot hold; false when the file cannot be written.
@@ -114,7 +104,6 @@ class CFTranslator {
   void Resolve(const Deferred& d);
 
   void ConvertBitmap(CFBitmap& b, std::string_view data);
-  void FinishStreamFiles();
   CFRoot& RequireRoot();
 
   std::filesystem::path xmlFolder_;
@@ -140,25 +129,6 @@ class CFTranslator {
   CFSettings* currentSettings_ = nullptr;
   std::vector<Deferred> deferred_;
   std::vector<std::filesystem::path> streamFiles_;
-  // Stream files are made and written on a thread of their own while the XML is read on.
-  struct StreamJob {
-    CFBitmap* bitmap = nullptr;
-    std::string stem;
-    bitmap::DibConverter dib;
-    std::vector<std::uint8_t> stream;       // as written
-    std::optional<paths::UniqueFile> file;  // made (its fd closed)
-    bool written = false;
-  };
-  void WriteStreams(bool waitForMore);
-  std::deque<StreamJob> streamJobs_;
-  std::unordered_map<const CFBitmap*, std::size_t> currentJob_;  // a bitmap's last conversion
-  std::mutex streamMutex_;
-  std::condition_variable streamQueued_;
-  std::size_t streamsTaken_ = 0;  // jobs the writer has taken
-  bool streamsClosed_ = false;
-  std::thread streamWriter_;
-  std::vector<std::filesystem::path> removing_;  // what remover_ removes
-  std::thread remover_;
   bool bitmapFailed_ = false;
 };
 

@@ -48,7 +48,6 @@ ForwardResult TranslateForward(const std::string& in, const std::string& out, st
     if (!translator.LoadXml(input)) return failure(translator.error());
     try {
       translator.ParseConfigurationFile();
-      translator.RemoveStreamFiles();
       if (translator.bitmapFailed()) return failure("A picture of the configuration could not be converted");
       if (!translator.BuildImage(output, base)) return failure(translator.error());
     } catch (const TranslateError& e) {
