@@ -15,9 +15,18 @@ using pugi::xml_node;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-bool nameIs(const xml_node& n, const char* name) {
-  const char* own = n.name();
-  return own[0] == name[0] && std::strcmp(own, name) == 0;
+// Whether an element name is `lit`: compared in line, stopping at the first difference, so
+// that it reads no further than the name's terminating zero.
+template <size_t N>
+bool is(const char* own, const char (&lit)[N]) {
+  for (size_t i = 0; i < N; ++i)
+    if (own[i] != lit[i]) return false;
+  return true;
+}
+
+template <size_t N>
+bool nameIs(const xml_node& n, const char (&lit)[N]) {
+  return is(n.name(), lit);
 }
 
 // The parse keeps an element's first run of character data as the element's own value (before
@@ -73,6 +82,12 @@ void forElements(const xml_node& parent, F&& f) {
     if (c.type() == pugi::node_element) f(c);
 }
 
+// The same, with each element's name beside it.
+template <typename F>
+void forFields(const xml_node& parent, F&& f) {
+  forElements(parent, [&](const xml_node& c) { f(c, c.name()); });
+}
+
 // "t;n": type from the first character alone, duration after the first ';'; without ';' the
 // whole text is the duration and the type stays.
 void readDuration(const std::string& text, ParsedAction& a) {
@@ -90,18 +105,18 @@ class Walker {
   Walker(ParsedConfig& out, bool keyIdIsNumber) : m_out(out), m_keyIdIsNumber(keyIdIsNumber) {}
 
   void walkRoot(const xml_node& root) {
-    forElements(root, [&](const xml_node& coll) {
+    forFields(root, [&](const xml_node& coll, const char* name) {
       void (Walker::*walk)(const xml_node&) = nullptr;
-      if (nameIs(coll, "Bitmaps")) walk = &Walker::bitmap;
-      else if (nameIs(coll, "Modules")) walk = &Walker::module;
-      else if (nameIs(coll, "Pages")) walk = &Walker::page;
-      else if (nameIs(coll, "Items")) walk = &Walker::item;
-      else if (nameIs(coll, "Labels")) walk = &Walker::label;
-      else if (nameIs(coll, "ActionLists")) walk = &Walker::actionList;
-      else if (nameIs(coll, "Actions")) walk = &Walker::action;
-      else if (nameIs(coll, "ExtendedData")) walk = &Walker::extData;
-      else if (nameIs(coll, "SegHeaders")) walk = &Walker::segHeader;
-      else if (nameIs(coll, "Settings")) walk = &Walker::settings;
+      if (is(name, "Bitmaps")) walk = &Walker::bitmap;
+      else if (is(name, "Modules")) walk = &Walker::module;
+      else if (is(name, "Pages")) walk = &Walker::page;
+      else if (is(name, "Items")) walk = &Walker::item;
+      else if (is(name, "Labels")) walk = &Walker::label;
+      else if (is(name, "ActionLists")) walk = &Walker::actionList;
+      else if (is(name, "Actions")) walk = &Walker::action;
+      else if (is(name, "ExtendedData")) walk = &Walker::extData;
+      else if (is(name, "SegHeaders")) walk = &Walker::segHeader;
+      else if (is(name, "Settings")) walk = &Walker::settings;
       if (!walk) return;  // CFRoots and anything unknown
       forElements(coll, [&](const xml_node& obj) { (this->*walk)(obj); });
     });
@@ -120,9 +135,9 @@ class Walker {
   void bitmap(const xml_node& obj) {
     ParsedBitmap r;
     r.id = nodeId(obj);
-    forElements(obj, [&](const xml_node& f) {
-      if (nameIs(f, "type")) r.type = decimalOf(f);
-      else if (nameIs(f, "data")) r.data = textContent(f);
+    forFields(obj, [&](const xml_node& f, const char* name) {
+      if (is(name, "type")) r.type = decimalOf(f);
+      else if (is(name, "data")) r.data = textContent(f);
     });
     store(m_out.bitmaps, std::move(r));
   }
@@ -130,17 +145,17 @@ class Walker {
   void module(const xml_node& obj) {
     ParsedModule r;
     r.id = nodeId(obj);
-    forElements(obj, [&](const xml_node& f) {
-      if (nameIs(f, "type")) r.type = hexOf(f);
-      else if (nameIs(f, "position_x")) r.x = decimalOf(f);
-      else if (nameIs(f, "position_y")) r.y = decimalOf(f);
-      else if (nameIs(f, "dimension_width")) r.width = decimalOf(f);
-      else if (nameIs(f, "dimension_height")) r.height = decimalOf(f);
-      else if (nameIs(f, "next")) r.next = nodeId(f);
-      else if (nameIs(f, "name")) r.name = nodeId(f);
-      else if (nameIs(f, "firstpage")) r.firstPage = nodeId(f);
-      else if (nameIs(f, "extdata")) r.extData = nodeId(f);
-      else if (nameIs(f, "key")) r.keys.push_back(nodeId(f));
+    forFields(obj, [&](const xml_node& f, const char* name) {
+      if (is(name, "type")) r.type = hexOf(f);
+      else if (is(name, "position_x")) r.x = decimalOf(f);
+      else if (is(name, "position_y")) r.y = decimalOf(f);
+      else if (is(name, "dimension_width")) r.width = decimalOf(f);
+      else if (is(name, "dimension_height")) r.height = decimalOf(f);
+      else if (is(name, "next")) r.next = nodeId(f);
+      else if (is(name, "name")) r.name = nodeId(f);
+      else if (is(name, "firstpage")) r.firstPage = nodeId(f);
+      else if (is(name, "extdata")) r.extData = nodeId(f);
+      else if (is(name, "key")) r.keys.push_back(nodeId(f));
     });
     if (r.id < 0) {
       ++m_out.refusedIds;
@@ -152,11 +167,11 @@ class Walker {
   void extData(const xml_node& obj) {
     ParsedExtData r;
     r.id = nodeId(obj);
-    forElements(obj, [&](const xml_node& f) {
-      if (nameIs(f, "type")) r.type = hexOf(f);
-      else if (nameIs(f, "udp_qdxcodesetid")) r.codeSet = hexOf(f);
-      else if (nameIs(f, "udp_qdxdeviceid")) r.device = hexOf(f);
-      else if (nameIs(f, "udp_qdxbrandid")) r.brand = hexOf(f);
+    forFields(obj, [&](const xml_node& f, const char* name) {
+      if (is(name, "type")) r.type = hexOf(f);
+      else if (is(name, "udp_qdxcodesetid")) r.codeSet = hexOf(f);
+      else if (is(name, "udp_qdxdeviceid")) r.device = hexOf(f);
+      else if (is(name, "udp_qdxbrandid")) r.brand = hexOf(f);
     });
     store(m_out.extData, std::move(r));
   }
@@ -164,11 +179,11 @@ class Walker {
   void page(const xml_node& obj) {
     ParsedPage r;
     r.id = nodeId(obj);
-    forElements(obj, [&](const xml_node& f) {
-      if (nameIs(f, "type")) r.type = decimalOf(f);
-      else if (nameIs(f, "name")) r.name = nodeId(f);
-      else if (nameIs(f, "item")) r.items.push_back(nodeId(f));
-      else if (nameIs(f, "next")) r.next = nodeId(f);
+    forFields(obj, [&](const xml_node& f, const char* name) {
+      if (is(name, "type")) r.type = decimalOf(f);
+      else if (is(name, "name")) r.name = nodeId(f);
+      else if (is(name, "item")) r.items.push_back(nodeId(f));
+      else if (is(name, "next")) r.next = nodeId(f);
     });
     store(m_out.pages, std::move(r));
   }
@@ -176,23 +191,23 @@ class Walker {
   void item(const xml_node& obj) {
     ParsedItem r;
     r.id = nodeId(obj);
-    forElements(obj, [&](const xml_node& f) {
-      if (nameIs(f, "type")) r.type = hexOf(f);
-      else if (nameIs(f, "color_normal")) r.colorNormal = decimalOf(f);
-      else if (nameIs(f, "color_pressed")) r.colorPressed = decimalOf(f);
-      else if (nameIs(f, "color_txt_normal")) r.colorTextNormal = decimalOf(f);
-      else if (nameIs(f, "color_txt_pressed")) r.colorTextPressed = decimalOf(f);
-      else if (nameIs(f, "font")) r.font = decimalOf(f);
-      else if (nameIs(f, "position_x")) r.x = decimalOf(f);
-      else if (nameIs(f, "position_y")) r.y = decimalOf(f);
-      else if (nameIs(f, "dimension_width")) r.width = decimalOf(f);
-      else if (nameIs(f, "dimension_height")) r.height = decimalOf(f);
-      else if (nameIs(f, "label")) r.label = nodeId(f);
-      else if (nameIs(f, "bitmap_normal")) r.bitmapNormal = nodeId(f);
-      else if (nameIs(f, "bitmap_pressed")) r.bitmapPressed = nodeId(f);
-      else if (nameIs(f, "actionlist")) r.actionList = nodeId(f);
-      else if (nameIs(f, "gid")) r.gid = hexOf(f);
-      else if (nameIs(f, "udp_functionid")) r.functionId = hexOf(f);
+    forFields(obj, [&](const xml_node& f, const char* name) {
+      if (is(name, "type")) r.type = hexOf(f);
+      else if (is(name, "color_normal")) r.colorNormal = decimalOf(f);
+      else if (is(name, "color_pressed")) r.colorPressed = decimalOf(f);
+      else if (is(name, "color_txt_normal")) r.colorTextNormal = decimalOf(f);
+      else if (is(name, "color_txt_pressed")) r.colorTextPressed = decimalOf(f);
+      else if (is(name, "font")) r.font = decimalOf(f);
+      else if (is(name, "position_x")) r.x = decimalOf(f);
+      else if (is(name, "position_y")) r.y = decimalOf(f);
+      else if (is(name, "dimension_width")) r.width = decimalOf(f);
+      else if (is(name, "dimension_height")) r.height = decimalOf(f);
+      else if (is(name, "label")) r.label = nodeId(f);
+      else if (is(name, "bitmap_normal")) r.bitmapNormal = nodeId(f);
+      else if (is(name, "bitmap_pressed")) r.bitmapPressed = nodeId(f);
+      else if (is(name, "actionlist")) r.actionList = nodeId(f);
+      else if (is(name, "gid")) r.gid = hexOf(f);
+      else if (is(name, "udp_functionid")) r.functionId = hexOf(f);
     });
     store(m_out.items, std::move(r));
   }
@@ -200,8 +215,8 @@ class Walker {
   void actionList(const xml_node& obj) {
     ParsedActionList r;
     r.id = nodeId(obj);
-    forElements(obj, [&](const xml_node& f) {
-      if (nameIs(f, "action")) r.actions.push_back(nodeId(f));
+    forFields(obj, [&](const xml_node& f, const char* name) {
+      if (is(name, "action")) r.actions.push_back(nodeId(f));
     });
     store(m_out.actionLists, std::move(r));
   }
@@ -210,20 +225,20 @@ class Walker {
     ParsedAction r;
     r.id = nodeId(obj);
     r.keyIsNumber = m_keyIdIsNumber;
-    forElements(obj, [&](const xml_node& f) {
-      if (nameIs(f, "type")) r.type = hexOf(f);
-      else if (nameIs(f, "moduleptr")) r.module = nodeId(f);
-      else if (nameIs(f, "pageptr")) r.page = nodeId(f);
-      else if (nameIs(f, "buttonptr")) r.target = nodeId(f);
-      else if (nameIs(f, "keyid")) {
+    forFields(obj, [&](const xml_node& f, const char* name) {
+      if (is(name, "type")) r.type = hexOf(f);
+      else if (is(name, "moduleptr")) r.module = nodeId(f);
+      else if (is(name, "pageptr")) r.page = nodeId(f);
+      else if (is(name, "buttonptr")) r.target = nodeId(f);
+      else if (is(name, "keyid")) {
         r.target = nodeId(f);
         // Our own files mark a key number with the table position beside it.
         const auto second = f.first_attribute().next_attribute();
         if (second && std::strcmp(second.name(), "position") == 0) r.keyIsNumber = true;
-      } else if (nameIs(f, "duration")) readDuration(textContent(f), r);
-      else if (nameIs(f, "frequency")) r.frequency = decimalOf(f);
-      else if (nameIs(f, "volume")) r.volume = decimalOf(f);
-      else if (nameIs(f, "code")) r.code.push_back(static_cast<std::uint8_t>(hexOf(f) & 0xFF));
+      } else if (is(name, "duration")) readDuration(textContent(f), r);
+      else if (is(name, "frequency")) r.frequency = decimalOf(f);
+      else if (is(name, "volume")) r.volume = decimalOf(f);
+      else if (is(name, "code")) r.code.push_back(static_cast<std::uint8_t>(hexOf(f) & 0xFF));
     });
     store(m_out.actions, std::move(r));
   }
@@ -231,10 +246,10 @@ class Walker {
   void label(const xml_node& obj) {
     ParsedLabel r;
     r.id = nodeId(obj);
-    forElements(obj, [&](const xml_node& f) {
-      if (nameIs(f, "type")) r.type = decimalOf(f);
-      else if (nameIs(f, "chars")) r.chars = textContent(f);
-      else if (nameIs(f, "extended_char")) {
+    forFields(obj, [&](const xml_node& f, const char* name) {
+      if (is(name, "type")) r.type = decimalOf(f);
+      else if (is(name, "chars")) r.chars = textContent(f);
+      else if (is(name, "extended_char")) {
         r.extendedChars.push_back(decimalOf(f));
         r.hasExtended = true;
       }
@@ -244,17 +259,17 @@ class Walker {
 
   void segHeader(const xml_node& obj) {
     ParsedSegHeader r;
-    forElements(obj, [&](const xml_node& f) {
-      if (nameIs(f, "version")) r.version = textContent(f);
+    forFields(obj, [&](const xml_node& f, const char* name) {
+      if (is(name, "version")) r.version = textContent(f);
     });
     m_out.segHeader = std::move(r);
   }
 
   void settings(const xml_node& obj) {
     ParsedSettings r;
-    forElements(obj, [&](const xml_node& f) {
-      if (nameIs(f, "lcdtimeout")) r.lcdTimeOut = hexOf(f);
-      else if (nameIs(f, "lcdbacklighttimeout")) r.backLightTimeOut = hexOf(f);
+    forFields(obj, [&](const xml_node& f, const char* name) {
+      if (is(name, "lcdtimeout")) r.lcdTimeOut = hexOf(f);
+      else if (is(name, "lcdbacklighttimeout")) r.backLightTimeOut = hexOf(f);
     });
     m_out.settings = std::move(r);
   }

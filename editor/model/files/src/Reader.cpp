@@ -8,7 +8,8 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
-#include <set>
+#include <memory_resource>
+#include <unordered_set>
 #include <system_error>
 #include <condition_variable>
 #include <mutex>
@@ -76,7 +77,11 @@ class Builder {
 
   // The structure checks: no page placed twice or chain without end, no item placed twice.
   bool check(std::string& error) const {
-    std::set<int> pagesSeen, itemsSeen;
+    // The seen sets are sized for the file at once and freed with their arena in one go.
+    std::pmr::monotonic_buffer_resource arena;
+    std::pmr::unordered_set<int> pagesSeen(&arena), itemsSeen(&arena);
+    pagesSeen.reserve(m_pc.pages.size());
+    itemsSeen.reserve(m_pc.items.size());
     for (const auto& m : m_pc.modules) {
       if (!keptModule(m)) continue;
       for (int id = m.firstPage; const ParsedPage* p = id != 0 ? find(m_pc.pages, id) : nullptr; id = p->next) {
@@ -98,6 +103,10 @@ class Builder {
   }
 
   void build() {
+    m_bitmapIndex.reserve(m_pc.bitmaps.size());
+    m_pages.reserve(m_pc.pages.size());
+    m_buttons.reserve(m_pc.items.size());
+    m_placed.reserve(m_pc.items.size());
     preloadBitmaps();
     // Folders, pages and buttons first, so that every link finds its target, whatever the
     // order of the modules.
