@@ -213,8 +213,6 @@ CFTranslator::~CFTranslator() {
   destroy(actionLists_);
   destroy(modules_);
   destroy(extData_);
-  std::error_code ec;
-  for (const fs::path& p : streamFiles_) fs::remove(p, ec);
 }
 
 bool CFTranslator::LoadXml(const fs::path& path) {
@@ -728,26 +726,26 @@ void CFTranslator::ConvertBitmap(CFBitmap& b, std::string_view data) {
     failed(bitmap::message(bitmap::LoadError::TooLarge));
     return;
   }
-  // Stream files carry a unique name: pictures of the same name in different folders, and
-  // translations running side by side, never share one.
+  // The stream file takes the picture's name with the extension "dta" and is written over by
+  // the next conversion of that name; it is not removed. The image takes the stream from memory,
+  // so pictures of one name in different folders, or translations side by side, never mix.
   if (tempFolder_.empty()) tempFolder_ = paths::userTempDir();
-  std::string stem = paths::fileName(data);
-  if (const auto dot = stem.rfind('.'); dot != std::string::npos) stem.erase(dot);
-  stem = stem.substr(0, 64) + "-";
-  auto file = paths::openUniqueFile(tempFolder_, stem, ".dta");
-  bool written = false;
-  if (file) {
-    streamFiles_.push_back(file->path);
-    written = dib.DibSaveFile(file->fd, bitmap::DibConverter::kDeviceStreamFile);
-    if (::close(file->fd) != 0) written = false;
+  std::string name = paths::fileName(data);
+  if (const auto dot = name.rfind('.'); dot != std::string::npos) {
+    name.erase(std::min<std::size_t>(dot, 64));
+    name += ".dta";
+  } else {
+    name = "dta";
   }
+  fs::path file = tempFolder_ / name;
+  const bool written = dib.DibSaveFile(file, bitmap::DibConverter::kDeviceStreamFile);
   if (written) b.stream = std::move(dib.savedStream());
   dib.DibDestroy();
   if (!written) {
     failed("The converted picture cannot be written to " + tempFolder_.string());
     return;
   }
-  b.streamPath = std::move(file->path);
+  b.streamPath = std::move(file);
   b.streamLength = static_cast<std::uint16_t>(cf::alignEven(size));
 }
 

@@ -24,7 +24,7 @@ class CFTranslator {
  public:
   // `xmlFolder`: the folder that relative bitmap paths resolve against.
   explicit CFTranslator(std::filesystem::path xmlFolder);
-  // Frees every node (the arena at once) and removes the stream files of the converted pictures.
+  // Frees every node (the arena at once).
   ~CFTranslator();
   CFTranslator(const CFTranslator&) = delete;
   CFTranslator& operator=(const CFTranslator&) = delete;
@@ -128,7 +128,6 @@ class CFTranslator {
   CFSegHeader* segHeader_ = nullptr;
   CFSettings* currentSettings_ = nullptr;
   std::vector<Deferred> deferred_;
-  std::vector<std::filesystem::path> streamFiles_;
   bool bitmapFailed_ = false;
 };
 

@@ -33,12 +33,10 @@ std::size_t DibConverter::streamSize() const {
 
 namespace {
 
-// Writes `stream` to `fd`; a file holding more than that is cut to its length.
-bool writeStream(int fd, const std::vector<std::uint8_t>& stream, bool mayBeLonger) {
-  struct stat before {};
-  const bool longer = mayBeLonger && (::fstat(fd, &before) != 0 || before.st_size > static_cast<off_t>(stream.size()));
+// Writes `stream` to `fd`, which holds `before` bytes; a longer file is cut to the stream's length.
+bool writeStream(int fd, const std::vector<std::uint8_t>& stream, off_t before) {
   if (!paths::writeAll(fd, stream.data(), stream.size())) return false;
-  return !longer || ::ftruncate(fd, static_cast<off_t>(stream.size())) == 0;
+  return before <= static_cast<off_t>(stream.size()) || ::ftruncate(fd, static_cast<off_t>(stream.size())) == 0;
 }
 
 }  // namespace
@@ -51,21 +49,15 @@ bool DibConverter::DibSaveFile(const std::filesystem::path& path, int type) {
   // Written over the old content and cut to length afterwards, when there was more: an open
   // that truncates makes the file system flush the new data at close, which costs a disk write
   // per picture.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  // A link, a special file, a file of another owner or with a second name is left alone.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  bool ok = writeStream(fd, *stream, true);
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid();
+  ok = ok && writeStream(fd, *stream, st.st_size);
   if (::close(fd) != 0) ok = false;
   if (ok) saved_ = std::move(*stream);
   return ok;
-}
-
-bool DibConverter::DibSaveFile(int fd, int type) {
-  saved_.clear();
-  if (type != kDeviceStreamFile || !reduced_ || fd < 0) return false;
-  auto stream = encodeDeviceStream(*reduced_);
-  if (!stream || !writeStream(fd, *stream, false)) return false;
-  saved_ = std::move(*stream);
-  return true;
 }
 
 void DibConverter::DibDestroy() { DibCreate(); }

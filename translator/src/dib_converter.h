@@ -28,8 +28,6 @@ class DibConverter {
   // file or replacing its content. False for another type, no reduced picture, or a failed
   // write. The stream stays available through savedStream() until the next call.
   bool DibSaveFile(const std::filesystem::path& path, int type);
-  // The same into a new empty file open for writing at `fd`, which stays open.
-  bool DibSaveFile(int fd, int type);
   // The stream the last successful DibSaveFile wrote (empty otherwise); the caller may take it.
   std::vector<std::uint8_t>& savedStream() { return saved_; }
   // Releases the picture.

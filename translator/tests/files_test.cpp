@@ -47,11 +47,32 @@ TEST_F(TranslatorTest, BitmapPathsResolveWithoutRegardToCaseOrSeparator) {
   EXPECT_EQ(stream[32], 0xF0);
 }
 
-TEST_F(TranslatorTest, StreamFilesAreRemovedAfterTheTranslation) {
+// A stream file takes the picture's name with "dta" and the next conversion of that name writes
+// over it, a longer old file cut to the stream's length.
+TEST_F(TranslatorTest, StreamFileTakesThePicturesNameAndIsWrittenOver) {
+  writeBytes(dir() / "DATA" / "Bitmaps" / "a.bmp", picture(0xFFFFFF));
+  writeBytes(dir() / "DATA" / "Bitmaps" / "noext", picture(0x555555));
+  fs::create_directories(streamFolder());
+  writeBytes(streamFolder() / "a.dta", Bytes(100, 0x77));
+  ASSERT_TRUE(translate(withBitmaps({"Bitmaps/a.bmp", "Bitmaps/noext"})).ok);
+  const Bytes img = image();
+  // The stream of a 2 x 1 picture is 33 bytes; its record pads it to 34.
+  for (const auto& [name, button] : {std::pair{"a.dta", 0}, std::pair{"dta", 1}}) {
+    const Bytes stream = streamOf(img, button);
+    EXPECT_EQ(readBytes(streamFolder() / name), Bytes(stream.begin(), stream.end() - 1)) << name;
+  }
+}
+
+// A link in place of a stream file is not followed: its target stays as it was and there is no image.
+TEST_F(TranslatorTest, LinkInPlaceOfAStreamFileIsNotFollowed) {
   writeBytes(dir() / "DATA" / "Bitmaps" / "a.bmp", picture(0));
-  ASSERT_TRUE(translate(withBitmaps({"Bitmaps/a.bmp"})).ok);
-  std::error_code ec;
-  EXPECT_TRUE(!fs::exists(streamFolder()) || fs::is_empty(streamFolder(), ec));
+  fs::create_directories(streamFolder());
+  const fs::path target = dir() / "target";
+  writeBytes(target, Bytes(4, 0x42));
+  fs::create_symlink(target, streamFolder() / "a.dta");
+  EXPECT_FALSE(translate(withBitmaps({"Bitmaps/a.bmp"})).ok);
+  EXPECT_EQ(readBytes(target), Bytes(4, 0x42));
+  EXPECT_FALSE(fs::exists(imagePath()));
 }
 
 // The stream files are written aside while the XML is read on: a folder they cannot be

@@ -34,9 +34,17 @@ GreyPicture reduceToGreys(const DibPicture& picture) {
   out.levels.resize(count);
   if (picture.trueColour()) {
     if (picture.pixels.size() < 3 * count) return GreyPicture{};
+    // Runs of one colour are common: the last colour's grey is kept.
+    std::uint32_t lastColour = 0xFFFFFFFF;
+    std::uint8_t lastGrey = 0;
     for (std::size_t i = 0; i < count; ++i) {
       const std::uint8_t* p = picture.pixels.data() + 3 * i;
-      out.levels[i] = nearestGrey(p[2], p[1], p[0]);
+      const std::uint32_t colour = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
+      if (colour != lastColour) {
+        lastColour = colour;
+        lastGrey = nearestGrey(p[2], p[1], p[0]);
+      }
+      out.levels[i] = lastGrey;
     }
     return out;
   }

@@ -65,6 +65,11 @@ std::vector<LoadCase> loadCases() {
     s.data = packRows(3, 2, 24, false, {0x808080, 0xFF0000, 0x00FF00, 0xFFFFFF, 0x000000, 0x555555});
     cases.push_back({"TrueColourBottomUp", makeBmp(s), 3, 2, levelsOf({"211", "301"}), {0x94, 0xC4}});
   }
+  {  // 24 bits, runs of one colour: each run takes its own grey, black first included.
+    BmpSpec s{.width = 6, .height = 1, .bitsPerPixel = 24};
+    s.data = packRows(6, 1, 24, false, {0x000000, 0x000000, 0x808080, 0x808080, 0xFF0000, 0x000000});
+    cases.push_back({"TrueColourRuns", makeBmp(s), 6, 1, levelsOf({"002210"})});
+  }
   {  // 24 bits, top-down, 1 pixel.
     BmpSpec s{.width = 1, .height = -1, .bitsPerPixel = 24};
     s.data = packRows(1, 1, 24, true, {0xAAAAAA});
