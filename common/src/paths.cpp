@@ -54,6 +54,12 @@ std::string uniquePart() {
   return buf;
 }
 
+// A file made by openExclusive, left open for writing: the caller closes `fd`.
+struct UniqueFile {
+  fs::path path;
+  int fd = -1;
+};
+
 // A new empty file (mode 0600), open for writing, in `folder` under the first name of
 // `makeName` not yet taken.
 template <typename F>
@@ -194,15 +200,27 @@ std::optional<fs::path> followLinks(fs::path p) {
   return std::nullopt;
 }
 
-std::optional<fs::path> createScratchFile(const fs::path& folder) {
+namespace {
+
+// createScratchFile's file, left open for writing.
+std::optional<UniqueFile> openScratchFile(const fs::path& folder) {
   thread_local std::mt19937 rng{std::random_device{}()};
-  return createExclusive(folder, [] {
+  return openExclusive(folder, [] {
     char name[64];
     std::snprintf(name, sizeof name, "%.*s%08x-%08x%.*s", int(kScratchPrefix.size()),
                   kScratchPrefix.data(), static_cast<unsigned>(::getpid()),
                   static_cast<unsigned>(rng()), int(kScratchSuffix.size()), kScratchSuffix.data());
     return std::string(name);
   });
+}
+
+}  // namespace
+
+std::optional<fs::path> createScratchFile(const fs::path& folder) {
+  auto file = openScratchFile(folder);
+  if (!file) return std::nullopt;
+  ::close(file->fd);
+  return std::move(file->path);
 }
 
 bool syncPath(const fs::path& p) {
@@ -222,15 +240,15 @@ bool writeFileAtomic(const fs::path& named, std::string_view data, bool followLi
   // A replaced file keeps its permission bits (a private settings file stays private).
   struct stat old {};
   const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-  const auto tmp = createScratchFile(folder);
+  const auto tmp = openScratchFile(folder);
   if (!tmp) return false;
-  const int fd = ::open(tmp->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  bool ok = fd >= 0 && ::fchmod(fd, mode) == 0 && writeAll(fd, data.data(), data.size());
+  const int fd = tmp->fd;
+  bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, data.data(), data.size());
   if (ok && ::fsync(fd) != 0) ok = false;
-  if (fd >= 0 && ::close(fd) != 0) ok = false;
-  if (ok && ::rename(tmp->c_str(), target.c_str()) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(tmp->path.c_str(), target.c_str()) != 0) ok = false;
   if (!ok)
-    ::unlink(tmp->c_str());
+    ::unlink(tmp->path.c_str());
   else
     syncPath(folder);
   return ok;
@@ -292,10 +310,6 @@ fs::path userStateDir() {
 }
 
 fs::path userConfigDir() { return envOr("XDG_CONFIG_HOME", homeDir() / ".config"); }
-
-std::optional<UniqueFile> openUniqueFile(const fs::path& folder, std::string_view prefix, std::string_view suffix) {
-  return openExclusive(folder, [&] { return std::string(prefix) + uniquePart() + std::string(suffix); });
-}
 
 std::optional<fs::path> createUniqueFile(const fs::path& folder, std::string_view prefix, std::string_view suffix) {
   return createExclusive(folder, [&] { return std::string(prefix) + uniquePart() + std::string(suffix); });

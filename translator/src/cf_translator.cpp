@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <new>
-
-#include <unistd.h>
 
 #include "image_passes.h"
 #include "tw4800/bitmap/device_bitmap.h"

@@ -100,14 +100,6 @@ fs::path userConfigDir();
 std::optional<fs::path> createUniqueFile(const fs::path& folder, std::string_view prefix,
                                          std::string_view suffix);
 
-// createUniqueFile's file, left open for writing: the caller closes `fd`.
-struct UniqueFile {
-  fs::path path;
-  int fd = -1;
-};
-std::optional<UniqueFile> openUniqueFile(const fs::path& folder, std::string_view prefix,
-                                         std::string_view suffix);
-
 // Writes all `size` bytes to `fd`, again after an interruption; false on an error.
 bool writeAll(int fd, const void* data, size_t size);
 

@@ -13,6 +13,8 @@
 #include <random>
 #include <vector>
 
+#include "tw4800/paths.h"
+
 namespace tw4800::reverse {
 
 namespace {
@@ -24,17 +26,6 @@ constexpr std::string_view kTmpSuffix = ".tmp";
 
 std::atomic<int> gSteps{0};
 std::atomic<void (*)(int)> gStepHook{nullptr};
-
-bool writeAll(int fd, std::string_view data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 bool endsWith(std::string_view s, std::string_view p) {
@@ -98,7 +89,7 @@ std::string ScratchXmlName(std::string_view xmlName, std::string_view token) {
 NewFile WriteNewFile(const std::string& path, std::string_view data, std::optional<mode_t> mode, bool sync) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return errno == EEXIST ? NewFile::Exists : NewFile::Failed;
-  bool ok = (!mode || ::fchmod(fd, *mode) == 0) && writeAll(fd, data) && (!sync || ::fsync(fd) == 0);
+  bool ok = (!mode || ::fchmod(fd, *mode) == 0) && paths::writeAll(fd, data.data(), data.size()) && (!sync || ::fsync(fd) == 0);
   if (::close(fd) != 0) ok = false;
   if (!ok) ::unlink(path.c_str());
   return ok ? NewFile::Written : NewFile::Failed;

@@ -347,20 +347,19 @@ bool CCompression::Extract(std::string archive, std::string folder, InMemory* ke
     lastFolder = cur;
     if (isDir) continue;
 
-    const auto [found, targetStatus] = folderNames.find(cur, parts->back());
-    const std::optional<fs::path> target = found;
+    const auto [target, targetStatus] = folderNames.find(cur, parts->back());
     if (fs::is_symlink(targetStatus)) {
       Skip(name, "the file is a symbolic link");
       continue;
     }
     const bool there = targetStatus.type() != fs::file_type::not_found;
-    if (there && archiveId && tw4800::config::fileIdentity(*target) == archiveId) {
+    if (there && archiveId && tw4800::config::fileIdentity(target) == archiveId) {
       Skip(name, "it would overwrite the archive");
       continue;
     }
     const bool keptInMemory =
         keep && parts->size() == 1 && lowerAscii(parts->back()) == lowerAscii(keep->name);
-    if (there && !keptInMemory && !created.count(target->string())) {
+    if (there && !keptInMemory && !created.count(target.string())) {
       Skip(name, "a file of that name that the archive did not bring is in the folder");
       continue;
     }
@@ -388,10 +387,10 @@ bool CCompression::Extract(std::string archive, std::string folder, InMemory* ke
       if (arrived) arrived(*keep->bytes);
       continue;
     }
-    const int fd = ::open(target->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return Fail("cannot write " + target->string() + ": " + std::strerror(errno));
-    folderNames.add(cur, target->filename().string());
-    if (created.insert(target->string()).second) m_created.push_back(*target);
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return Fail("cannot write " + target.string() + ": " + std::strerror(errno));
+    folderNames.add(cur, target.filename().string());
+    if (created.insert(target.string()).second) m_created.push_back(target);
     bool ok = true;
     for (;;) {
       const zip_int64_t n = zip_fread(zf.get(), buffer.data(), buffer.size());
@@ -409,14 +408,14 @@ bool CCompression::Extract(std::string archive, std::string folder, InMemory* ke
         const ssize_t w = ::write(fd, buffer.data() + done, static_cast<size_t>(n - done));
         if (w < 0) {
           if (errno == EINTR) continue;
-          ok = Fail("cannot write " + target->string() + ": " + std::strerror(errno));
+          ok = Fail("cannot write " + target.string() + ": " + std::strerror(errno));
           break;
         }
         done += w;
       }
       if (!ok) break;
     }
-    if (::close(fd) != 0 && ok) ok = Fail("cannot write " + target->string());
+    if (::close(fd) != 0 && ok) ok = Fail("cannot write " + target.string());
     if (!ok) return false;
   }
   return true;
