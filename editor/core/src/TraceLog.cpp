@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 
 CTraceLog::~CTraceLog() {
@@ -50,19 +49,11 @@ std::filesystem::path TraceLogPathFor(const std::filesystem::path& program) {
 }
 
 namespace tw4800::editor {
-namespace {
-CTraceLog& defaultLog() {
-  static CTraceLog log;  // never opened: drops every line
-  return log;
-}
-std::atomic<CTraceLog*> g_log{nullptr};
-}  // namespace
+namespace detail {
+std::atomic<CTraceLog*> g_installedLog{nullptr};
+constinit CTraceLog g_droppingLog;  // never opened: drops every line
+}  // namespace detail
 
-CTraceLog& TraceLog() {
-  CTraceLog* log = g_log.load(std::memory_order_acquire);
-  return log ? *log : defaultLog();
-}
-
-void SetTraceLog(CTraceLog* log) { g_log.store(log, std::memory_order_release); }
+void SetTraceLog(CTraceLog* log) { detail::g_installedLog.store(log, std::memory_order_release); }
 
 }  // namespace tw4800::editor

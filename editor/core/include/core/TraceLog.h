@@ -7,6 +7,7 @@
 // "dd/mm/YYYY HH:MM:SS - text\n" in local time, written with one write(2) call.
 #pragma once
 
+#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -48,8 +49,17 @@ namespace tw4800::editor {
 // was never opened takes the lines and drops them. SetTraceLog(nullptr) restores that default.
 // The pointer may be read from worker threads; install it before they start, and uninstall it
 // (SetTraceLog(nullptr)) before the installed log is destroyed.
-CTraceLog& TraceLog();
 void SetTraceLog(CTraceLog* log);
+
+namespace detail {
+extern std::atomic<CTraceLog*> g_installedLog;
+extern CTraceLog g_droppingLog;
+}  // namespace detail
+
+inline CTraceLog& TraceLog() {
+  CTraceLog* log = detail::g_installedLog.load(std::memory_order_acquire);
+  return log ? *log : detail::g_droppingLog;
+}
 
 // True when a line of this level would be written (format expensive texts only then).
 inline bool TraceEnabled(int level) { return level <= TraceLog().GetThreshold(); }

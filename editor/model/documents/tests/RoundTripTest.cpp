@@ -83,6 +83,35 @@ TEST(RoundTrip, DocumentArchiveDocumentArchiveGivesEqualXml) {
   EXPECT_EQ(second->doc->GetFolder(2)->GetHardkey(19)->IsLinked(), 1);  // DVD's Status
 }
 
+TEST(RoundTrip, ALargeArchiveOpensAsItsXmlFileReads) {
+  // Large enough that the archive's parse takes memory of its own, made ready while the archive
+  // unpacks; the XML file's parse takes the heap.
+  Env env;
+  auto first = largeDocument(env, 3);
+  ASSERT_TRUE(save(*first, env / "one.zcf"));
+  const fs::path unpacked = env / "x1";
+  fs::create_directories(unpacked);
+  ASSERT_TRUE(CCompression().Extract((env / "one.zcf").string(), unpacked.string()));
+  ASSERT_GT(fs::file_size(unpacked / "panelsmith.xml"), std::uintmax_t{1} << 20);
+
+  bool ok = false;
+  auto fromArchive = open(env / "one.zcf", &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(fs::is_empty(env.data()));
+  auto fromFile = newDocument();
+  CFactoryTW4800 factory;
+  ASSERT_EQ(factory.LoadXMLFile(fromFile->doc.get(), (unpacked / "panelsmith.xml").string()), 1);
+  EXPECT_EQ(fromArchive->doc->GetNrOfFolders(), 4);
+
+  ASSERT_TRUE(save(*fromArchive, env / "two.zcf"));
+  ASSERT_TRUE(save(*fromFile, env / "three.zcf"));
+  const std::string a = xmlIn(env, env / "two.zcf", "x2");
+  const std::string b = xmlIn(env, env / "three.zcf", "x3");
+  EXPECT_TRUE(a == b) << "the two saves differ";  // not EXPECT_EQ: its diff of megabytes takes minutes
+  if (a != b) writeText("/tmp/tw4800-roundtrip-a.xml", a), writeText("/tmp/tw4800-roundtrip-b.xml", b);
+  EXPECT_EQ(listTree(env / "x2"), listTree(env / "x3"));
+}
+
 TEST(RoundTrip, ArchiveHoldsTheEntriesOtherToolsExpect) {
   Env env;
   auto d = richDocument(env);

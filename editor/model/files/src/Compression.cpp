@@ -374,7 +374,10 @@ bool CCompression::Extract(std::string archive, std::string folder, InMemory* ke
     if (keptInMemory) {
       // Read into memory in place of the file (a later entry of that name wins, as on disk).
       std::string bytes;
-      if ((st.valid & ZIP_STAT_SIZE) && st.size > 0) bytes.reserve(static_cast<size_t>(st.size));
+      if ((st.valid & ZIP_STAT_SIZE) && st.size > 0) {
+        bytes.reserve(static_cast<size_t>(st.size));
+        if (keep->reading) keep->reading(bytes.data(), bytes.capacity());
+      }
       for (;;) {
         const zip_int64_t n = zip_fread(zf.get(), buffer.data(), buffer.size());
         if (n < 0) return Fail("damaged entry \"" + name + "\": " + zip_file_strerror(zf.get()));

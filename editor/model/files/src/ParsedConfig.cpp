@@ -15,6 +15,51 @@ using pugi::xml_node;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// The end of a text: its terminating zero, or a given end.
+struct AtZero {
+  bool operator()(const char* p) const { return *p == 0; }
+};
+struct AtEnd {
+  const char* end;
+  bool operator()(const char* p) const { return p == end; }
+};
+
+template <typename End>
+int decimalFrom(const char* p, End atEnd) {
+  while (!atEnd(p) && isBlank(*p)) ++p;
+  bool neg = false;
+  if (!atEnd(p) && (*p == '+' || *p == '-')) neg = *p++ == '-';
+  long long v = 0;
+  for (; !atEnd(p) && *p >= '0' && *p <= '9'; ++p) {
+    v = v * 10 + (*p - '0');
+    if (v > (1ll << 32)) v = 1ll << 32;  // saturate; clamped below
+  }
+  if (neg) v = -v;
+  if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
+template <typename End>
+int hexFrom(const char* p, End atEnd) {
+  while (!atEnd(p) && isBlank(*p)) ++p;
+  bool neg = false;
+  if (!atEnd(p) && (*p == '+' || *p == '-')) neg = *p++ == '-';
+  if (!atEnd(p) && *p == '0' && !atEnd(p + 1) && (p[1] == 'x' || p[1] == 'X')) p += 2;
+  std::uint32_t v = 0;
+  for (; !atEnd(p); ++p) {
+    const char c = *p;
+    int d;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else break;
+    v = (v << 4) | static_cast<std::uint32_t>(d);
+  }
+  if (neg) v = 0u - v;
+  return static_cast<int>(v);
+}
+
 // Whether an element name is `lit`: compared in line, stopping at the first difference, so
 // that it reads no further than the name's terminating zero.
 template <size_t N>
@@ -62,18 +107,18 @@ std::string textContent(const xml_node& node) {
 // The number that an element's text holds. Digits, signs and blanks are ASCII, so the text
 // of a single run of character data is read as it stands, without a conversion.
 int decimalOf(const xml_node& node) {
-  if (!node.first_child()) return parseDecimal(node.value());
+  if (!node.first_child()) return decimalFrom(node.value(), AtZero{});
   return parseDecimal(textContent(node));
 }
 int hexOf(const xml_node& node) {
-  if (!node.first_child()) return parseHex(node.value());
+  if (!node.first_child()) return hexFrom(node.value(), AtZero{});
   return parseHex(textContent(node));
 }
 
 // An object's id or a reference's value: the first attribute, whatever its name.
 int nodeId(const xml_node& node) {
   const auto a = node.first_attribute();
-  return a ? parseDecimal(a.value()) : 0;
+  return a ? decimalFrom(a.value(), AtZero{}) : 0;
 }
 
 template <typename F>
@@ -82,10 +127,11 @@ void forElements(const xml_node& parent, F&& f) {
     if (c.type() == pugi::node_element) f(c);
 }
 
-// The same, with each element's name beside it.
+// The fields of an object, each with its name beside it. Character data and comments have no
+// name, so that they match no field.
 template <typename F>
 void forFields(const xml_node& parent, F&& f) {
-  forElements(parent, [&](const xml_node& c) { f(c, c.name()); });
+  for (xml_node c = parent.first_child(); c; c = c.next_sibling()) f(c, c.name());
 }
 
 // "t;n": type from the first character alone, duration after the first ';'; without ';' the
@@ -123,13 +169,22 @@ class Walker {
   }
 
  private:
-  template <typename Table, typename Rec>
-  void store(Table& table, Rec&& rec) {
+  template <typename Rec>
+  void store(RecordTable<Rec>& table, const Rec& rec) {
     if (rec.id < 0) {
       ++m_out.refusedIds;
       return;
     }
-    table.insert_or_assign(rec.id, std::move(rec));
+    table.put(rec);
+  }
+
+  // Runs of one object's values: begun before its fields are read, ended after.
+  Run beginValues() const { return {static_cast<std::uint32_t>(m_out.ints.size()), 0}; }
+  void endValues(Run& run) const { run.size = static_cast<std::uint32_t>(m_out.ints.size()) - run.begin; }
+  Run addBytes(std::string_view bytes) {
+    const Run run{static_cast<std::uint32_t>(m_out.chars.size()), static_cast<std::uint32_t>(bytes.size())};
+    m_out.chars.append(bytes);
+    return run;
   }
 
   void bitmap(const xml_node& obj) {
@@ -139,12 +194,18 @@ class Walker {
       if (is(name, "type")) r.type = decimalOf(f);
       else if (is(name, "data")) r.data = textContent(f);
     });
-    store(m_out.bitmaps, std::move(r));
+    if (r.id < 0) {
+      ++m_out.refusedIds;
+      return;
+    }
+    const int id = r.id;
+    m_out.bitmaps.insert_or_assign(id, std::move(r));
   }
 
   void module(const xml_node& obj) {
     ParsedModule r;
     r.id = nodeId(obj);
+    r.keys = beginValues();
     forFields(obj, [&](const xml_node& f, const char* name) {
       if (is(name, "type")) r.type = hexOf(f);
       else if (is(name, "position_x")) r.x = decimalOf(f);
@@ -155,13 +216,14 @@ class Walker {
       else if (is(name, "name")) r.name = nodeId(f);
       else if (is(name, "firstpage")) r.firstPage = nodeId(f);
       else if (is(name, "extdata")) r.extData = nodeId(f);
-      else if (is(name, "key")) r.keys.push_back(nodeId(f));
+      else if (is(name, "key")) m_out.ints.push_back(nodeId(f));
     });
+    endValues(r.keys);
     if (r.id < 0) {
       ++m_out.refusedIds;
       return;
     }
-    m_out.modules.push_back(std::move(r));
+    m_out.modules.push_back(r);
   }
 
   void extData(const xml_node& obj) {
@@ -173,19 +235,21 @@ class Walker {
       else if (is(name, "udp_qdxdeviceid")) r.device = hexOf(f);
       else if (is(name, "udp_qdxbrandid")) r.brand = hexOf(f);
     });
-    store(m_out.extData, std::move(r));
+    store(m_out.extData, r);
   }
 
   void page(const xml_node& obj) {
     ParsedPage r;
     r.id = nodeId(obj);
+    r.items = beginValues();
     forFields(obj, [&](const xml_node& f, const char* name) {
       if (is(name, "type")) r.type = decimalOf(f);
       else if (is(name, "name")) r.name = nodeId(f);
-      else if (is(name, "item")) r.items.push_back(nodeId(f));
+      else if (is(name, "item")) m_out.ints.push_back(nodeId(f));
       else if (is(name, "next")) r.next = nodeId(f);
     });
-    store(m_out.pages, std::move(r));
+    endValues(r.items);
+    store(m_out.pages, r);
   }
 
   void item(const xml_node& obj) {
@@ -209,22 +273,25 @@ class Walker {
       else if (is(name, "gid")) r.gid = hexOf(f);
       else if (is(name, "udp_functionid")) r.functionId = hexOf(f);
     });
-    store(m_out.items, std::move(r));
+    store(m_out.items, r);
   }
 
   void actionList(const xml_node& obj) {
     ParsedActionList r;
     r.id = nodeId(obj);
+    r.actions = beginValues();
     forFields(obj, [&](const xml_node& f, const char* name) {
-      if (is(name, "action")) r.actions.push_back(nodeId(f));
+      if (is(name, "action")) m_out.ints.push_back(nodeId(f));
     });
-    store(m_out.actionLists, std::move(r));
+    endValues(r.actions);
+    store(m_out.actionLists, r);
   }
 
   void action(const xml_node& obj) {
     ParsedAction r;
     r.id = nodeId(obj);
     r.keyIsNumber = m_keyIdIsNumber;
+    r.code.begin = static_cast<std::uint32_t>(m_out.chars.size());
     forFields(obj, [&](const xml_node& f, const char* name) {
       if (is(name, "type")) r.type = hexOf(f);
       else if (is(name, "moduleptr")) r.module = nodeId(f);
@@ -238,23 +305,26 @@ class Walker {
       } else if (is(name, "duration")) readDuration(textContent(f), r);
       else if (is(name, "frequency")) r.frequency = decimalOf(f);
       else if (is(name, "volume")) r.volume = decimalOf(f);
-      else if (is(name, "code")) r.code.push_back(static_cast<std::uint8_t>(hexOf(f) & 0xFF));
+      else if (is(name, "code")) m_out.chars.push_back(static_cast<char>(hexOf(f) & 0xFF));
     });
-    store(m_out.actions, std::move(r));
+    r.code.size = static_cast<std::uint32_t>(m_out.chars.size()) - r.code.begin;
+    store(m_out.actions, r);
   }
 
   void label(const xml_node& obj) {
     ParsedLabel r;
     r.id = nodeId(obj);
+    r.extendedChars = beginValues();
     forFields(obj, [&](const xml_node& f, const char* name) {
       if (is(name, "type")) r.type = decimalOf(f);
-      else if (is(name, "chars")) r.chars = textContent(f);
+      else if (is(name, "chars")) r.chars = addBytes(textContent(f));
       else if (is(name, "extended_char")) {
-        r.extendedChars.push_back(decimalOf(f));
+        m_out.ints.push_back(decimalOf(f));
         r.hasExtended = true;
       }
     });
-    store(m_out.labels, std::move(r));
+    endValues(r.extendedChars);
+    store(m_out.labels, r);
   }
 
   void segHeader(const xml_node& obj) {
@@ -308,41 +378,8 @@ bool parsed(const pugi::xml_parse_result& res, std::string& error) {
 
 }  // namespace
 
-int parseDecimal(std::string_view t) {
-  size_t i = 0;
-  while (i < t.size() && isBlank(t[i])) ++i;
-  bool neg = false;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
-  long long v = 0;
-  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
-    v = v * 10 + (t[i] - '0');
-    if (v > (1ll << 32)) v = 1ll << 32;  // saturate; clamped below
-  }
-  if (neg) v = -v;
-  if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-  return static_cast<int>(v);
-}
-
-int parseHex(std::string_view t) {
-  size_t i = 0;
-  while (i < t.size() && isBlank(t[i])) ++i;
-  bool neg = false;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
-  if (i + 1 < t.size() && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X')) i += 2;
-  std::uint32_t v = 0;
-  for (; i < t.size(); ++i) {
-    const char c = t[i];
-    int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else break;
-    v = (v << 4) | static_cast<std::uint32_t>(d);
-  }
-  if (neg) v = 0u - v;
-  return static_cast<int>(v);
-}
+int parseDecimal(std::string_view t) { return decimalFrom(t.data(), AtEnd{t.data() + t.size()}); }
+int parseHex(std::string_view t) { return hexFrom(t.data(), AtEnd{t.data() + t.size()}); }
 
 bool parseConfigFile(const std::filesystem::path& file, ParsedConfig& out, std::string& error) {
   pugi::xml_document doc;
@@ -357,11 +394,12 @@ bool parseConfigText(std::string_view text, ParsedConfig& out, std::string& erro
          walkDocument(doc, out);
 }
 
-bool parseConfigBuffer(std::string& text, ParsedConfig& out, std::string& error) {
+bool parseConfigBuffer(std::string& text, ParsedConfig& out, std::string& error,
+                       ParseMemory* memory) {
+  const ParseMemory::Use use(memory);
   pugi::xml_document doc;
-  return parsed(
-             doc.load_buffer_inplace(text.data(), text.size(), kParseOptions, pugi::encoding_auto),
-             error) &&
+  return parsed(doc.load_buffer_inplace(text.data(), text.size(), kParseOptions, pugi::encoding_auto),
+                error) &&
          walkDocument(doc, out);
 }
 

@@ -3,16 +3,27 @@
 // points into a model.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory_resource>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "ParseMemory.h"
+
 namespace tw4800::config {
+
+// A run of values in one of the pools of a ParsedConfig.
+struct Run {
+  std::uint32_t begin = 0;
+  std::uint32_t size = 0;
+};
 
 struct ParsedBitmap {
   int id = 0;
@@ -29,7 +40,7 @@ struct ParsedModule {
   int firstPage = 0;
   int name = 0;
   int extData = 0;
-  std::vector<int> keys;
+  Run keys;  // ids
 };
 
 struct ParsedExtData {
@@ -43,7 +54,7 @@ struct ParsedPage {
   int type = 0;
   int next = 0;
   int name = 0;
-  std::vector<int> items;
+  Run items;  // ids
 };
 
 struct ParsedItem {
@@ -63,7 +74,7 @@ struct ParsedItem {
 
 struct ParsedActionList {
   int id = 0;
-  std::vector<int> actions;
+  Run actions;  // ids
 };
 
 struct ParsedAction {
@@ -77,14 +88,14 @@ struct ParsedAction {
   int durationType = 0;
   int frequency = 0;
   int volume = 0;
-  std::vector<std::uint8_t> code;
+  Run code;  // bytes
 };
 
 struct ParsedLabel {
   int id = 0;
   int type = 0;
-  std::string chars;              // bytes
-  std::vector<int> extendedChars; // values as written
+  Run chars;          // bytes
+  Run extendedChars;  // values as written
   bool hasExtended = false;
 };
 
@@ -97,13 +108,61 @@ struct ParsedSettings {
   std::optional<int> backLightTimeOut;
 };
 
-// Records by id; the table's entries live in the arena of their ParsedConfig.
+// The records of one kind: by id, the last record of that id, and by position, for tables of
+// the caller's beside it. Small ids, as files have them, are looked up in a table of slots; an
+// id far beyond the number of records goes to a hash table instead.
 template <typename Rec>
-using RecordTable = std::pmr::unordered_map<int, Rec>;
+class RecordTable {
+ public:
+  explicit RecordTable(std::pmr::memory_resource* memory)
+      : m_records(memory), m_slots(memory), m_far(memory) {}
+
+  // Keeps `rec` (of an id >= 0) as the record of its id, in place of an earlier one.
+  void put(const Rec& rec) {
+    const auto position = static_cast<std::uint32_t>(m_records.size());
+    m_records.push_back(rec);
+    const auto id = static_cast<std::size_t>(rec.id);
+    if (id >= m_slots.size() && id < kNearIds + 4 * m_records.size())
+      m_slots.resize(std::max(id + 1, 2 * m_slots.size()), 0);
+    if (id < m_slots.size()) m_slots[id] = position + 1;
+    else m_far.insert_or_assign(rec.id, position);
+  }
+
+  // The position of the record of `id`; -1 for none.
+  int positionOf(int id) const {
+    if (id < 0) return -1;
+    if (static_cast<std::size_t>(id) < m_slots.size())
+      if (const std::uint32_t slot = m_slots[static_cast<std::size_t>(id)]) return static_cast<int>(slot - 1);
+    if (m_far.empty()) return -1;
+    const auto it = m_far.find(id);
+    return it == m_far.end() ? -1 : static_cast<int>(it->second);
+  }
+  const Rec& at(int position) const { return m_records[static_cast<std::size_t>(position)]; }
+  const Rec* find(int id) const {
+    const int position = positionOf(id);
+    return position < 0 ? nullptr : &at(position);
+  }
+  // Records replaced by a later one of their id count too.
+  std::size_t size() const { return m_records.size(); }
+
+ private:
+  static constexpr std::size_t kNearIds = 4096;
+  std::pmr::vector<Rec> m_records;
+  std::pmr::vector<std::uint32_t> m_slots;  // by id: 1 + position, 0 for none
+  // Ids beyond the slots when they came. The slots may grow over them later; a slot then wins,
+  // being the later record.
+  std::pmr::unordered_map<int, std::uint32_t> m_far;
+};
 
 struct ParsedConfig {
+  explicit ParsedConfig(std::pmr::memory_resource* upstream = std::pmr::get_default_resource())
+      : arena(std::size_t{1} << 16, upstream) {}
+
+  std::span<const int> values(Run run) const { return {ints.data() + run.begin, run.size}; }
+  std::string_view bytes(Run run) const { return {chars.data() + run.begin, run.size}; }
+
   // Declared first, so that it outlives the tables: they are freed with it at once.
-  std::pmr::monotonic_buffer_resource arena{std::size_t{1} << 16};
+  std::pmr::monotonic_buffer_resource arena;
   std::map<int, ParsedBitmap> bitmaps;  // in id order, the order the pool is filled in
   std::vector<ParsedModule> modules;    // in file order
   RecordTable<ParsedExtData> extData{&arena};
@@ -112,6 +171,8 @@ struct ParsedConfig {
   RecordTable<ParsedActionList> actionLists{&arena};
   RecordTable<ParsedAction> actions{&arena};
   RecordTable<ParsedLabel> labels{&arena};
+  std::pmr::vector<int> ints{&arena};  // the records' runs of ids and values
+  std::pmr::string chars{&arena};      // their runs of bytes
   std::optional<ParsedSegHeader> segHeader;  // the last one read
   std::optional<ParsedSettings> settings;    // the last one read
   int refusedIds = 0;                        // objects dropped for a negative id
@@ -127,7 +188,9 @@ int parseHex(std::string_view text);
 // read or does not parse; a file that parses is always walked (unknown elements are skipped).
 bool parseConfigFile(const std::filesystem::path& file, ParsedConfig& out, std::string& error);
 bool parseConfigText(std::string_view text, ParsedConfig& out, std::string& error);
-// The same on a text it may change: the parse takes it apart in place, without a copy.
-bool parseConfigBuffer(std::string& text, ParsedConfig& out, std::string& error);
+// The same on a text it may change: the parse takes it apart in place, without a copy. The
+// XML tree takes its memory from `memory` when given, and is gone when the call returns.
+bool parseConfigBuffer(std::string& text, ParsedConfig& out, std::string& error,
+                       ParseMemory* memory = nullptr);
 
 }  // namespace tw4800::config

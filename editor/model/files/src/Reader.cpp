@@ -5,11 +5,10 @@
 #include <climits>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
-#include <memory_resource>
-#include <unordered_set>
 #include <system_error>
 #include <condition_variable>
 #include <mutex>
@@ -63,12 +62,6 @@ int keyCodeOfItemType(int type) {
 
 bool keptModule(const ParsedModule& m) { return m.type == kModuleHome || m.type == kModuleDevice; }
 
-template <typename Table>
-const typename Table::mapped_type* find(const Table& table, int id) {
-  const auto it = table.find(id);
-  return it == table.end() ? nullptr : &it->second;
-}
-
 // Builds the model of one parsed file into a document.
 class Builder {
  public:
@@ -77,37 +70,39 @@ class Builder {
 
   // The structure checks: no page placed twice or chain without end, no item placed twice.
   bool check(std::string& error) const {
-    // The seen sets are sized for the file at once and freed with their arena in one go.
-    std::pmr::monotonic_buffer_resource arena;
-    std::pmr::unordered_set<int> pagesSeen(&arena), itemsSeen(&arena);
-    pagesSeen.reserve(m_pc.pages.size());
-    itemsSeen.reserve(m_pc.items.size());
+    // Seen marks by record position: an id has one record.
+    std::vector<char> pageSeen(m_pc.pages.size()), itemSeen(m_pc.items.size());
     for (const auto& m : m_pc.modules) {
       if (!keptModule(m)) continue;
-      for (int id = m.firstPage; const ParsedPage* p = id != 0 ? find(m_pc.pages, id) : nullptr; id = p->next) {
-        if (!pagesSeen.insert(id).second) {
+      for (int id = m.firstPage; id != 0;) {
+        const int page = m_pc.pages.positionOf(id);
+        if (page < 0) break;
+        if (std::exchange(pageSeen[static_cast<size_t>(page)], 1)) {
           error = "page " + std::to_string(id) + " is reached twice (a cyclic or shared next chain)";
           return false;
         }
-        for (int item : p->items) {
-          if (!find(m_pc.items, item)) continue;
-          if (!itemsSeen.insert(item).second) {
+        const ParsedPage& p = m_pc.pages.at(page);
+        for (int item : m_pc.values(p.items)) {
+          const int position = m_pc.items.positionOf(item);
+          if (position < 0) continue;
+          if (std::exchange(itemSeen[static_cast<size_t>(position)], 1)) {
             error = "item " + std::to_string(item) + " is placed on more than one page";
             return false;
           }
         }
-        if (p->next == 0) break;
+        id = p.next;
       }
     }
     return true;
   }
 
-  void build() {
+  void build(const std::function<void()>& bitmapsRead) {
     m_bitmapIndex.reserve(m_pc.bitmaps.size());
-    m_pages.reserve(m_pc.pages.size());
-    m_buttons.reserve(m_pc.items.size());
+    m_pages.assign(m_pc.pages.size(), nullptr);
+    m_buttons.assign(m_pc.items.size(), nullptr);
     m_placed.reserve(m_pc.items.size());
     preloadBitmaps();
+    if (bitmapsRead) bitmapsRead();
     // Folders, pages and buttons first, so that every link finds its target, whatever the
     // order of the modules.
     for (const auto& m : m_pc.modules) {
@@ -128,7 +123,7 @@ class Builder {
     for (const auto& m : m_pc.modules) {
       if (!keptModule(m)) continue;
       CFolder* folder = m_doc->GetFolder(index++);
-      for (int key : m.keys) fillHardkey(key, folder);
+      for (int key : m_pc.values(m.keys)) fillHardkey(key, folder);
     }
     for (const auto& [button, item] : m_placed) fillButtonActions(button, *item);
     releasePreload();
@@ -142,20 +137,20 @@ class Builder {
 
  private:
   std::string label(int id) const {
-    const ParsedLabel* l = find(m_pc.labels, id);
+    const ParsedLabel* l = m_pc.labels.find(id);
     if (!l) return {};
-    if (!l->hasExtended) return l->chars;
+    if (!l->hasExtended) return std::string(m_pc.bytes(l->chars));
     std::string text;
     // Each value stands for its three-digit group: its low byte is the character, a low byte
     // of 0 adds nothing; a value of more than three digits names no character.
-    for (int v : l->extendedChars)
+    for (int v : m_pc.values(l->extendedChars))
       if (v >= -99 && v <= 999 && (v & 0xFF) != 0) text += static_cast<char>(v & 0xFF);
     return text;
   }
 
   CExtendedData extData(int id) const {
     CExtendedData ext;
-    if (const ParsedExtData* e = find(m_pc.extData, id)) {
+    if (const ParsedExtData* e = m_pc.extData.find(id)) {
       CCodeSetID cs;
       cs.SetCodeSetId(e->codeSet);
       CDeviceID dv;
@@ -210,17 +205,17 @@ class Builder {
 
   void placePages(int firstPage, CFolder* parent, const std::string& baseName) {
     int n = 1;
-    for (int id = firstPage; const ParsedPage* p = id != 0 ? find(m_pc.pages, id) : nullptr; id = p->next, ++n) {
+    for (int id = firstPage; const ParsedPage* p = id != 0 ? m_pc.pages.find(id) : nullptr; id = p->next, ++n) {
       auto* page = new CFolderPage();
       page->SetFolderType(kFolderPage);
       page->SetDimension(100, 129);
       page->SetMaxNrOfWidgets(50);
       page->SetDocument(m_doc);
       page->SetFolderName(p->name != 0 ? label(p->name) : baseName + " " + std::to_string(n));
-      for (int itemId : p->items)
-        if (const ParsedItem* item = find(m_pc.items, itemId)) page->AddWidget(makeButton(*item));
+      for (int itemId : m_pc.values(p->items))
+        if (const ParsedItem* item = m_pc.items.find(itemId)) page->AddWidget(makeButton(*item));
       parent->AddFolder(page);
-      m_pages.emplace(id, page);
+      m_pages[static_cast<size_t>(m_pc.pages.positionOf(id))] = page;
       if (p->next == 0) break;
     }
   }
@@ -254,7 +249,7 @@ class Builder {
     }
     if (r.gid != 0) b->SetGID(r.gid);
     m_placed.emplace_back(b, &r);
-    m_buttons.emplace(r.id, b);
+    m_buttons[static_cast<size_t>(m_pc.items.positionOf(r.id))] = b;
     return b;
   }
 
@@ -269,7 +264,7 @@ class Builder {
   }
 
   void fillHardkey(int itemId, CFolder* folder) {
-    const ParsedItem* r = find(m_pc.items, itemId);
+    const ParsedItem* r = m_pc.items.find(itemId);
     if (!r || !folder) return;
     const int position = keyPosition(keyCodeOfItemType(r->type));
     CHardkey* key = position > 0 ? folder->GetHardkey(position - 1) : nullptr;
@@ -289,9 +284,9 @@ class Builder {
 
   template <typename Owner>
   void appendActions(int listId, Owner* owner) {
-    const ParsedActionList* list = find(m_pc.actionLists, listId);
+    const ParsedActionList* list = m_pc.actionLists.find(listId);
     if (!list) return;
-    for (int actionId : list->actions)
+    for (int actionId : m_pc.values(list->actions))
       if (CAction* a = makeAction(actionId)) owner->AddAction(a);
   }
 
@@ -300,12 +295,12 @@ class Builder {
     return it == m_moduleFolders.end() ? nullptr : it->second;
   }
   CFolderPage* pagePtr(int id) const {
-    const auto it = m_pages.find(id);
-    return it == m_pages.end() ? nullptr : it->second;
+    const int position = m_pc.pages.positionOf(id);
+    return position < 0 ? nullptr : m_pages[static_cast<size_t>(position)];
   }
   CWidgetButton* widgetPtr(int id) const {
-    const auto it = m_buttons.find(id);
-    return it == m_buttons.end() ? nullptr : it->second;
+    const int position = m_pc.items.positionOf(id);
+    return position < 0 ? nullptr : m_buttons[static_cast<size_t>(position)];
   }
 
   CHardkey* hardkeyPtr(CFolder* device, const ParsedAction& a) const {
@@ -320,7 +315,7 @@ class Builder {
   }
 
   CAction* makeAction(int id) const {
-    const ParsedAction* a = find(m_pc.actions, id);
+    const ParsedAction* a = m_pc.actions.find(id);
     if (!a) return nullptr;
     const int kind = a->type & 0xFF;
     const int high = (a->type >> 8) & 0xFF;
@@ -368,7 +363,7 @@ class Builder {
     if (referencing && kind == 0x30) {
       CActionIRCode* ir = newIrCode(*a, kIRCodeLearned);
       CCode code;
-      for (auto byte : a->code) code.AddCodeElement(byte);
+      for (char byte : m_pc.bytes(a->code)) code.AddCodeElement(static_cast<std::uint8_t>(byte));
       ir->SetCode(code);
       return ir;
     }
@@ -382,8 +377,8 @@ class Builder {
   std::unordered_map<int, int> m_bitmapIndex;
   std::vector<int> m_preloaded;
   std::map<int, CFolder*> m_moduleFolders;
-  std::unordered_map<int, CFolderPage*> m_pages;
-  std::unordered_map<int, CWidgetButton*> m_buttons;
+  std::vector<CFolderPage*> m_pages;      // by record position
+  std::vector<CWidgetButton*> m_buttons;  // by record position
   std::vector<std::pair<CWidgetButton*, const ParsedItem*>> m_placed;
 };
 
@@ -407,8 +402,13 @@ class UnpackAside {
     if (m_thread.joinable()) m_thread.join();
   }
 
+  // An XML text and the memory made ready for its parse.
+  struct Arrival {
+    std::string text;
+    std::unique_ptr<ParseMemory> memory;  // destroyed first: it may still be touching the text
+  };
   // The next XML text the unpack brings; nullopt once it has ended without another.
-  std::optional<std::string> nextText() {
+  std::optional<Arrival> nextText() {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_changed.wait(lock, [this] { return m_text || m_done; });
     return std::exchange(m_text, std::nullopt);
@@ -424,9 +424,14 @@ class UnpackAside {
   void run() {
     bool unpacked = false;
     try {
+      // The parse memory's pages are touched while the text is still unpacked.
+      m_keep.reading = [this](char* data, std::size_t size) {
+        m_coming = std::make_unique<ParseMemory>(size, data, size);
+      };
       unpacked = m_zip.Extract(m_archive, m_folder, &m_keep, [this](std::string& text) {
+        Arrival arrival{std::move(text), std::move(m_coming)};
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_text = std::move(text);  // a later entry of the name wins
+        m_text = std::move(arrival);  // a later entry of the name wins
         m_changed.notify_all();
       });
     } catch (...) {
@@ -443,7 +448,8 @@ class UnpackAside {
   CCompression::InMemory m_keep;
   std::mutex m_mutex;
   std::condition_variable m_changed;
-  std::optional<std::string> m_text;
+  std::unique_ptr<ParseMemory> m_coming;  // the unpack thread's own
+  std::optional<Arrival> m_text;
   bool m_done = false;
   bool m_unpacked = false;
   std::exception_ptr m_exception;
@@ -472,7 +478,7 @@ unsigned char CFactoryTW4800::LoadArchitecture(CDocBase* document) {
   // its paths point.
   unsigned char result = 0;
   CCompression zip;
-  std::string text;  // the parsed records point into it
+  std::unique_ptr<ParseMemory> memory;  // the parsed records live in it
   std::unique_ptr<ParsedConfig> pc;
   std::string error;
   bool parsed = false;
@@ -481,13 +487,24 @@ unsigned char CFactoryTW4800::LoadArchitecture(CDocBase* document) {
     UnpackAside unpack(zip, archive.string(), work.string(), kXmlFileName);
     while (auto next = unpack.nextText()) {
       pc.reset();
-      text = std::move(*next);
-      pc = std::make_unique<ParsedConfig>();
+      memory = std::move(next->memory);
+      pc = memory ? std::make_unique<ParsedConfig>(memory.get()) : std::make_unique<ParsedConfig>();
       error.clear();
-      parsed = parseConfigBuffer(text, *pc, error);
+      parsed = parseConfigBuffer(next->text, *pc, error, memory.get());
+      if (memory) memory->releaseTrees(std::move(next->text));
     }
     unpacked = unpack.finish();
   }
+  // What the archive brought goes again, whatever its names: once the bitmaps are read, beside
+  // the rest of the building.
+  bool removed = false;
+  auto removeCreated = [&zip, &removed] {
+    const auto& created = zip.GetCreatedPaths();
+    std::error_code failed;
+    for (auto it = created.rbegin(); it != created.rend(); ++it)
+      fs::remove(*it, failed);  // folders only when empty
+    removed = true;
+  };
   if (!unpacked) {
     Fail("cannot unpack " + document->GetFileName() + ": " + zip.GetLastError());
   } else if (!pc) {
@@ -496,12 +513,17 @@ unsigned char CFactoryTW4800::LoadArchitecture(CDocBase* document) {
     Fail(error);
   } else {
     document->RemoveAllFolders();
-    result = BuildFromParsed(document, *pc, work);
+    std::jthread remover;
+    result = BuildFromParsed(document, *pc, work, [&] {
+      try {
+        remover = std::jthread(removeCreated);
+      } catch (const std::system_error&) {
+        // removed below
+      }
+    });
   }
-  // What the archive brought goes again, whatever its names; then the editor's own files.
-  const auto& created = zip.GetCreatedPaths();
-  for (auto it = created.rbegin(); it != created.rend(); ++it)
-    fs::remove(*it, ec);  // folders only when empty
+  if (!removed) removeCreated();
+  // Then the editor's own files.
   cleanUpDir(work, archive);
   return result;
 }
@@ -535,7 +557,8 @@ unsigned char CFactoryTW4800::LoadXMLText(CDocBase* document, std::string& text,
 }
 
 unsigned char CFactoryTW4800::BuildFromParsed(CDocBase* document, ParsedConfig& pc,
-                                              const std::filesystem::path& folder) {
+                                              const std::filesystem::path& folder,
+                                              const std::function<void()>& bitmapsRead) {
   std::string error;
   Trace("XML document loaded successfully", 40);
   if (pc.refusedIds > 0) Trace("ERROR: " + std::to_string(pc.refusedIds) + " objects with a negative id skipped", 0);
@@ -557,7 +580,7 @@ unsigned char CFactoryTW4800::BuildFromParsed(CDocBase* document, ParsedConfig& 
     }
   }
   try {
-    builder.build();
+    builder.build(bitmapsRead);
   } catch (const std::exception& e) {
     builder.abandon();
     return Fail(std::string("cannot build the configuration: ") + e.what()), 0;

@@ -199,7 +199,7 @@ TEST_F(ArchiveTest, AnEntryKeptInMemoryIsNotWritten) {
     fs::create_directories(dst());
     makeArchive(zcf(), k.entries);
     CCompression c;
-    CCompression::InMemory keep{"panelsmith.xml", std::nullopt};
+    CCompression::InMemory keep{"panelsmith.xml", std::nullopt, {}};
     ASSERT_TRUE(c.Extract(zcf().string(), dst().string(), &keep)) << c.GetLastError();
     EXPECT_EQ(keep.bytes, k.kept);
     for (const auto& e : fs::directory_iterator(dst())) {  // no top-level XML file was written

@@ -52,9 +52,12 @@ class CCompression {
   // `keep->bytes` instead of being written.
   // `arrived`, when set, is called with those bytes as soon as they are read (the unpack goes
   // on afterwards) and may take them.
+  // `reading`, when set, is told where the bytes go, and how many the archive announces,
+  // before they are read.
   struct InMemory {
     std::string name;
     std::optional<std::string> bytes;
+    std::function<void(char* data, std::size_t size)> reading;
   };
   bool Extract(std::string archive, std::string folder, InMemory* keep = nullptr,
                const std::function<void(std::string&)>& arrived = {});

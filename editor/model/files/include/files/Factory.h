@@ -7,6 +7,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -116,8 +117,10 @@ class CFactoryTW4800 : public CFactory {
   // parse takes apart in place (bitmap paths resolve inside `folder`).
   unsigned char LoadXMLText(CDocBase* document, std::string& text,
                             const std::filesystem::path& folder);
+  // `bitmapsRead`, when set, is called once every bitmap file has been read.
   unsigned char BuildFromParsed(CDocBase* document, tw4800::config::ParsedConfig& pc,
-                                const std::filesystem::path& folder);
+                                const std::filesystem::path& folder,
+                                const std::function<void()>& bitmapsRead = {});
 
   std::string m_strWorkFolder;
   int m_iDeviceModuleID = 0;
