@@ -75,15 +75,16 @@ std::string lowerAscii(std::string_view s) {
 class FolderNames {
  public:
   // The entry of `folder` that `name` names (exactly, else without regard to case) with its
-  // status, not following a link; the exact path when there is none.
+  // status, not following a link; the exact path when there is none. A name the folder did not
+  // hold when it was listed, nor got since, is not looked up again.
   std::pair<fs::path, fs::file_status> find(const fs::path& folder, const std::string& name) {
     fs::path exact = folder / name;
+    auto& names = namesOf(folder);
+    auto it = names.find(lowerAscii(name));
+    if (it == names.end()) return {std::move(exact), fs::file_status(fs::file_type::not_found)};
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(exact, ec);
     if (st.type() != fs::file_type::not_found && !ec) return {std::move(exact), st};
-    auto& names = namesOf(folder);
-    auto it = names.find(lowerAscii(name));
-    if (it == names.end()) return {std::move(exact), st};
     fs::path other = folder / it->second;
     const fs::file_status otherSt = fs::symlink_status(other, ec);
     return {std::move(other), otherSt};
@@ -390,7 +391,12 @@ bool CCompression::Extract(std::string archive, std::string folder, InMemory* ke
       if (arrived) arrived(*keep->bytes);
       continue;
     }
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // A new name is created only if nothing has taken it since the folder was listed.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | (there ? 0 : O_EXCL), 0644);
+    if (fd < 0 && errno == EEXIST && !there) {
+      Skip(name, "a file of that name that the archive did not bring is in the folder");
+      continue;
+    }
     if (fd < 0) return Fail("cannot write " + target.string() + ": " + std::strerror(errno));
     folderNames.add(cur, target.filename().string());
     if (created.insert(target.string()).second) m_created.push_back(target);

@@ -166,12 +166,29 @@ class Builder {
 
   // A bitmap's file inside the XML's folder: ".\Bitmaps\x.bmp" and "Bitmaps/x.bmp" alike;
   // anything reaching outside is refused.
-  std::optional<fs::path> bitmapFile(const std::string& data) const {
+  std::optional<fs::path> bitmapFile(const std::string& data) {
     std::string rel = tw4800::paths::toSlashes(data);
     if (rel.size() >= 2 && rel[0] == '.' && rel[1] == '/') rel.erase(0, 2);
-    auto p = tw4800::paths::resolveInside(m_xmlFolder, rel, true);
+    std::optional<fs::path> p;
+    const size_t slash = rel.rfind('/');
+    if (slash == std::string::npos || slash + 1 == rel.size() || !tw4800::paths::safeComponents(rel)) {
+      p = tw4800::paths::resolveInside(m_xmlFolder, rel, true);
+    } else if (const auto& folder = bitmapFolder(rel.substr(0, slash))) {
+      p = tw4800::paths::resolveInside(*folder, std::string_view(rel).substr(slash + 1), true);
+    }
     if (!p) Trace("ERROR: bitmap path refused or missing: " + data, 0);
     return p;
+  }
+
+  // A folder of bitmap files inside the XML's folder, looked at once for all its files.
+  const std::optional<fs::path>& bitmapFolder(const std::string& rel) {
+    auto [it, added] = m_bitmapFolders.try_emplace(rel);
+    if (added) {
+      it->second = tw4800::paths::resolveInside(m_xmlFolder, rel, true);
+      std::error_code ec;
+      if (it->second && !fs::is_directory(fs::symlink_status(*it->second, ec))) it->second.reset();
+    }
+    return it->second;
   }
 
   // Every bitmap of the file enters the pool in id order, so that ids survive a round trip;
@@ -375,6 +392,7 @@ class Builder {
   const ParsedConfig& m_pc;
   fs::path m_xmlFolder;
   std::unordered_map<int, int> m_bitmapIndex;
+  std::unordered_map<std::string, std::optional<fs::path>> m_bitmapFolders;
   std::vector<int> m_preloaded;
   std::map<int, CFolder*> m_moduleFolders;
   std::vector<CFolderPage*> m_pages;      // by record position
