@@ -1,7 +1,9 @@
 // The translator's node tree: one node per object of the XML configuration, each mirroring one
 // record kind of the CF image.
 //
-// CFTranslator owns every node: the nodes and their lists live in its arena and go with it.
+// CFTranslator owns every node: the nodes with their lists, texts and codes live in its arena and
+// go with it, unrun destructors and all. Only a bitmap holds memory of its own (its stream and
+// the stream file's path) and is destroyed one by one.
 // Links between nodes are plain, non-owning pointers. Each node's Accept visits its children
 // before calling the visitor for itself; that walk decides the order of records in the image.
 // Next chains of modules and pages are walked iteratively (last first, as the recursive walk
@@ -34,9 +36,10 @@ using Memory = std::pmr::memory_resource*;
 
 class CFLabel {
  public:
+  explicit CFLabel(Memory m = std::pmr::get_default_resource()) : text(m) {}
   std::uint8_t length = 0;
   std::uint8_t type = cf::kLabelTypeDefault;
-  std::string text;  // bytes in the device's code page, at most 255
+  std::pmr::string text;  // bytes in the device's code page, at most 255
   bool hasText = false;
   std::uint32_t offset = kNoOffset;
 
@@ -152,10 +155,10 @@ class CFAction22 : public CFAction {
 
 class CFIRCodeAction : public CFAction {
  public:
-  using CFAction::CFAction;
+  explicit CFIRCodeAction(std::uint16_t t, Memory m = std::pmr::get_default_resource()) : CFAction(t), code(m) {}
   void Accept(Visitor& v) override;
   std::uint16_t duration = 0;
-  std::vector<std::uint8_t> code;
+  std::pmr::vector<std::uint8_t> code;
   std::uint32_t blockOffset = kNoOffset;
 };
 
