@@ -10,8 +10,11 @@
 // would), and a chain that returns to one of its own nodes is refused.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
+#include <new>
 #include <filesystem>
 #include <memory_resource>
 #include <string>
@@ -27,10 +30,49 @@ class CFPage;
 
 inline constexpr std::uint32_t kNoOffset = 0;
 
-// A node's list of other nodes, in the memory of the node's owner.
-template <class T>
-using NodeList = std::pmr::vector<T*>;
 using Memory = std::pmr::memory_resource*;
+
+// A node's list of other nodes, in the memory of the node's owner. Most lists hold one node,
+// which stays in the list itself: the walks find it without following another pointer.
+template <class T>
+class NodeList {
+ public:
+  explicit NodeList(Memory m) : memory_(m) {}
+  NodeList(const NodeList&) = delete;
+  NodeList& operator=(const NodeList&) = delete;
+  ~NodeList() { Release(); }
+
+  void push_back(T* node) {
+    if (size_ == capacity_) Grow();
+    data_[size_++] = node;
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T* front() const { return data_[0]; }
+  T* operator[](std::size_t i) const { return data_[i]; }
+  T* const* begin() const { return data_; }
+  T* const* end() const { return data_ + size_; }
+
+ private:
+  void Grow() {
+    if (capacity_ > std::numeric_limits<std::uint32_t>::max() / 2) throw std::bad_alloc();
+    const std::uint32_t capacity = capacity_ * 2;
+    T** to = static_cast<T**>(memory_->allocate(capacity * sizeof(T*), alignof(T*)));
+    std::copy_n(data_, size_, to);
+    Release();
+    data_ = to;
+    capacity_ = capacity;
+  }
+  void Release() {
+    if (data_ != &first_) memory_->deallocate(data_, capacity_ * sizeof(T*), alignof(T*));
+  }
+
+  T* first_ = nullptr;
+  T** data_ = &first_;
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = 1;
+  Memory memory_;
+};
 
 // ---- Leaf nodes ------------------------------------------------------------------------------
 
