@@ -26,25 +26,28 @@ namespace fs = std::filesystem;
 
 constexpr std::int64_t kSaturate = std::int64_t{1} << 40;
 
-int digitValue(char c, int radix) {
-  int d = -1;
-  if (c >= '0' && c <= '9') d = c - '0';
-  else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-  return d < radix ? d : -1;
+template <int Radix>
+int digitValue(char c) {
+  if (static_cast<unsigned char>(c - '0') < 10) return c - '0';
+  if constexpr (Radix == 16) {
+    const char lower = static_cast<char>(c | 0x20);
+    if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
+  }
+  return -1;
 }
 
-std::int64_t parseNumber(const char* s, int radix) {
+template <int Radix>
+std::int64_t parseNumber(const char* s) {
   while (*s == ' ' || *s == '\t' || *s == '\r' || *s == '\n') ++s;
   bool negative = false;
   if (*s == '-' || *s == '+') negative = *s++ == '-';
   std::int64_t v = 0;
-  for (int d = digitValue(*s, radix); d >= 0; d = digitValue(*++s, radix)) v = std::min(v * radix + d, kSaturate);
+  for (int d = digitValue<Radix>(*s); d >= 0; d = digitValue<Radix>(*++s)) v = std::min(v * Radix + d, kSaturate);
   return negative ? -v : v;
 }
 
-std::int64_t dec(const pugi::xml_node& n) { return parseNumber(n.child_value(), 10); }
-std::int64_t hex(const pugi::xml_node& n) { return parseNumber(n.child_value(), 16); }
+std::int64_t dec(const pugi::xml_node& n) { return parseNumber<10>(n.child_value()); }
+std::int64_t hex(const pugi::xml_node& n) { return parseNumber<16>(n.child_value()); }
 
 // Where a value came from, for the message of a refused value.
 struct Where {
@@ -75,7 +78,7 @@ T fitOrRefuse(std::int64_t v, const pugi::xml_node& n, const Where& w) {
 
 // The id of an object or of the object a reference names: the first attribute, in decimal.
 std::uint32_t idOf(const pugi::xml_node& n) {
-  const std::int64_t v = parseNumber(n.first_attribute().value(), 10);
+  const std::int64_t v = parseNumber<10>(n.first_attribute().value());
   if (v < 0 || v > std::numeric_limits<std::uint32_t>::max())
     throw TranslateError("The id \"" + std::string(n.first_attribute().value()) + "\" of \"" + n.name() +
                          "\" is not a valid id");
@@ -88,8 +91,8 @@ std::uint32_t idOf(const pugi::xml_node& n) {
 std::uint16_t durationWord(const char* s) {
   const char* semi = std::strchr(s, ';');
   // t's digits end at the semicolon at the latest.
-  const std::int64_t t = semi == nullptr ? 0 : parseNumber(s, 10);
-  const std::int64_t n = clampRange(parseNumber(semi == nullptr ? s : semi + 1, 10), 0x7FFF);
+  const std::int64_t t = semi == nullptr ? 0 : parseNumber<10>(s);
+  const std::int64_t n = clampRange(parseNumber<10>(semi == nullptr ? s : semi + 1), 0x7FFF);
   return static_cast<std::uint16_t>(t != 0 ? n | cf::kDurationHoldFlag : n);
 }
 
@@ -559,7 +562,7 @@ void CFTranslator::ParseActions(const pugi::xml_node& n, const char* kind) {
       if (auto* a = as.alias) ResolveLater({Deferred::Kind::AliasButton, a, idOf(c)});
     } else if (is(name, "keyid")) {
       if (auto* k = as.keyAlias)
-        k->keyId = fitOrRefuse<std::uint16_t>(parseNumber(c.first_attribute().value(), 10), c, w);
+        k->keyId = fitOrRefuse<std::uint16_t>(parseNumber<10>(c.first_attribute().value()), c, w);
     } else if (is(name, "channelid")) {
       if (auto* s = as.specificIr) s->channelId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
     } else if (is(name, "extenderid")) {
