@@ -352,13 +352,13 @@ void CFTranslator::ParseConfigurationFile() {
 
 void CFTranslator::Resolve(const Deferred& d) {
   switch (d.kind) {
-    case Deferred::Kind::PageItem: static_cast<CFPage*>(d.from)->AddItem(FindItem(d.id)); break;
+    case Deferred::Kind::PageItem: static_cast<CFPage*>(d.from)->AddItem(FindItem(d.id), &arena_); break;
     case Deferred::Kind::ListAction:
-      if (CFAction* a = FindAction(d.id)) static_cast<CFActionList*>(d.from)->actions.push_back(a);
+      if (CFAction* a = FindAction(d.id)) static_cast<CFActionList*>(d.from)->actions.push_back(a, &arena_);
       break;
     case Deferred::Kind::AliasButton: static_cast<CFButtonAliasAction*>(d.from)->button = FindItem(d.id); break;
     case Deferred::Kind::ModuleKey:
-      if (CFItem* k = FindItem(d.id)) static_cast<CFModule*>(d.from)->keys.push_back(k);
+      if (CFItem* k = FindItem(d.id)) static_cast<CFModule*>(d.from)->keys.push_back(k, &arena_);
       break;
     case Deferred::Kind::RootSegHeader: {
       auto* now = static_cast<CFSegHeader*>(d.current);
@@ -438,21 +438,21 @@ void CFTranslator::ParseItems(const pugi::xml_node& n, const char* kind) {
       CFLabel* l = Label(idOf(c));
       if (!l) return;
       if (panel) panel->label = l;
-      else if (button) button->labels.push_back(l);
-      else if (multi) multi->labels.push_back(l);
-      else if (firm) firm->labels.push_back(l);
+      else if (button) button->labels.push_back(l, &arena_);
+      else if (multi) multi->labels.push_back(l, &arena_);
+      else if (firm) firm->labels.push_back(l, &arena_);
     } else if (multi && is(name, "image")) {
-      if (CFBitmap* b = Bitmap(idOf(c))) multi->normalBitmaps.push_back(b);
+      if (CFBitmap* b = Bitmap(idOf(c))) multi->normalBitmaps.push_back(b, &arena_);
     } else if ((button || panel) && is(name, "bitmap_normal")) {
-      if (CFBitmap* b = Bitmap(idOf(c))) screen->normalBitmaps.push_back(b);
+      if (CFBitmap* b = Bitmap(idOf(c))) screen->normalBitmaps.push_back(b, &arena_);
     } else if (button && item->objectType() == static_cast<std::uint8_t>(cf::ObjectType::Button) &&
                is(name, "bitmap_pressed")) {
-      if (CFBitmap* b = Bitmap(idOf(c))) button->pressedBitmaps.push_back(b);
+      if (CFBitmap* b = Bitmap(idOf(c))) button->pressedBitmaps.push_back(b, &arena_);
     } else if (is(name, "actionlist")) {
       CFActionList* l = ActionList(idOf(c));
       if (!l) return;
-      if (button) button->actionLists.push_back(l);
-      else if (key) key->actionLists.push_back(l);
+      if (button) button->actionLists.push_back(l, &arena_);
+      else if (key) key->actionLists.push_back(l, &arena_);
     } else if (!panel && is(name, "gid")) {
       item->SetGid(fitOrRefuse<std::uint16_t>(hex(c), c, w));
     } else if (is(name, "udp_functionid")) {

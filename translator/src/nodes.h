@@ -32,46 +32,46 @@ inline constexpr std::uint32_t kNoOffset = 0;
 
 using Memory = std::pmr::memory_resource*;
 
-// A node's list of other nodes, in the memory of the node's owner. Most lists hold one node,
-// which stays in the list itself: the walks find it without following another pointer.
+// A node's list of other nodes, in the memory its pushes are given (the owner's arena, which
+// outlives the list and releases it). Most lists hold one node, which stays in the list itself:
+// the walks find it without following another pointer.
 template <class T>
 class NodeList {
  public:
-  explicit NodeList(Memory m) : memory_(m) {}
+  NodeList() = default;
   NodeList(const NodeList&) = delete;
   NodeList& operator=(const NodeList&) = delete;
-  ~NodeList() { Release(); }
 
-  void push_back(T* node) {
-    if (size_ == capacity_) Grow();
-    data_[size_++] = node;
+  void push_back(T* node, Memory m) {
+    if (size_ == capacity_) Grow(m);
+    data()[size_++] = node;
   }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  T* front() const { return data_[0]; }
-  T* operator[](std::size_t i) const { return data_[i]; }
-  T* const* begin() const { return data_; }
-  T* const* end() const { return data_ + size_; }
+  T* front() const { return data()[0]; }
+  T* operator[](std::size_t i) const { return data()[i]; }
+  T* const* begin() const { return data(); }
+  T* const* end() const { return data() + size_; }
 
  private:
-  void Grow() {
+  T** data() { return capacity_ == 1 ? &one_ : many_; }
+  T* const* data() const { return capacity_ == 1 ? &one_ : many_; }
+  void Grow(Memory m) {
     if (capacity_ > std::numeric_limits<std::uint32_t>::max() / 2) throw std::bad_alloc();
     const std::uint32_t capacity = capacity_ * 2;
-    T** to = static_cast<T**>(memory_->allocate(capacity * sizeof(T*), alignof(T*)));
-    std::copy_n(data_, size_, to);
-    Release();
-    data_ = to;
+    T** to = static_cast<T**>(m->allocate(capacity * sizeof(T*), alignof(T*)));
+    std::copy_n(data(), size_, to);
+    if (capacity_ > 1) m->deallocate(many_, capacity_ * sizeof(T*), alignof(T*));
+    many_ = to;
     capacity_ = capacity;
   }
-  void Release() {
-    if (data_ != &first_) memory_->deallocate(data_, capacity_ * sizeof(T*), alignof(T*));
-  }
 
-  T* first_ = nullptr;
-  T** data_ = &first_;
+  union {
+    T* one_ = nullptr;  // capacity 1
+    T** many_;          // larger capacities
+  };
   std::uint32_t size_ = 0;
   std::uint32_t capacity_ = 1;
-  Memory memory_;
 };
 
 // ---- Leaf nodes ------------------------------------------------------------------------------
@@ -224,7 +224,6 @@ class CFSpecificDBCodeAction : public CFAction {
 
 class CFActionList {
  public:
-  explicit CFActionList(Memory m = std::pmr::get_default_resource()) : actions(m) {}
   NodeList<CFAction> actions;
   std::uint32_t headerOffset = kNoOffset;
   std::uint32_t arrayOffset = kNoOffset;
@@ -255,7 +254,7 @@ class CFItem {
 
 class CFHardKey : public CFItem {
  public:
-  explicit CFHardKey(std::uint16_t t, Memory m = std::pmr::get_default_resource()) : CFItem(t), actionLists(m) {}
+  using CFItem::CFItem;
   void Accept(Visitor& v) override;
   NodeList<CFActionList> actionLists;
   std::uint8_t functionId = 0;
@@ -263,14 +262,14 @@ class CFHardKey : public CFItem {
 
 class CFFirmKey : public CFHardKey {
  public:
-  explicit CFFirmKey(std::uint16_t t, Memory m = std::pmr::get_default_resource()) : CFHardKey(t, m), labels(m) {}
+  using CFHardKey::CFHardKey;
   void Accept(Visitor& v) override;
   NodeList<CFLabel> labels;
 };
 
 class CFScreenItem : public CFItem {
  public:
-  explicit CFScreenItem(std::uint16_t t, Memory m = std::pmr::get_default_resource()) : CFItem(t), normalBitmaps(m) {}
+  using CFItem::CFItem;
   NodeList<CFBitmap> normalBitmaps;
   std::uint8_t colours = 0;     // cf::packColours()
   std::uint8_t font = 0;
@@ -280,8 +279,7 @@ class CFScreenItem : public CFItem {
 
 class CFButton : public CFScreenItem {
  public:
-  explicit CFButton(std::uint16_t t, Memory m = std::pmr::get_default_resource())
-      : CFScreenItem(t, m), actionLists(m), labels(m), pressedBitmaps(m) {}
+  using CFScreenItem::CFScreenItem;
   void Accept(Visitor& v) override;
   NodeList<CFActionList> actionLists;
   NodeList<CFLabel> labels;
@@ -298,8 +296,7 @@ class CFPanel : public CFScreenItem {
 
 class CFMultiStateItem : public CFScreenItem {
  public:
-  explicit CFMultiStateItem(std::uint16_t t, Memory m = std::pmr::get_default_resource())
-      : CFScreenItem(t, m), labels(m) {}
+  using CFScreenItem::CFScreenItem;
   void Accept(Visitor& v) override;
   NodeList<CFLabel> labels;  // kept, never written
   std::uint16_t statusId = 0;
@@ -309,7 +306,6 @@ class CFMultiStateItem : public CFScreenItem {
 
 class CFPage {
  public:
-  explicit CFPage(Memory m = std::pmr::get_default_resource()) : items(m), firmKeys(m) {}
   NodeList<CFItem> items;
   NodeList<CFItem> firmKeys;
   std::uint16_t type = 0;
@@ -322,7 +318,7 @@ class CFPage {
   std::uint64_t chainMark = 0;
 
   // Firm keys go to the firm-key list, hard keys are dropped, every other item to the items.
-  void AddItem(CFItem* item);
+  void AddItem(CFItem* item, Memory m);
   // Walks the next chain (last page first), then this page.
   void Accept(Visitor& v);
 
@@ -332,7 +328,6 @@ class CFPage {
 
 class CFModule {
  public:
-  explicit CFModule(Memory m = std::pmr::get_default_resource()) : keys(m) {}
   NodeList<CFItem> keys;
   std::uint16_t type = 0;
   std::uint32_t place = 0;
