@@ -56,7 +56,10 @@ class CFTranslator {
   template <class T>
   class Map {
    public:
-    void setDenseLimit(std::uint32_t limit) { limit_ = limit; }
+    // Kept once the map holds entries, which stay where they were put.
+    void setDenseLimit(std::uint32_t limit) {
+      if (dense_.empty() && sparse_.empty()) limit_ = limit;
+    }
     T* find(std::uint32_t id) const {
       if (id < limit_) return id < dense_.size() ? dense_[id] : nullptr;
       const auto it = sparse_.find(id);
