@@ -6,6 +6,7 @@
 #   speed moves both sides of a pair; each ratio is the median of the pairs' ratios, with the
 #   smallest and the largest beside it. Default: 9 pairs at 10, 50 and 100 devices.
 #   Peak memory (the largest run's resident set) is shown when /usr/bin/time is installed.
+#   BENCH_COLD_ONLY=translate or BENCH_COLD_ONLY=open times only that kind of work.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=9
@@ -17,15 +18,21 @@ sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(10 50 100)
 
 bench="$top/build/release/bench"
-programs=(tw4800_translate_config tw4800_translate_once tw4800_parse_xml tw4800_large_zcf tw4800_open_zcf)
+only=${BENCH_COLD_ONLY:-}
+case "$only" in
+  "") programs=(tw4800_translate_config tw4800_translate_once tw4800_parse_xml tw4800_large_zcf tw4800_open_zcf) ;;
+  translate) programs=(tw4800_translate_config tw4800_translate_once tw4800_parse_xml) ;;
+  open) programs=(tw4800_large_zcf tw4800_open_zcf) ;;
+  *) echo "bench-cold.sh: BENCH_COLD_ONLY is translate or open, not $only" >&2; exit 2 ;;
+esac
 missing=0
 for p in "${programs[@]}"; do [ -x "$bench/$p" ] || missing=1; done
 if [ "$missing" = 1 ] || [ "${BENCH_COLD_BUILD:-0}" = 1 ]; then
   "$top/scripts/build.sh" release -j"${BENCH_COLD_JOBS:-6}" "${programs[@]}" >&2
 fi
-for tool in unzip; do
-  command -v "$tool" >/dev/null || { echo "bench-cold.sh: $tool is not installed" >&2; exit 1; }
-done
+if [ "$only" != translate ]; then
+  command -v unzip >/dev/null || { echo "bench-cold.sh: unzip is not installed" >&2; exit 1; }
+fi
 
 work=$(mktemp -d /tmp/tw4800-cold-XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -91,14 +98,18 @@ echo "fresh processes, release build, $runs paired runs each; load $(cut -d' ' -
 echo "| work      | devices | runs | A ms median (min-max) | B ms median (min-max) | A/B median (min-max) | peak MiB A / B |"
 echo "|-----------|---------|------|-----------------------|-----------------------|----------------------|----------------|"
 for n in "${sizes[@]}"; do
-  cfg="$work/xml$n"
-  "$bench/tw4800_translate_config" "$cfg" "$n" >/dev/null
-  zcf="$work/large$n.zcf"
-  "$bench/tw4800_large_zcf" "$n" "$zcf"
-  compare translate "$n" ":" -- "$bench/tw4800_translate_once" "$cfg/panelsmith.xml" "$cfg/panelsmith.cf" \
-    -- "$bench/tw4800_parse_xml" "$cfg/panelsmith.xml"
-  compare open "$n" "rm -rf '$work/unzip$n'" -- "$bench/tw4800_open_zcf" "$zcf" \
-    -- unzip -q -o "$zcf" -d "$work/unzip$n"
+  if [ "$only" != open ]; then
+    cfg="$work/xml$n"
+    "$bench/tw4800_translate_config" "$cfg" "$n" >/dev/null
+    compare translate "$n" ":" -- "$bench/tw4800_translate_once" "$cfg/panelsmith.xml" "$cfg/panelsmith.cf" \
+      -- "$bench/tw4800_parse_xml" "$cfg/panelsmith.xml"
+  fi
+  if [ "$only" != translate ]; then
+    zcf="$work/large$n.zcf"
+    "$bench/tw4800_large_zcf" "$n" "$zcf"
+    compare open "$n" "rm -rf '$work/unzip$n'" -- "$bench/tw4800_open_zcf" "$zcf" \
+      -- unzip -q -o "$zcf" -d "$work/unzip$n"
+  fi
 done
-echo "translate: A = tw4800_translate_once (the library's export), B = pugixml parse of the same XML"
-echo "open:      A = tw4800_open_zcf (the editor's document code), B = unzip -q -o of the same archive"
+[ "$only" = open ] || echo "translate: A = tw4800_translate_once (the library's export), B = pugixml parse of the same XML"
+[ "$only" = translate ] || echo "open:      A = tw4800_open_zcf (the editor's document code), B = unzip -q -o of the same archive"

@@ -26,30 +26,28 @@ namespace fs = std::filesystem;
 
 constexpr std::int64_t kSaturate = std::int64_t{1} << 40;
 
-int digitValue(char c, int radix) {
-  int d = -1;
-  if (c >= '0' && c <= '9') d = c - '0';
-  else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-  return d < radix ? d : -1;
+template <int Radix>
+int digitValue(char c) {
+  if (static_cast<unsigned char>(c - '0') < 10) return c - '0';
+  if constexpr (Radix == 16) {
+    const char lower = static_cast<char>(c | 0x20);
+    if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
+  }
+  return -1;
 }
 
-std::int64_t parseNumber(std::string_view s, int radix) {
-  std::size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
+template <int Radix>
+std::int64_t parseNumber(const char* s) {
+  while (*s == ' ' || *s == '\t' || *s == '\r' || *s == '\n') ++s;
   bool negative = false;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+  if (*s == '-' || *s == '+') negative = *s++ == '-';
   std::int64_t v = 0;
-  for (; i < s.size(); ++i) {
-    const int d = digitValue(s[i], radix);
-    if (d < 0) break;
-    v = std::min(v * radix + d, kSaturate);
-  }
+  for (int d = digitValue<Radix>(*s); d >= 0; d = digitValue<Radix>(*++s)) v = std::min(v * Radix + d, kSaturate);
   return negative ? -v : v;
 }
 
-std::int64_t dec(const pugi::xml_node& n) { return parseNumber(n.child_value(), 10); }
-std::int64_t hex(const pugi::xml_node& n) { return parseNumber(n.child_value(), 16); }
+std::int64_t dec(const pugi::xml_node& n) { return parseNumber<10>(n.child_value()); }
+std::int64_t hex(const pugi::xml_node& n) { return parseNumber<16>(n.child_value()); }
 
 // Where a value came from, for the message of a refused value.
 struct Where {
@@ -80,7 +78,7 @@ T fitOrRefuse(std::int64_t v, const pugi::xml_node& n, const Where& w) {
 
 // The id of an object or of the object a reference names: the first attribute, in decimal.
 std::uint32_t idOf(const pugi::xml_node& n) {
-  const std::int64_t v = parseNumber(n.first_attribute().value(), 10);
+  const std::int64_t v = parseNumber<10>(n.first_attribute().value());
   if (v < 0 || v > std::numeric_limits<std::uint32_t>::max())
     throw TranslateError("The id \"" + std::string(n.first_attribute().value()) + "\" of \"" + n.name() +
                          "\" is not a valid id");
@@ -90,10 +88,11 @@ std::uint32_t idOf(const pugi::xml_node& n) {
 // The "t;n" form of an IR duration: n, or n | 0x8000 (a hold time) when t is not 0. Without a
 // semicolon the text is n alone. n is clamped to 0-0x7FFF only, so that it never reaches the
 // hold flag.
-std::uint16_t durationWord(std::string_view s) {
-  const std::size_t semi = s.find(';');
-  const std::int64_t t = semi == std::string_view::npos ? 0 : parseNumber(s.substr(0, semi), 10);
-  const std::int64_t n = clampRange(parseNumber(semi == std::string_view::npos ? s : s.substr(semi + 1), 10), 0x7FFF);
+std::uint16_t durationWord(const char* s) {
+  const char* semi = std::strchr(s, ';');
+  // t's digits end at the semicolon at the latest.
+  const std::int64_t t = semi == nullptr ? 0 : parseNumber<10>(s);
+  const std::int64_t n = clampRange(parseNumber<10>(semi == nullptr ? s : semi + 1), 0x7FFF);
   return static_cast<std::uint16_t>(t != 0 ? n | cf::kDurationHoldFlag : n);
 }
 
@@ -159,25 +158,31 @@ struct ActionClasses {
   CFSpecificDBCodeAction* db = nullptr;
 };
 
-bool isElement(const pugi::xml_node& n) { return n.type() == pugi::node_element; }
-
-// The first letter is compared inline: most names of a dispatch differ there.
-bool nameIs(const pugi::xml_node& n, const char* name) {
-  const char* own = n.name();
-  return own[0] == name[0] && std::strcmp(own, name) == 0;
+// Compared in line: most names of a dispatch differ in their first letters.
+bool is(const char* own, const char* name) {
+  while (*name != 0 && *own == *name) {
+    ++own;
+    ++name;
+  }
+  return *own == *name;
 }
 
-// Runs `f` on every element child of `n`.
+// Runs `f(child, name)` on every element child of `n`. The parse options keep no comments,
+// processing instructions or declarations, so a child has a name only when it is an element.
 template <class F>
 void forElements(const pugi::xml_node& n, F&& f) {
-  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-    if (isElement(c)) f(c);
+  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+    const char* name = c.name();
+    if (*name != 0) f(c, name);
+  }
 }
 
 // The first element child of a collection with the given name.
 pugi::xml_node firstNamed(const pugi::xml_node& n, const char* name) {
-  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-    if (isElement(c)) return nameIs(c, name) ? c : pugi::xml_node();
+  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+    const char* own = c.name();
+    if (*own != 0) return is(own, name) ? c : pugi::xml_node();
+  }
   return {};
 }
 
@@ -197,19 +202,8 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_s
 CFTranslator::CFTranslator(fs::path xmlFolder) : xmlFolder_(std::move(xmlFolder)) {}
 
 CFTranslator::~CFTranslator() {
-  // The nodes' own members may hold memory outside the arena (texts, paths, streams).
-  auto destroy = [](auto& map) {
-    for (auto& entry : map)
-      if (entry.second) std::destroy_at(entry.second);
-  };
-  destroy(items_);
-  destroy(labels_);
-  destroy(pages_);
-  destroy(bitmaps_);
-  destroy(actions_);
-  destroy(actionLists_);
-  destroy(modules_);
-  destroy(extData_);
+  // The other nodes keep all their memory in the arena (nodes.h).
+  bitmaps_.forEach([](CFBitmap* b) { std::destroy_at(b); });
 }
 
 bool CFTranslator::LoadXml(const fs::path& path) {
@@ -218,6 +212,8 @@ bool CFTranslator::LoadXml(const fs::path& path) {
     error_ = "The configuration file cannot be opened: " + path.string();
     return false;
   }
+  const std::uintmax_t size = fs::file_size(path, ec);
+  SetTextSize(ec ? 0 : static_cast<std::size_t>(size));
   const pugi::xml_parse_result r = doc_.load_file(path.c_str(), kParseOptions, pugi::encoding_auto);
   if (!r) {
     error_ = "The configuration file does not parse: " + std::string(r.description()) + " at offset " +
@@ -228,6 +224,7 @@ bool CFTranslator::LoadXml(const fs::path& path) {
 }
 
 bool CFTranslator::LoadXmlText(std::string_view text) {
+  SetTextSize(text.size());
   const pugi::xml_parse_result r = doc_.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
   if (!r) {
     error_ = "The configuration does not parse: " + std::string(r.description()) + " at offset " +
@@ -239,10 +236,26 @@ bool CFTranslator::LoadXmlText(std::string_view text) {
 
 // ---- Find and create -------------------------------------------------------------------------
 
+void CFTranslator::SetTextSize(std::size_t bytes) {
+  // An object with its references takes far more than 32 bytes of text, so the ids of a file
+  // numbered from 1 stay below the bound; larger ids go to the hash map. A table indexed by id
+  // holds at most a quarter of the text's size in pointers.
+  const std::size_t limit = std::clamp<std::size_t>(bytes / 32, 1024, std::numeric_limits<std::uint32_t>::max());
+  auto set = [&](auto& map) { map.setDenseLimit(static_cast<std::uint32_t>(limit)); };
+  set(items_);
+  set(labels_);
+  set(pages_);
+  set(bitmaps_);
+  set(actions_);
+  set(actionLists_);
+  set(modules_);
+  set(extData_);
+}
+
 template <class T>
 T* CFTranslator::FindOrCreate(Map<T>& map, std::uint32_t id) {
   if (id == 0) return nullptr;
-  T*& slot = map[id];
+  T*& slot = map.slot(id);
   if (!slot) slot = Make<T>();
   return slot;
 }
@@ -254,15 +267,8 @@ CFActionList* CFTranslator::ActionList(std::uint32_t id) { return FindOrCreate(a
 CFModule* CFTranslator::Module(std::uint32_t id) { return FindOrCreate(modules_, id); }
 CFExtendedData* CFTranslator::ExtendedData(std::uint32_t id) { return FindOrCreate(extData_, id); }
 
-CFItem* CFTranslator::FindItem(std::uint32_t id) const {
-  const auto it = items_.find(id);
-  return it == items_.end() ? nullptr : it->second;
-}
-
-CFAction* CFTranslator::FindAction(std::uint32_t id) const {
-  const auto it = actions_.find(id);
-  return it == actions_.end() ? nullptr : it->second;
-}
+CFItem* CFTranslator::FindItem(std::uint32_t id) const { return items_.find(id); }
+CFAction* CFTranslator::FindAction(std::uint32_t id) const { return actions_.find(id); }
 
 CFItem* CFTranslator::FindOrCreateItem(std::uint32_t id, std::uint16_t type) {
   if (CFItem* found = FindItem(id)) return found;  // keeps its class and type word
@@ -276,7 +282,7 @@ CFItem* CFTranslator::FindOrCreateItem(std::uint32_t id, std::uint16_t type) {
     case cf::ObjectType::HardKey: item = Make<CFHardKey>(type); break;
     default: return nullptr;
   }
-  items_[id] = item;
+  items_.slot(id) = item;
   return item;
 }
 
@@ -304,14 +310,14 @@ CFAction* CFTranslator::CreateAction(std::uint32_t id, std::uint16_t type) {
     converterBox("Creation of action failed");
     return nullptr;
   }
-  actions_[id] = a;
+  actions_.slot(id) = a;
   return a;
 }
 
 // ---- The walk of the document ----------------------------------------------------------------
 
 void CFTranslator::ParseConfigurationFile() {
-  using Parser = void (CFTranslator::*)(const pugi::xml_node&);
+  using Parser = void (CFTranslator::*)(const pugi::xml_node&, const char*);
   struct Collection {
     const char* name;
     Parser parse;
@@ -322,19 +328,19 @@ void CFTranslator::ParseConfigurationFile() {
       {"ActionLists", &CFTranslator::ParseActionLists}, {"Actions", &CFTranslator::ParseActions},
       {"Modules", &CFTranslator::ParseModules},       {"ExtendedData", &CFTranslator::ParseExtendedData},
   };
-  forElements(doc_, [&](const pugi::xml_node& top) {
-    if (!nameIs(top, "ConfigurationFile")) return;
-    forElements(top, [&](const pugi::xml_node& coll) {
+  forElements(doc_, [&](const pugi::xml_node& top, const char* topName) {
+    if (!is(topName, "ConfigurationFile")) return;
+    forElements(top, [&](const pugi::xml_node& coll, const char* collName) {
       for (const Collection& c : kEach)
-        if (nameIs(coll, c.name)) {
-          forElements(coll, [&](const pugi::xml_node& obj) { (this->*c.parse)(obj); });
+        if (is(collName, c.name)) {
+          forElements(coll, [&](const pugi::xml_node& obj, const char* kind) { (this->*c.parse)(obj, kind); });
           return;
         }
-      if (nameIs(coll, "CFRoots")) {
+      if (is(collName, "CFRoots")) {
         if (auto o = firstNamed(coll, "cfroot")) ParseCFRoots(o);
-      } else if (nameIs(coll, "SegHeaders")) {
+      } else if (is(collName, "SegHeaders")) {
         if (auto o = firstNamed(coll, "segheader")) ParseSegHeaders(o);
-      } else if (nameIs(coll, "Settings")) {
+      } else if (is(collName, "Settings")) {
         if (auto o = firstNamed(coll, "settings")) ParseSettings(o);
       }
     });
@@ -346,13 +352,13 @@ void CFTranslator::ParseConfigurationFile() {
 
 void CFTranslator::Resolve(const Deferred& d) {
   switch (d.kind) {
-    case Deferred::Kind::PageItem: static_cast<CFPage*>(d.from)->AddItem(FindItem(d.id)); break;
+    case Deferred::Kind::PageItem: static_cast<CFPage*>(d.from)->AddItem(FindItem(d.id), &arena_); break;
     case Deferred::Kind::ListAction:
-      if (CFAction* a = FindAction(d.id)) static_cast<CFActionList*>(d.from)->actions.push_back(a);
+      if (CFAction* a = FindAction(d.id)) static_cast<CFActionList*>(d.from)->actions.push_back(a, &arena_);
       break;
     case Deferred::Kind::AliasButton: static_cast<CFButtonAliasAction*>(d.from)->button = FindItem(d.id); break;
     case Deferred::Kind::ModuleKey:
-      if (CFItem* k = FindItem(d.id)) static_cast<CFModule*>(d.from)->keys.push_back(k);
+      if (CFItem* k = FindItem(d.id)) static_cast<CFModule*>(d.from)->keys.push_back(k, &arena_);
       break;
     case Deferred::Kind::RootSegHeader: {
       auto* now = static_cast<CFSegHeader*>(d.current);
@@ -367,21 +373,21 @@ void CFTranslator::Resolve(const Deferred& d) {
   }
 }
 
-void CFTranslator::ParsePages(const pugi::xml_node& n) {
-  if (!nameIs(n, "page")) return;
+void CFTranslator::ParsePages(const pugi::xml_node& n, const char* kind) {
+  if (!is(kind, "page")) return;
   const Where w{"page", idOf(n)};
   CFPage* page = Page(w.id);
   if (!page) return;
-  forElements(n, [&](const pugi::xml_node& c) {
-    if (nameIs(c, "type")) page->type = fitOrRefuse<std::uint16_t>(hex(c), c, w);
-    else if (nameIs(c, "item")) ResolveLater({Deferred::Kind::PageItem, page, idOf(c)});
-    else if (nameIs(c, "next")) page->next = Page(idOf(c));
-    else if (nameIs(c, "templated")) page->templated = Page(idOf(c));
+  forElements(n, [&](const pugi::xml_node& c, const char* name) {
+    if (is(name, "type")) page->type = fitOrRefuse<std::uint16_t>(hex(c), c, w);
+    else if (is(name, "item")) ResolveLater({Deferred::Kind::PageItem, page, idOf(c)});
+    else if (is(name, "next")) page->next = Page(idOf(c));
+    else if (is(name, "templated")) page->templated = Page(idOf(c));
   });
 }
 
-void CFTranslator::ParseItems(const pugi::xml_node& n) {
-  if (!nameIs(n, "item")) return;
+void CFTranslator::ParseItems(const pugi::xml_node& n, const char* kind) {
+  if (!is(kind, "item")) return;
   const Where w{"item", idOf(n)};
   CFItem* item = nullptr;
   CFScreenItem* screen = nullptr;
@@ -390,8 +396,8 @@ void CFTranslator::ParseItems(const pugi::xml_node& n) {
   CFMultiStateItem* multi = nullptr;
   CFHardKey* key = nullptr;  // hard and firm keys
   CFFirmKey* firm = nullptr;
-  forElements(n, [&](const pugi::xml_node& c) {
-    if (nameIs(c, "type")) {
+  forElements(n, [&](const pugi::xml_node& c, const char* name) {
+    if (is(name, "type")) {
       item = FindOrCreateItem(w.id, fitOrRefuse<std::uint16_t>(hex(c), c, w));
       screen = button = nullptr;
       panel = nullptr;
@@ -411,67 +417,66 @@ void CFTranslator::ParseItems(const pugi::xml_node& n) {
       return;
     }
     if (!item) return;  // nothing to fill before the type
-    const std::string_view name = c.name();  // compared by length first
     auto colour = [&](int shift) {
       const auto v = static_cast<std::uint8_t>(clampRange(dec(c), 3));
       screen->colours = static_cast<std::uint8_t>((screen->colours & ~(3 << shift)) | (v << shift));
     };
-    if (screen && name == "color_normal") colour(6);
-    else if (screen && name == "color_txt_normal") colour(4);
-    else if (screen && name == "color_pressed") colour(2);
-    else if (screen && name == "color_txt_pressed") colour(0);
-    else if (screen && name == "font") screen->font = clampTo<std::uint8_t>(hex(c));
-    else if (screen && name == "position_x")
+    if (screen && is(name, "color_normal")) colour(6);
+    else if (screen && is(name, "color_txt_normal")) colour(4);
+    else if (screen && is(name, "color_pressed")) colour(2);
+    else if (screen && is(name, "color_txt_pressed")) colour(0);
+    else if (screen && is(name, "font")) screen->font = clampTo<std::uint8_t>(hex(c));
+    else if (screen && is(name, "position_x"))
       screen->position = static_cast<std::uint16_t>((screen->position & 0x00FF) | (clampTo<std::uint8_t>(dec(c)) << 8));
-    else if (screen && name == "position_y")
+    else if (screen && is(name, "position_y"))
       screen->position = static_cast<std::uint16_t>((screen->position & 0xFF00) | clampTo<std::uint8_t>(dec(c)));
-    else if (screen && name == "dimension_width")
+    else if (screen && is(name, "dimension_width"))
       screen->dimension = static_cast<std::uint16_t>((screen->dimension & 0x00FF) | (clampTo<std::uint8_t>(dec(c)) << 8));
-    else if (screen && name == "dimension_height")
+    else if (screen && is(name, "dimension_height"))
       screen->dimension = static_cast<std::uint16_t>((screen->dimension & 0xFF00) | clampTo<std::uint8_t>(dec(c)));
-    else if (name == "label") {
+    else if (is(name, "label")) {
       CFLabel* l = Label(idOf(c));
       if (!l) return;
       if (panel) panel->label = l;
-      else if (button) button->labels.push_back(l);
-      else if (multi) multi->labels.push_back(l);
-      else if (firm) firm->labels.push_back(l);
-    } else if (multi && name == "image") {
-      if (CFBitmap* b = Bitmap(idOf(c))) multi->normalBitmaps.push_back(b);
-    } else if ((button || panel) && name == "bitmap_normal") {
-      if (CFBitmap* b = Bitmap(idOf(c))) screen->normalBitmaps.push_back(b);
+      else if (button) button->labels.push_back(l, &arena_);
+      else if (multi) multi->labels.push_back(l, &arena_);
+      else if (firm) firm->labels.push_back(l, &arena_);
+    } else if (multi && is(name, "image")) {
+      if (CFBitmap* b = Bitmap(idOf(c))) multi->normalBitmaps.push_back(b, &arena_);
+    } else if ((button || panel) && is(name, "bitmap_normal")) {
+      if (CFBitmap* b = Bitmap(idOf(c))) screen->normalBitmaps.push_back(b, &arena_);
     } else if (button && item->objectType() == static_cast<std::uint8_t>(cf::ObjectType::Button) &&
-               name == "bitmap_pressed") {
-      if (CFBitmap* b = Bitmap(idOf(c))) button->pressedBitmaps.push_back(b);
-    } else if (name == "actionlist") {
+               is(name, "bitmap_pressed")) {
+      if (CFBitmap* b = Bitmap(idOf(c))) button->pressedBitmaps.push_back(b, &arena_);
+    } else if (is(name, "actionlist")) {
       CFActionList* l = ActionList(idOf(c));
       if (!l) return;
-      if (button) button->actionLists.push_back(l);
-      else if (key) key->actionLists.push_back(l);
-    } else if (!panel && name == "gid") {
+      if (button) button->actionLists.push_back(l, &arena_);
+      else if (key) key->actionLists.push_back(l, &arena_);
+    } else if (!panel && is(name, "gid")) {
       item->SetGid(fitOrRefuse<std::uint16_t>(hex(c), c, w));
-    } else if (name == "udp_functionid") {
+    } else if (is(name, "udp_functionid")) {
       if (button) button->functionId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
       else if (key) key->functionId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
-    } else if (multi && name == "statusid") {
+    } else if (multi && is(name, "statusid")) {
       multi->statusId = fitOrRefuse<std::uint16_t>(hex(c), c, w);
     }
   });
 }
 
-void CFTranslator::ParseLabels(const pugi::xml_node& n) {
-  if (!nameIs(n, "label")) return;
+void CFTranslator::ParseLabels(const pugi::xml_node& n, const char* kind) {
+  if (!is(kind, "label")) return;
   const Where w{"label", idOf(n)};
   CFLabel* label = Label(w.id);
   if (!label) return;
   std::string extended;
   bool anyExtended = false;
-  forElements(n, [&](const pugi::xml_node& c) {
-    if (nameIs(c, "type")) {
+  forElements(n, [&](const pugi::xml_node& c, const char* name) {
+    if (is(name, "type")) {
       label->type = fitOrRefuse<std::uint8_t>(hex(c), c, w);
-    } else if (nameIs(c, "chars")) {
+    } else if (is(name, "chars")) {
       label->SetText(cp1252::fromUtf8(c.child_value()));
-    } else if (nameIs(c, "extended_char")) {
+    } else if (is(name, "extended_char")) {
       anyExtended = true;
       if (extended.size() < cf::CfLabelRecord::kMaxLength)
         extended.push_back(static_cast<char>(fitOrRefuse<std::uint8_t>(dec(c), c, w)));
@@ -482,41 +487,40 @@ void CFTranslator::ParseLabels(const pugi::xml_node& n) {
   if (anyExtended) label->SetText(extended);
 }
 
-void CFTranslator::ParseBitmaps(const pugi::xml_node& n) {
-  if (!nameIs(n, "bitmap")) return;
+void CFTranslator::ParseBitmaps(const pugi::xml_node& n, const char* kind) {
+  if (!is(kind, "bitmap")) return;
   const Where w{"bitmap", idOf(n)};
   CFBitmap* bitmap = Bitmap(w.id);
   if (!bitmap) return;
-  forElements(n, [&](const pugi::xml_node& c) {
-    if (nameIs(c, "type")) bitmap->type = fitOrRefuse<std::uint16_t>(hex(c), c, w);
-    else if (nameIs(c, "data")) {
+  forElements(n, [&](const pugi::xml_node& c, const char* name) {
+    if (is(name, "type")) bitmap->type = fitOrRefuse<std::uint16_t>(hex(c), c, w);
+    else if (is(name, "data")) {
       const std::string_view data = c.child_value();
       if (!data.empty()) ConvertBitmap(*bitmap, data);
     }
   });
 }
 
-void CFTranslator::ParseActionLists(const pugi::xml_node& n) {
-  if (!nameIs(n, "actionlist")) return;
+void CFTranslator::ParseActionLists(const pugi::xml_node& n, const char* kind) {
+  if (!is(kind, "actionlist")) return;
   CFActionList* list = ActionList(idOf(n));
   if (!list) return;
-  forElements(n, [&](const pugi::xml_node& c) {
-    if (nameIs(c, "action"))
+  forElements(n, [&](const pugi::xml_node& c, const char* name) {
+    if (is(name, "action"))
       ResolveLater({Deferred::Kind::ListAction, list, idOf(c)});
   });
 }
 
-void CFTranslator::ParseActions(const pugi::xml_node& n) {
-  if (!nameIs(n, "action")) return;
+void CFTranslator::ParseActions(const pugi::xml_node& n, const char* kind) {
+  if (!is(kind, "action")) return;
   const Where w{"action", idOf(n)};
   CFAction* action = nullptr;
   ActionClasses as;
   bool typed = false;
-  std::vector<std::uint8_t> code;
+  std::pmr::vector<std::uint8_t> code(&arena_);
   bool anyCode = false;
-  forElements(n, [&](const pugi::xml_node& c) {
-    const std::string_view name = c.name();  // compared by length first
-    if (name == "type") {
+  forElements(n, [&](const pugi::xml_node& c, const char* name) {
+    if (is(name, "type")) {
       if (!typed) {
         action = CreateAction(w.id, fitOrRefuse<std::uint16_t>(hex(c), c, w));
         as = ActionClasses(action);
@@ -526,7 +530,7 @@ void CFTranslator::ParseActions(const pugi::xml_node& n) {
     }
     if (!action) return;  // nothing to fill before the type, or an id defined twice
     const cf::ActionKind kind = action->kind();
-    if (name == "duration") {
+    if (is(name, "duration")) {
       if (auto* v = as.value) {
         v->value = kind == cf::ActionKind::Delay ? clampTo<std::uint16_t>(dec(c)) : durationWord(c.child_value());
       } else if (auto* b = as.beep) {
@@ -536,87 +540,86 @@ void CFTranslator::ParseActions(const pugi::xml_node& n) {
       } else if (auto* db = as.db) {
         db->duration = durationWord(c.child_value());
       }
-    } else if (name == "frequency") {
+    } else if (is(name, "frequency")) {
       if (auto* b = as.beep) b->SetFrequency(clampTo<std::uint16_t>(dec(c)));
-    } else if (name == "volume") {
+    } else if (is(name, "volume")) {
       if (auto* b = as.beep) b->SetVolume(clampTo<std::uint8_t>(dec(c)));
-    } else if (name == "code") {
+    } else if (is(name, "code")) {
       if (as.ir) {
         anyCode = true;
         code.push_back(fitOrRefuse<std::uint8_t>(hex(c), c, w));
       }
-    } else if (name == "udp_functionid") {
+    } else if (is(name, "udp_functionid")) {
       if (auto* db = as.db) db->functionId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
-    } else if (name == "moduleptr") {
+    } else if (is(name, "moduleptr")) {
       CFModule* m = Module(idOf(c));
       if (auto* a = as.alias) a->module = m;
       else if (auto* k = as.keyAlias) k->module = m;
       else if (auto* j = as.jump) j->module = m;
-    } else if (name == "pageptr") {
+    } else if (is(name, "pageptr")) {
       if (auto* j = as.jump) j->page = Page(idOf(c));
-    } else if (name == "buttonptr") {
+    } else if (is(name, "buttonptr")) {
       if (auto* a = as.alias) ResolveLater({Deferred::Kind::AliasButton, a, idOf(c)});
-    } else if (name == "keyid") {
+    } else if (is(name, "keyid")) {
       if (auto* k = as.keyAlias)
-        k->keyId = fitOrRefuse<std::uint16_t>(parseNumber(c.first_attribute().value(), 10), c, w);
-    } else if (name == "channelid") {
+        k->keyId = fitOrRefuse<std::uint16_t>(parseNumber<10>(c.first_attribute().value()), c, w);
+    } else if (is(name, "channelid")) {
       if (auto* s = as.specificIr) s->channelId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
-    } else if (name == "extenderid") {
+    } else if (is(name, "extenderid")) {
       if (auto* s = as.specificIr) s->extenderId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
-    } else if (name == "extdata") {
+    } else if (is(name, "extdata")) {
       if (auto* db = as.db) db->extData = ExtendedData(idOf(c));
     }
   });
   if (as.ir && anyCode) as.ir->code = std::move(code);
 }
 
-void CFTranslator::ParseModules(const pugi::xml_node& n) {
-  if (!nameIs(n, "module")) return;
+void CFTranslator::ParseModules(const pugi::xml_node& n, const char* kind) {
+  if (!is(kind, "module")) return;
   const Where w{"module", idOf(n)};
   CFModule* module = Module(w.id);
   if (!module) return;
-  forElements(n, [&](const pugi::xml_node& c) {
-    const std::string_view name = c.name();  // compared by length first
-    if (name == "type") {
+  forElements(n, [&](const pugi::xml_node& c, const char* name) {
+    if (is(name, "type")) {
       module->type = fitOrRefuse<std::uint16_t>(hex(c), c, w);
       module->xmlId = w.id;
-    } else if (name == "position_x") {
+    } else if (is(name, "position_x")) {
       module->position = static_cast<std::uint16_t>((module->position & 0x00FF) | (clampTo<std::uint8_t>(dec(c)) << 8));
-    } else if (name == "position_y") {
+    } else if (is(name, "position_y")) {
       module->position = static_cast<std::uint16_t>((module->position & 0xFF00) | clampTo<std::uint8_t>(dec(c)));
-    } else if (name == "dimension_width") {
+    } else if (is(name, "dimension_width")) {
       module->dimension = static_cast<std::uint16_t>((module->dimension & 0x00FF) | (clampTo<std::uint8_t>(dec(c)) << 8));
-    } else if (name == "dimension_height") {
+    } else if (is(name, "dimension_height")) {
       module->dimension = static_cast<std::uint16_t>((module->dimension & 0xFF00) | clampTo<std::uint8_t>(dec(c)));
-    } else if (name == "next") {
+    } else if (is(name, "next")) {
       module->next = Module(idOf(c));
-    } else if (name == "name") {
+    } else if (is(name, "name")) {
       module->name = Label(idOf(c));
-    } else if (name == "icon") {
+    } else if (is(name, "icon")) {
       module->icon = Bitmap(idOf(c));
-    } else if (name == "actionlist") {
+    } else if (is(name, "actionlist")) {
       module->actionList = ActionList(idOf(c));
-    } else if (name == "firstpage") {
+    } else if (is(name, "firstpage")) {
       module->firstPage = Page(idOf(c));
-    } else if (name == "key") {
+    } else if (is(name, "key")) {
       ResolveLater({Deferred::Kind::ModuleKey, module, idOf(c)});
-    } else if (name == "extdata") {
+    } else if (is(name, "extdata")) {
       module->extData = ExtendedData(idOf(c));
     }
   });
 }
 
-void CFTranslator::ParseExtendedData(const pugi::xml_node& n) {
-  if (!nameIs(n, "extdata")) return;
+void CFTranslator::ParseExtendedData(const pugi::xml_node& n, const char* kind) {
+  if (!is(kind, "extdata")) return;
   const Where w{"extdata", idOf(n)};
   CFExtendedData* e = ExtendedData(w.id);
   if (!e) return;
-  forElements(n, [&](const pugi::xml_node& c) {
-    if (nameIs(c, "udp_qdxcodesetid")) e->codeSetId = fitOrRefuse<std::uint16_t>(hex(c), c, w);
-    else if (nameIs(c, "udp_qdxdeviceid")) e->deviceId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
-    else if (nameIs(c, "udp_qdxbrandid")) e->brandId = fitOrRefuse<std::uint16_t>(hex(c), c, w);
-    else if (nameIs(c, "channelid")) e->channelId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
-    else if (nameIs(c, "extenderid")) e->extenderId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
+  forElements(n, [&](const pugi::xml_node& c, const char* name) {
+    if (is(name, "udp_qdxcodesetid")) e->codeSetId = fitOrRefuse<std::uint16_t>(hex(c), c, w);
+    else if (is(name, "udp_qdxdeviceid")) e->deviceId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
+    else if (is(name, "udp_qdxbrandid")) e->brandId = fitOrRefuse<std::uint16_t>(hex(c), c, w);
+    else if (is(name, "channelid")) e->channelId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
+    else if (is(name, "extenderid")) e->extenderId = fitOrRefuse<std::uint8_t>(hex(c), c, w);
   });
 }
 
@@ -624,42 +627,41 @@ void CFTranslator::ParseCFRoots(const pugi::xml_node& n) {
   const Where w{"cfroot", idOf(n)};
   roots_.push_back(std::make_unique<CFRoot>());
   CFRoot* root = root_ = roots_.back().get();
-  forElements(n, [&](const pugi::xml_node& c) {
-    const std::string_view name = c.name();  // compared by length first
+  forElements(n, [&](const pugi::xml_node& c, const char* name) {
     auto chain = [&](Chain k) { root->chains[static_cast<int>(k)] = Module(idOf(c)); };
-    if (name == "version_major") root->versionMajor = fitOrRefuse<std::uint8_t>(hex(c), c, w);
-    else if (name == "version_minor") root->versionMinor = fitOrRefuse<std::uint8_t>(hex(c), c, w);
-    else if (name == "oemid") root->edition = fitOrRefuse<std::uint32_t>(hex(c), c, w);
-    else if (name == "productid") root->productId = fitOrRefuse<std::uint32_t>(hex(c), c, w);
+    if (is(name, "version_major")) root->versionMajor = fitOrRefuse<std::uint8_t>(hex(c), c, w);
+    else if (is(name, "version_minor")) root->versionMinor = fitOrRefuse<std::uint8_t>(hex(c), c, w);
+    else if (is(name, "oemid")) root->edition = fitOrRefuse<std::uint32_t>(hex(c), c, w);
+    else if (is(name, "productid")) root->productId = fitOrRefuse<std::uint32_t>(hex(c), c, w);
     // The segment header and the settings current at the reference, or else the first ones the
     // file holds after it.
-    else if (name == "segheader")
+    else if (is(name, "segheader"))
       ResolveLater({Deferred::Kind::RootSegHeader, root, 0, segHeader_});
-    else if (name == "settings")
+    else if (is(name, "settings"))
       ResolveLater({Deferred::Kind::RootSettings, root, 0, currentSettings_});
-    else if (name == "sysareamodule") chain(Chain::SysArea);
-    else if (name == "syspagemodule") chain(Chain::SysPage);
-    else if (name == "homemodule") chain(Chain::Home);
-    else if (name == "devicemodule") chain(Chain::Device);
-    else if (name == "timermodule") chain(Chain::Timer);
-    else if (name == "offset") root->offsetValue = clampTo<std::uint32_t>(hex(c));
+    else if (is(name, "sysareamodule")) chain(Chain::SysArea);
+    else if (is(name, "syspagemodule")) chain(Chain::SysPage);
+    else if (is(name, "homemodule")) chain(Chain::Home);
+    else if (is(name, "devicemodule")) chain(Chain::Device);
+    else if (is(name, "timermodule")) chain(Chain::Timer);
+    else if (is(name, "offset")) root->offsetValue = clampTo<std::uint32_t>(hex(c));
   });
 }
 
 void CFTranslator::ParseSegHeaders(const pugi::xml_node& n) {
   segHeaders_.push_back(std::make_unique<CFSegHeader>());
   CFSegHeader* s = segHeader_ = segHeaders_.back().get();
-  forElements(n, [&](const pugi::xml_node& c) {
-    if (nameIs(c, "version")) {
+  forElements(n, [&](const pugi::xml_node& c, const char* name) {
+    if (is(name, "version")) {
       const std::string text = cp1252::fromUtf8(c.child_value());
       s->version.fill(0);
       std::copy_n(text.begin(), std::min(text.size(), s->version.size()), s->version.begin());
-    } else if (nameIs(c, "creationdate")) {
+    } else if (is(name, "creationdate")) {
       std::int64_t v[4];  // weekday; year/month/day
       s->creationDate = scanNumbers(c.child_value(), ";//", v)
                             ? cf::packDate({field(v[0]), field(v[1]), field(v[2]), field(v[3])})
                             : 0;
-    } else if (nameIs(c, "creationtime")) {
+    } else if (is(name, "creationtime")) {
       std::int64_t v[3];  // hours:minutes:seconds
       s->creationTime = scanNumbers(c.child_value(), "::", v) ? cf::packTime({field(v[0]), field(v[1]), field(v[2])}) : 0;
     }
@@ -671,12 +673,12 @@ void CFTranslator::ParseSettings(const pugi::xml_node& n) {
   settings_.push_back(std::make_unique<CFSettings>());
   CFSettings* s = currentSettings_ = settings_.back().get();
   static constexpr const char* kSounds[] = {"keypresssound_", "successsound_", "failuresound_"};
-  forElements(n, [&](const pugi::xml_node& c) {
-    const std::string_view name = c.name();
-    if (name == "flags") s->flags = fitOrRefuse<std::uint16_t>(hex(c), c, w);
-    else if (name == "lcdtimeout") s->lcdTimeout = clampTo<std::uint8_t>(hex(c));
-    else if (name == "buttonbacklighttimeout") s->buttonBacklightTimeout = clampTo<std::uint8_t>(hex(c));
-    else if (name == "lcdbacklighttimeout") s->lcdBacklightTimeout = clampTo<std::uint8_t>(hex(c));
+  forElements(n, [&](const pugi::xml_node& c, const char* own) {
+    const std::string_view name = own;
+    if (is(own, "flags")) s->flags = fitOrRefuse<std::uint16_t>(hex(c), c, w);
+    else if (is(own, "lcdtimeout")) s->lcdTimeout = clampTo<std::uint8_t>(hex(c));
+    else if (is(own, "buttonbacklighttimeout")) s->buttonBacklightTimeout = clampTo<std::uint8_t>(hex(c));
+    else if (is(own, "lcdbacklighttimeout")) s->lcdBacklightTimeout = clampTo<std::uint8_t>(hex(c));
     else {
       for (int i = 0; i < 3; ++i) {
         if (!name.starts_with(kSounds[i])) continue;

@@ -50,9 +50,40 @@ class CFTranslator {
   const std::string& error() const { return error_; }
 
  private:
-  // Nodes by id; the nodes and the maps' own entries live in the arena.
+  // Nodes by id. Ids below a bound set from the file's size (editors number each kind from 1)
+  // are looked up in a table indexed by id, larger ones in a hash map; memory stays in
+  // proportion to the file either way.
   template <class T>
-  using Map = std::pmr::unordered_map<std::uint32_t, T*>;
+  class Map {
+   public:
+    // Kept once the map holds entries, which stay where they were put.
+    void setDenseLimit(std::uint32_t limit) {
+      if (dense_.empty() && sparse_.empty()) limit_ = limit;
+    }
+    T* find(std::uint32_t id) const {
+      if (id < limit_) return id < dense_.size() ? dense_[id] : nullptr;
+      const auto it = sparse_.find(id);
+      return it == sparse_.end() ? nullptr : it->second;
+    }
+    // The entry of `id`, made empty when there is none.
+    T*& slot(std::uint32_t id) {
+      if (id >= limit_) return sparse_[id];
+      if (id >= dense_.size()) dense_.resize(std::size_t{id} + 1);
+      return dense_[id];
+    }
+    template <class F>
+    void forEach(F&& f) const {
+      for (T* n : dense_)
+        if (n) f(n);
+      for (const auto& entry : sparse_)
+        if (entry.second) f(entry.second);
+    }
+
+   private:
+    std::uint32_t limit_ = 0;
+    std::vector<T*> dense_;
+    std::unordered_map<std::uint32_t, T*> sparse_;
+  };
 
   // A node in the arena; a node with lists keeps them there too.
   template <class T, class... Args>
@@ -76,14 +107,14 @@ class CFTranslator {
   CFAction* FindAction(std::uint32_t id) const;
   CFAction* CreateAction(std::uint32_t id, std::uint16_t type);
 
-  void ParsePages(const pugi::xml_node& n);
-  void ParseItems(const pugi::xml_node& n);
-  void ParseLabels(const pugi::xml_node& n);
-  void ParseBitmaps(const pugi::xml_node& n);
-  void ParseActionLists(const pugi::xml_node& n);
-  void ParseActions(const pugi::xml_node& n);
-  void ParseModules(const pugi::xml_node& n);
-  void ParseExtendedData(const pugi::xml_node& n);
+  void ParsePages(const pugi::xml_node& n, const char* kind);
+  void ParseItems(const pugi::xml_node& n, const char* kind);
+  void ParseLabels(const pugi::xml_node& n, const char* kind);
+  void ParseBitmaps(const pugi::xml_node& n, const char* kind);
+  void ParseActionLists(const pugi::xml_node& n, const char* kind);
+  void ParseActions(const pugi::xml_node& n, const char* kind);
+  void ParseModules(const pugi::xml_node& n, const char* kind);
+  void ParseExtendedData(const pugi::xml_node& n, const char* kind);
   void ParseCFRoots(const pugi::xml_node& n);
   void ParseSegHeaders(const pugi::xml_node& n);
   void ParseSettings(const pugi::xml_node& n);
@@ -104,6 +135,8 @@ class CFTranslator {
   void Resolve(const Deferred& d);
 
   void ConvertBitmap(CFBitmap& b, std::string_view data);
+  // Sizes the id tables for a file of `bytes` bytes.
+  void SetTextSize(std::size_t bytes);
   CFRoot& RequireRoot();
 
   std::filesystem::path xmlFolder_;
@@ -111,16 +144,15 @@ class CFTranslator {
   pugi::xml_document doc_;
   std::string error_;
 
-  // Declared before the maps, so that it outlives them.
   std::pmr::monotonic_buffer_resource arena_{std::size_t{1} << 16};
-  Map<CFItem> items_{&arena_};
-  Map<CFLabel> labels_{&arena_};
-  Map<CFPage> pages_{&arena_};
-  Map<CFBitmap> bitmaps_{&arena_};
-  Map<CFAction> actions_{&arena_};
-  Map<CFActionList> actionLists_{&arena_};
-  Map<CFModule> modules_{&arena_};
-  Map<CFExtendedData> extData_{&arena_};
+  Map<CFItem> items_;
+  Map<CFLabel> labels_;
+  Map<CFPage> pages_;
+  Map<CFBitmap> bitmaps_;
+  Map<CFAction> actions_;
+  Map<CFActionList> actionLists_;
+  Map<CFModule> modules_;
+  Map<CFExtendedData> extData_;
   std::vector<std::unique_ptr<CFRoot>> roots_;
   std::vector<std::unique_ptr<CFSegHeader>> segHeaders_;
   std::vector<std::unique_ptr<CFSettings>> settings_;

@@ -83,13 +83,13 @@ void CFMultiStateItem::Accept(Visitor& v) {
   v.VisitMultiStateItem(*this);
 }
 
-void CFPage::AddItem(CFItem* item) {
+void CFPage::AddItem(CFItem* item, Memory m) {
   if (!item) return;
   const std::uint8_t t = item->objectType();
   if (t == static_cast<std::uint8_t>(cf::ObjectType::FirmKey))
-    firmKeys.push_back(item);
+    firmKeys.push_back(item, m);
   else if (t != static_cast<std::uint8_t>(cf::ObjectType::HardKey))
-    items.push_back(item);
+    items.push_back(item, m);
 }
 
 void CFPage::Accept(Visitor& v) {

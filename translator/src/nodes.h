@@ -1,15 +1,20 @@
 // The translator's node tree: one node per object of the XML configuration, each mirroring one
 // record kind of the CF image.
 //
-// CFTranslator owns every node: the nodes and their lists live in its arena and go with it.
+// CFTranslator owns every node: the nodes with their lists, texts and codes live in its arena and
+// go with it, unrun destructors and all. Only a bitmap holds memory of its own (its stream and
+// the stream file's path) and is destroyed one by one.
 // Links between nodes are plain, non-owning pointers. Each node's Accept visits its children
 // before calling the visitor for itself; that walk decides the order of records in the image.
 // Next chains of modules and pages are walked iteratively (last first, as the recursive walk
 // would), and a chain that returns to one of its own nodes is refused.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
+#include <new>
 #include <filesystem>
 #include <memory_resource>
 #include <string>
@@ -25,18 +30,58 @@ class CFPage;
 
 inline constexpr std::uint32_t kNoOffset = 0;
 
-// A node's list of other nodes, in the memory of the node's owner.
-template <class T>
-using NodeList = std::pmr::vector<T*>;
 using Memory = std::pmr::memory_resource*;
+
+// A node's list of other nodes, in the memory its pushes are given (the owner's arena, which
+// outlives the list and releases it). Most lists hold one node, which stays in the list itself:
+// the walks find it without following another pointer.
+template <class T>
+class NodeList {
+ public:
+  NodeList() = default;
+  NodeList(const NodeList&) = delete;
+  NodeList& operator=(const NodeList&) = delete;
+
+  void push_back(T* node, Memory m) {
+    if (size_ == capacity_) Grow(m);
+    data()[size_++] = node;
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T* front() const { return data()[0]; }
+  T* operator[](std::size_t i) const { return data()[i]; }
+  T* const* begin() const { return data(); }
+  T* const* end() const { return data() + size_; }
+
+ private:
+  T** data() { return capacity_ == 1 ? &one_ : many_; }
+  T* const* data() const { return capacity_ == 1 ? &one_ : many_; }
+  void Grow(Memory m) {
+    if (capacity_ > std::numeric_limits<std::uint32_t>::max() / 2) throw std::bad_alloc();
+    const std::uint32_t capacity = capacity_ * 2;
+    T** to = static_cast<T**>(m->allocate(capacity * sizeof(T*), alignof(T*)));
+    std::copy_n(data(), size_, to);
+    if (capacity_ > 1) m->deallocate(many_, capacity_ * sizeof(T*), alignof(T*));
+    many_ = to;
+    capacity_ = capacity;
+  }
+
+  union {
+    T* one_ = nullptr;  // capacity 1
+    T** many_;          // larger capacities
+  };
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = 1;
+};
 
 // ---- Leaf nodes ------------------------------------------------------------------------------
 
 class CFLabel {
  public:
+  explicit CFLabel(Memory m = std::pmr::get_default_resource()) : text(m) {}
   std::uint8_t length = 0;
   std::uint8_t type = cf::kLabelTypeDefault;
-  std::string text;  // bytes in the device's code page, at most 255
+  std::pmr::string text;  // bytes in the device's code page, at most 255
   bool hasText = false;
   std::uint32_t offset = kNoOffset;
 
@@ -152,10 +197,10 @@ class CFAction22 : public CFAction {
 
 class CFIRCodeAction : public CFAction {
  public:
-  using CFAction::CFAction;
+  explicit CFIRCodeAction(std::uint16_t t, Memory m = std::pmr::get_default_resource()) : CFAction(t), code(m) {}
   void Accept(Visitor& v) override;
   std::uint16_t duration = 0;
-  std::vector<std::uint8_t> code;
+  std::pmr::vector<std::uint8_t> code;
   std::uint32_t blockOffset = kNoOffset;
 };
 
@@ -179,7 +224,6 @@ class CFSpecificDBCodeAction : public CFAction {
 
 class CFActionList {
  public:
-  explicit CFActionList(Memory m = std::pmr::get_default_resource()) : actions(m) {}
   NodeList<CFAction> actions;
   std::uint32_t headerOffset = kNoOffset;
   std::uint32_t arrayOffset = kNoOffset;
@@ -210,7 +254,7 @@ class CFItem {
 
 class CFHardKey : public CFItem {
  public:
-  explicit CFHardKey(std::uint16_t t, Memory m = std::pmr::get_default_resource()) : CFItem(t), actionLists(m) {}
+  using CFItem::CFItem;
   void Accept(Visitor& v) override;
   NodeList<CFActionList> actionLists;
   std::uint8_t functionId = 0;
@@ -218,14 +262,14 @@ class CFHardKey : public CFItem {
 
 class CFFirmKey : public CFHardKey {
  public:
-  explicit CFFirmKey(std::uint16_t t, Memory m = std::pmr::get_default_resource()) : CFHardKey(t, m), labels(m) {}
+  using CFHardKey::CFHardKey;
   void Accept(Visitor& v) override;
   NodeList<CFLabel> labels;
 };
 
 class CFScreenItem : public CFItem {
  public:
-  explicit CFScreenItem(std::uint16_t t, Memory m = std::pmr::get_default_resource()) : CFItem(t), normalBitmaps(m) {}
+  using CFItem::CFItem;
   NodeList<CFBitmap> normalBitmaps;
   std::uint8_t colours = 0;     // cf::packColours()
   std::uint8_t font = 0;
@@ -235,8 +279,7 @@ class CFScreenItem : public CFItem {
 
 class CFButton : public CFScreenItem {
  public:
-  explicit CFButton(std::uint16_t t, Memory m = std::pmr::get_default_resource())
-      : CFScreenItem(t, m), actionLists(m), labels(m), pressedBitmaps(m) {}
+  using CFScreenItem::CFScreenItem;
   void Accept(Visitor& v) override;
   NodeList<CFActionList> actionLists;
   NodeList<CFLabel> labels;
@@ -253,8 +296,7 @@ class CFPanel : public CFScreenItem {
 
 class CFMultiStateItem : public CFScreenItem {
  public:
-  explicit CFMultiStateItem(std::uint16_t t, Memory m = std::pmr::get_default_resource())
-      : CFScreenItem(t, m), labels(m) {}
+  using CFScreenItem::CFScreenItem;
   void Accept(Visitor& v) override;
   NodeList<CFLabel> labels;  // kept, never written
   std::uint16_t statusId = 0;
@@ -264,7 +306,6 @@ class CFMultiStateItem : public CFScreenItem {
 
 class CFPage {
  public:
-  explicit CFPage(Memory m = std::pmr::get_default_resource()) : items(m), firmKeys(m) {}
   NodeList<CFItem> items;
   NodeList<CFItem> firmKeys;
   std::uint16_t type = 0;
@@ -277,7 +318,7 @@ class CFPage {
   std::uint64_t chainMark = 0;
 
   // Firm keys go to the firm-key list, hard keys are dropped, every other item to the items.
-  void AddItem(CFItem* item);
+  void AddItem(CFItem* item, Memory m);
   // Walks the next chain (last page first), then this page.
   void Accept(Visitor& v);
 
@@ -287,7 +328,6 @@ class CFPage {
 
 class CFModule {
  public:
-  explicit CFModule(Memory m = std::pmr::get_default_resource()) : keys(m) {}
   NodeList<CFItem> keys;
   std::uint16_t type = 0;
   std::uint32_t place = 0;

@@ -153,5 +153,43 @@ TEST_F(TranslatorTest, EveryActionKindByteForByte) {
   EXPECT_EQ(got, want) << firstDifference(got, want);
 }
 
+// Ids far above the ones a file numbers from 1 are looked up apart from the small ones; the
+// image does not depend on where an id is kept.
+std::string withLargeIds(const std::string& xml, bool oddOnly) {
+  static constexpr std::string_view kId = " id=\"";
+  std::string out;
+  std::size_t at = 0;
+  for (std::size_t hit = xml.find(kId); hit != std::string::npos; hit = xml.find(kId, at)) {
+    const std::size_t open = xml.rfind('<', hit);
+    const std::size_t digits = hit + kId.size();
+    const std::size_t close = xml.find('"', digits);
+    const unsigned long id = std::stoul(xml.substr(digits, close - digits));
+    const bool large = id != 0 && xml.compare(open + 1, hit - open - 1, "keyid") != 0 && (!oddOnly || id % 2 == 1);
+    out.append(xml, at, digits - at).append(std::to_string(large ? id + 4000000000UL : id));
+    at = close;
+  }
+  return out.append(xml, at, std::string::npos);
+}
+
+TEST_F(TranslatorTest, LargeIdsGiveTheSameImage) {
+  struct Case {
+    const char* name;
+    std::string xml;
+    Bytes want;
+  };
+  const Case cases[] = {{"worked example", goldenXml(), goldenImage(0)}, {"every action", actionsXml(), actionsImage()}};
+  for (const Case& c : cases) {
+    for (const bool oddOnly : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (oddOnly ? ", odd ids large" : ", all ids large"));
+      const std::string xml = withLargeIds(c.xml, oddOnly);
+      ASSERT_NE(xml, c.xml);
+      const ForwardResult r = translate(xml);
+      ASSERT_TRUE(r.ok) << r.error;
+      const Bytes got = image();
+      EXPECT_EQ(got, c.want) << firstDifference(got, c.want);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tw4800::translator::testing
