@@ -14,7 +14,7 @@ namespace tw4800::config {
 
 namespace {
 
-// An indented file's XML tree takes 2.5 times its text, its records a fifth.
+// An indented file's XML tree takes about 2.5 times its text and its records up to a quarter.
 constexpr std::size_t kTreeBytes(std::size_t text) { return text / 4 * 11; }
 constexpr std::size_t kRecordBytes(std::size_t text) { return text / 4; }
 // Below this the heap serves a parse well enough.
@@ -104,19 +104,20 @@ void ParseMemory::releaseTrees(std::string text) {
 }
 
 void ParseMemory::work(char* filling, std::size_t fillingBytes) {
-  auto stopped = [this] {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    return m_stop;
-  };
   // Whole pages of [from, to), a step at a time: writable, as a write would fault them in,
-  // with the bytes already there kept. False once stopped or the system cannot.
-  auto touch = [&](char* from, char* to) {
+  // with the bytes already there kept. False once stopped, once the trees are gone (the parse
+  // is over), or when the system cannot.
+  auto touch = [this](char* from, char* to) {
     const auto page = static_cast<std::uintptr_t>(pageSize());
     auto begin = (reinterpret_cast<std::uintptr_t>(from) + page - 1) & ~(page - 1);
     const auto end = reinterpret_cast<std::uintptr_t>(to) & ~(page - 1);
     for (; begin < end; begin += kTouchStep) {
+      {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stop || m_releaseTrees) return false;
+      }
       const std::size_t n = std::min<std::uintptr_t>(kTouchStep, end - begin);
-      if (stopped() || ::madvise(reinterpret_cast<void*>(begin), n, MADV_POPULATE_WRITE) != 0) return false;
+      if (::madvise(reinterpret_cast<void*>(begin), n, MADV_POPULATE_WRITE) != 0) return false;
     }
     return true;
   };
