@@ -73,10 +73,8 @@ std::optional<UniqueFile> openExclusive(const fs::path& folder, F&& makeName) {
   return std::nullopt;
 }
 
-// The same, closed again.
-template <typename F>
-std::optional<fs::path> createExclusive(const fs::path& folder, F&& makeName) {
-  auto file = openExclusive(folder, std::forward<F>(makeName));
+// The path of a file made by openExclusive, closed again.
+std::optional<fs::path> closed(std::optional<UniqueFile> file) {
   if (!file) return std::nullopt;
   ::close(file->fd);
   return std::move(file->path);
@@ -216,12 +214,7 @@ std::optional<UniqueFile> openScratchFile(const fs::path& folder) {
 
 }  // namespace
 
-std::optional<fs::path> createScratchFile(const fs::path& folder) {
-  auto file = openScratchFile(folder);
-  if (!file) return std::nullopt;
-  ::close(file->fd);
-  return std::move(file->path);
-}
+std::optional<fs::path> createScratchFile(const fs::path& folder) { return closed(openScratchFile(folder)); }
 
 bool syncPath(const fs::path& p) {
   const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
@@ -312,7 +305,7 @@ fs::path userStateDir() {
 fs::path userConfigDir() { return envOr("XDG_CONFIG_HOME", homeDir() / ".config"); }
 
 std::optional<fs::path> createUniqueFile(const fs::path& folder, std::string_view prefix, std::string_view suffix) {
-  return createExclusive(folder, [&] { return std::string(prefix) + uniquePart() + std::string(suffix); });
+  return closed(openExclusive(folder, [&] { return std::string(prefix) + uniquePart() + std::string(suffix); }));
 }
 
 bool writeAll(int fd, const void* data, size_t size) {

@@ -15,7 +15,10 @@ using namespace tw4800::config::test;
 namespace {
 
 struct World {
-  World() : doc(largeDocument(env, 50)) { doc->doc->SetFileName((env / "large.zcf").string()); }
+  World() : doc(largeDocument(env, 50)) { doc->doc->SetFileName(archive().string()); }
+  fs::path archive() const { return env / "large.zcf"; }
+  // The configuration saved as its archive, once; false when it cannot be.
+  bool saved() { return fs::exists(archive()) || doc->doc->SaveFile(0); }
   Env env;
   std::unique_ptr<Doc> doc;
 };
@@ -85,10 +88,10 @@ BENCHMARK(BM_ZipOfTheSameFiles)->Unit(benchmark::kMillisecond)->Iterations(5)->U
 
 void BM_OpenLargeConfiguration(benchmark::State& state) {
   World& w = world();
-  if (!fs::exists(w.env / "large.zcf") && !w.doc->doc->SaveFile(0)) state.SkipWithError("save failed");
+  if (!w.saved()) state.SkipWithError("save failed");
   timed(state, means().open, [&] {
     auto d = newDocument();
-    d->doc->SetFileName((w.env / "large.zcf").string());
+    d->doc->SetFileName(w.archive().string());
     if (!d->doc->LoadFile()) state.SkipWithError("open failed");
     benchmark::DoNotOptimize(d->doc->GetNrOfFolders());
   });
@@ -98,9 +101,9 @@ BENCHMARK(BM_OpenLargeConfiguration)->Unit(benchmark::kMillisecond)->Iterations(
 // unzip of the same archive into a fresh folder.
 void BM_UnzipOfTheSameArchive(benchmark::State& state) {
   World& w = world();
-  if (!fs::exists(w.env / "large.zcf") && !w.doc->doc->SaveFile(0)) state.SkipWithError("save failed");
+  if (!w.saved()) state.SkipWithError("save failed");
   const fs::path out = w.env / "unzip-out";
-  const std::string command = "unzip -q -o " + quoted(w.env / "large.zcf") + " -d " + quoted(out);
+  const std::string command = "unzip -q -o " + quoted(w.archive()) + " -d " + quoted(out);
   timed(state, means().unzip, [&] {
     std::error_code ec;
     fs::remove_all(out, ec);
@@ -115,7 +118,7 @@ void BM_Ratios(benchmark::State& state) {
   const Means& m = means();
   if (m.zip > 0) state.counters["save_vs_zip"] = m.save / m.zip;
   if (m.unzip > 0) state.counters["open_vs_unzip"] = m.open / m.unzip;
-  const std::uintmax_t size = fs::exists(world().env / "large.zcf") ? fs::file_size(world().env / "large.zcf") : 0;
+  const std::uintmax_t size = fs::exists(world().archive()) ? fs::file_size(world().archive()) : 0;
   state.counters["archive_MB"] = static_cast<double>(size) / 1e6;
   state.counters["save_ms"] = m.save * 1e3;
   state.counters["zip_ms"] = m.zip * 1e3;

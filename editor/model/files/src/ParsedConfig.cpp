@@ -169,21 +169,31 @@ class Walker {
   }
 
  private:
+  // False, counted, for an object of a negative id: it is dropped.
+  bool kept(int id) {
+    if (id >= 0) return true;
+    ++m_out.refusedIds;
+    return false;
+  }
   template <typename Rec>
   void store(RecordTable<Rec>& table, const Rec& rec) {
-    if (rec.id < 0) {
-      ++m_out.refusedIds;
-      return;
-    }
-    table.put(rec);
+    if (kept(rec.id)) table.put(rec);
   }
 
-  // Runs of one object's values: begun before its fields are read, ended after.
-  Run beginValues() const { return {static_cast<std::uint32_t>(m_out.ints.size()), 0}; }
-  void endValues(Run& run) const { run.size = static_cast<std::uint32_t>(m_out.ints.size()) - run.begin; }
+  // Runs of one object's values or bytes in a pool: begun before its fields are read, ended
+  // after.
+  template <typename Pool>
+  static Run begin(const Pool& pool) {
+    return {static_cast<std::uint32_t>(pool.size()), 0};
+  }
+  template <typename Pool>
+  static void end(Run& run, const Pool& pool) {
+    run.size = static_cast<std::uint32_t>(pool.size()) - run.begin;
+  }
   Run addBytes(std::string_view bytes) {
-    const Run run{static_cast<std::uint32_t>(m_out.chars.size()), static_cast<std::uint32_t>(bytes.size())};
+    Run run = begin(m_out.chars);
     m_out.chars.append(bytes);
+    end(run, m_out.chars);
     return run;
   }
 
@@ -194,10 +204,7 @@ class Walker {
       if (is(name, "type")) r.type = decimalOf(f);
       else if (is(name, "data")) r.data = textContent(f);
     });
-    if (r.id < 0) {
-      ++m_out.refusedIds;
-      return;
-    }
+    if (!kept(r.id)) return;
     const int id = r.id;
     m_out.bitmaps.insert_or_assign(id, std::move(r));
   }
@@ -205,7 +212,7 @@ class Walker {
   void module(const xml_node& obj) {
     ParsedModule r;
     r.id = nodeId(obj);
-    r.keys = beginValues();
+    r.keys = begin(m_out.ints);
     forFields(obj, [&](const xml_node& f, const char* name) {
       if (is(name, "type")) r.type = hexOf(f);
       else if (is(name, "position_x")) r.x = decimalOf(f);
@@ -218,12 +225,8 @@ class Walker {
       else if (is(name, "extdata")) r.extData = nodeId(f);
       else if (is(name, "key")) m_out.ints.push_back(nodeId(f));
     });
-    endValues(r.keys);
-    if (r.id < 0) {
-      ++m_out.refusedIds;
-      return;
-    }
-    m_out.modules.push_back(r);
+    end(r.keys, m_out.ints);
+    if (kept(r.id)) m_out.modules.push_back(r);
   }
 
   void extData(const xml_node& obj) {
@@ -241,14 +244,14 @@ class Walker {
   void page(const xml_node& obj) {
     ParsedPage r;
     r.id = nodeId(obj);
-    r.items = beginValues();
+    r.items = begin(m_out.ints);
     forFields(obj, [&](const xml_node& f, const char* name) {
       if (is(name, "type")) r.type = decimalOf(f);
       else if (is(name, "name")) r.name = nodeId(f);
       else if (is(name, "item")) m_out.ints.push_back(nodeId(f));
       else if (is(name, "next")) r.next = nodeId(f);
     });
-    endValues(r.items);
+    end(r.items, m_out.ints);
     store(m_out.pages, r);
   }
 
@@ -279,11 +282,11 @@ class Walker {
   void actionList(const xml_node& obj) {
     ParsedActionList r;
     r.id = nodeId(obj);
-    r.actions = beginValues();
+    r.actions = begin(m_out.ints);
     forFields(obj, [&](const xml_node& f, const char* name) {
       if (is(name, "action")) m_out.ints.push_back(nodeId(f));
     });
-    endValues(r.actions);
+    end(r.actions, m_out.ints);
     store(m_out.actionLists, r);
   }
 
@@ -291,7 +294,7 @@ class Walker {
     ParsedAction r;
     r.id = nodeId(obj);
     r.keyIsNumber = m_keyIdIsNumber;
-    r.code.begin = static_cast<std::uint32_t>(m_out.chars.size());
+    r.code = begin(m_out.chars);
     forFields(obj, [&](const xml_node& f, const char* name) {
       if (is(name, "type")) r.type = hexOf(f);
       else if (is(name, "moduleptr")) r.module = nodeId(f);
@@ -307,23 +310,20 @@ class Walker {
       else if (is(name, "volume")) r.volume = decimalOf(f);
       else if (is(name, "code")) m_out.chars.push_back(static_cast<char>(hexOf(f) & 0xFF));
     });
-    r.code.size = static_cast<std::uint32_t>(m_out.chars.size()) - r.code.begin;
+    end(r.code, m_out.chars);
     store(m_out.actions, r);
   }
 
   void label(const xml_node& obj) {
     ParsedLabel r;
     r.id = nodeId(obj);
-    r.extendedChars = beginValues();
+    r.extendedChars = begin(m_out.ints);
     forFields(obj, [&](const xml_node& f, const char* name) {
       if (is(name, "type")) r.type = decimalOf(f);
       else if (is(name, "chars")) r.chars = addBytes(textContent(f));
-      else if (is(name, "extended_char")) {
-        m_out.ints.push_back(decimalOf(f));
-        r.hasExtended = true;
-      }
+      else if (is(name, "extended_char")) m_out.ints.push_back(decimalOf(f));
     });
-    endValues(r.extendedChars);
+    end(r.extendedChars, m_out.ints);
     store(m_out.labels, r);
   }
 

@@ -95,8 +95,7 @@ struct ParsedLabel {
   int id = 0;
   int type = 0;
   Run chars;          // bytes
-  Run extendedChars;  // values as written
-  bool hasExtended = false;
+  Run extendedChars;  // values as written; when there are any, they stand for the text
 };
 
 struct ParsedSegHeader {

@@ -139,7 +139,7 @@ class Builder {
   std::string label(int id) const {
     const ParsedLabel* l = m_pc.labels.find(id);
     if (!l) return {};
-    if (!l->hasExtended) return std::string(m_pc.bytes(l->chars));
+    if (l->extendedChars.size == 0) return std::string(m_pc.bytes(l->chars));
     std::string text;
     // Each value stands for its three-digit group: its low byte is the character, a low byte
     // of 0 adds nothing; a value of more than three digits names no character.
